@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what Kevomar needs to build and run on Debian 12, skipping what is already there.
+set -euo pipefail
+
+packages=(build-essential cmake pkg-config ccache npm
+          qt6-base-dev qt6-l10n-tools libzip-dev libfreexl-dev libxlsxwriter-dev libsodium-dev
+          libgtest-dev libgmock-dev)
+if [ "${KV_WITH_GUI_EXTRAS:-0}" = 1 ]; then
+  # A CJK font, so that every caption renders on a desktop that has none.
+  if ! fc-list :lang=zh 2>/dev/null | grep -q .; then packages+=(fonts-noto-cjk); fi
+  packages+=(qt6-translations-l10n)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "安装依赖 / installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,7 @@
+#include "cli/cli.h"
+
+namespace kv {
+
+void RegisterAnalysisCommands(CommandTable&) {}
+
+}  // namespace kv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+
+#include "store/store.h"
+
+namespace kv {
+
+// What every command gets: the store's path and key (from --store and --key, else data.dat and
+// kevomar.ini beside the executable), and the two output streams.
+struct CliContext {
+  QString storePath;
+  QString key;
+  QString defaultPassword;
+  QTextStream& out;
+  QTextStream& err;
+  // Opens the store; throws StoreError (missing file, wrong key).
+  std::unique_ptr<Store> OpenStore() const { return Store::Open(storePath, key); }
+};
+
+struct CliCommand {
+  QString usage;    // "show TABLE"
+  QString summary;  // one line of help
+  // Returns the exit code; StoreError thrown from here is printed and gives exit code 1.
+  std::function<int(CliContext&, const QStringList& args)> run;
+};
+
+using CommandTable = QMap<QString, CliCommand>;
+
+// Each area adds its commands here.
+void RegisterStoreCommands(CommandTable& table);
+void RegisterAccountCommands(CommandTable& table);
+void RegisterMasterdataCommands(CommandTable& table);
+void RegisterExcelCommands(CommandTable& table);
+void RegisterAnalysisCommands(CommandTable& table);
+void RegisterQueryCommands(CommandTable& table);
+
+// Reads one line from standard input (for passwords); empty at end of input.
+QString ReadLine();
+
+}  // namespace kv

@@ -1,0 +1,86 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <iostream>
+
+#include "cli/cli.h"
+#include "store/settings.h"
+
+namespace kv {
+
+QString ReadLine() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return {};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return QString::fromStdString(line);
+}
+
+}  // namespace kv
+
+namespace {
+
+void PrintHelp(const kv::CommandTable& table, QTextStream& out) {
+  out << "用法 / usage: kevomar-cli [--store PATH] [--key KEY] COMMAND [ARGS...]\n\n";
+  for (const auto& c : table) out << "  " << c.usage.leftJustified(44) << c.summary << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+
+  kv::CommandTable table;
+  kv::RegisterStoreCommands(table);
+  kv::RegisterAccountCommands(table);
+  kv::RegisterMasterdataCommands(table);
+  kv::RegisterExcelCommands(table);
+  kv::RegisterAnalysisCommands(table);
+  kv::RegisterQueryCommands(table);
+
+  QStringList args = app.arguments().mid(1);
+  QString storePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
+  QString key;
+  bool keyGiven = false;
+  while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+    const QString opt = args.takeFirst();
+    if (opt == QLatin1String("--help")) {
+      PrintHelp(table, out);
+      return 0;
+    }
+    if ((opt == QLatin1String("--store") || opt == QLatin1String("--key")) && !args.isEmpty()) {
+      (opt == QLatin1String("--store") ? storePath : key) = args.takeFirst();
+      keyGiven |= opt == QLatin1String("--key");
+      continue;
+    }
+    err << "未知或不完整的选项 / unknown or incomplete option: " << opt << "\n";
+    return 2;
+  }
+  if (args.isEmpty()) {
+    PrintHelp(table, err);
+    return 2;
+  }
+  const QString name = args.takeFirst();
+  auto it = table.find(name);
+  if (it == table.end()) {
+    err << "未知命令 / unknown command: " << name << "\n";
+    PrintHelp(table, err);
+    return 2;
+  }
+  storePath = QFileInfo(storePath).absoluteFilePath();
+  const kv::StoreSettings settings = kv::StoreSettings::ReadBeside(storePath);
+  kv::CliContext ctx{storePath, keyGiven ? key : settings.key, settings.defaultPassword, out, err};
+  int rc = 1;
+  try {
+    rc = it->run(ctx, args);
+  } catch (const kv::StoreError& e) {
+    out.flush();
+    err << e.text() << "\n";
+    rc = 1;
+  }
+  out.flush();
+  err.flush();
+  return rc;
+}

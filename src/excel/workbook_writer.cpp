@@ -1,0 +1,137 @@
+#include "excel/workbook_writer.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "excel/excel_error.h"
+#include "store/column_type.h"
+
+namespace kv {
+
+struct WorkbookWriter::Impl {
+  QString path;
+  QString tempPath;
+  lxw_workbook* book = nullptr;
+  lxw_worksheet* sheet = nullptr;
+  lxw_row_t row = 0;
+  QList<int> widths;
+
+  [[noreturn]] void Fail(const QString& why) {
+    throw ExcelError(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, why));
+  }
+  void Check(lxw_error e) {
+    if (e != LXW_NO_ERROR) Fail(QString::fromUtf8(lxw_strerror(e)));
+  }
+  void FitWidths() {
+    if (!sheet) return;
+    for (int c = 0; c < widths.size(); ++c) {
+      worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(60, widths[c] + 2), nullptr);
+    }
+  }
+  void Measure(int c, const QString& text) {
+    if (c >= widths.size()) widths.resize(c + 1, 6);
+    int w = 0;
+    for (const QChar ch : text) w += ch.unicode() > 0x2E7F ? 2 : 1;
+    widths[c] = std::max(widths[c], w);
+  }
+};
+
+WorkbookWriter::WorkbookWriter(const QString& path) : impl_(std::make_unique<Impl>()) {
+  impl_->path = path;
+  const QFileInfo info(path);
+  if (!info.absoluteDir().exists()) impl_->Fail(QStringLiteral("文件夹不存在。"));
+  impl_->tempPath = info.absoluteDir().filePath(
+      QStringLiteral(".%1.%2.tmp").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+  lxw_workbook_options options = {};
+  options.constant_memory = LXW_TRUE;
+  const QByteArray file = QFile::encodeName(impl_->tempPath);
+  impl_->book = workbook_new_opt(file.constData(), &options);
+  if (!impl_->book) impl_->Fail(QStringLiteral("无法创建文件。"));
+}
+
+WorkbookWriter::~WorkbookWriter() {
+  if (impl_->book) {
+    // Abandoned: write nothing at the target and remove the partial file.
+    workbook_close(impl_->book);
+    QFile::remove(impl_->tempPath);
+  }
+}
+
+void WorkbookWriter::AddSheet(const QString& name, const QStringList& headers) {
+  impl_->FitWidths();
+  const QByteArray n = name.toUtf8();
+  impl_->sheet = workbook_add_worksheet(impl_->book, n.constData());
+  if (!impl_->sheet) impl_->Fail(QStringLiteral("工作表名“%1”不可用。").arg(name));
+  impl_->row = 0;
+  impl_->widths.clear();
+  if (!headers.isEmpty()) WriteTextRow(headers);
+}
+
+void WorkbookWriter::WriteRow(const QVariantList& values) {
+  if (!impl_->sheet) impl_->Fail(QStringLiteral("没有工作表。"));
+  for (int c = 0; c < values.size(); ++c) {
+    const QVariant& v = values[c];
+    if (v.isNull() || !v.isValid()) continue;
+    const auto col = lxw_col_t(c);
+    switch (v.typeId()) {
+      case QMetaType::Int:
+      case QMetaType::LongLong:
+      case QMetaType::UInt:
+      case QMetaType::ULongLong:
+      case QMetaType::Double:
+      case QMetaType::Float:
+        impl_->Check(worksheet_write_number(impl_->sheet, impl_->row, col, v.toDouble(), nullptr));
+        impl_->Measure(c, DisplayText(v));
+        break;
+      default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) break;
+        const QByteArray u = s.toUtf8();
+        impl_->Check(worksheet_write_string(impl_->sheet, impl_->row, col, u.constData(), nullptr));
+        impl_->Measure(c, s);
+        break;
+      }
+    }
+  }
+  ++impl_->row;
+}
+
+void WorkbookWriter::WriteTextRow(const QStringList& texts) {
+  QVariantList values;
+  for (const QString& t : texts) values << QVariant(t);
+  WriteRow(values);
+}
+
+void WorkbookWriter::Close() {
+  impl_->FitWidths();
+  lxw_workbook* book = impl_->book;
+  impl_->book = nullptr;
+  const lxw_error e = workbook_close(book);
+  if (e != LXW_NO_ERROR) {
+    QFile::remove(impl_->tempPath);
+    impl_->Fail(QString::fromUtf8(lxw_strerror(e)));
+  }
+  if (QFileInfo::exists(impl_->path) && !QFile::remove(impl_->path)) {
+    QFile::remove(impl_->tempPath);
+    impl_->Fail(QStringLiteral("原文件无法替换（可能正被其他程序打开）。"));
+  }
+  if (!QFile::rename(impl_->tempPath, impl_->path)) {
+    QFile::remove(impl_->tempPath);
+    impl_->Fail(QStringLiteral("无法保存文件。"));
+  }
+}
+
+void WriteWorkbook(const QString& path, const QList<SheetData>& sheets) {
+  WorkbookWriter w(path);
+  for (const auto& s : sheets) {
+    w.AddSheet(s.name, s.headers);
+    for (const auto& r : s.rows) w.WriteRow(r);
+  }
+  w.Close();
+}
+
+}  // namespace kv

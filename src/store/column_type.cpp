@@ -1,0 +1,232 @@
+#include "store/column_type.h"
+
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "store/store_error.h"
+
+namespace kv {
+namespace {
+
+qint64 Pow10(int n) {
+  qint64 r = 1;
+  while (n-- > 0) r *= 10;
+  return r;
+}
+
+// Largest magnitude of a NUMERIC(p,s) column in units of 10^-s.
+qint64 DecimalLimit(const ColumnType& t) { return Pow10(t.precision) - 1; }
+
+}  // namespace
+
+ColumnType ColumnType::Parse(const QString& declared) {
+  ColumnType t;
+  const QString d = declared.trimmed().toLower();
+  if (d == QLatin1String("short") || d == QLatin1String("smallint")) {
+    t.kind = Kind::Short;
+  } else if (d == QLatin1String("integer") || d == QLatin1String("int")) {
+    t.kind = Kind::Integer;
+  } else if (d == QLatin1String("single")) {
+    t.kind = Kind::Single;
+  } else {
+    static const QRegularExpression text(QStringLiteral("^varchar\\s*\\(\\s*(\\d+)\\s*\\)$"));
+    static const QRegularExpression dec(
+        QStringLiteral("^(numeric|decimal)\\s*\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)$"));
+    if (auto m = text.match(d); m.hasMatch()) {
+      t.kind = Kind::Text;
+      t.length = m.captured(1).toInt();
+    } else if (auto m2 = dec.match(d); m2.hasMatch()) {
+      t.kind = Kind::Decimal;
+      t.precision = m2.captured(2).toInt();
+      t.scale = m2.captured(3).toInt();
+    }
+  }
+  return t;
+}
+
+QString ColumnType::CheckExpression(const QString& c) const {
+  switch (kind) {
+    case Kind::Short:
+      return QStringLiteral("%1 IS NULL OR (typeof(%1)='integer' AND %1 BETWEEN -32768 AND 32767)")
+          .arg(c);
+    case Kind::Integer:
+      return QStringLiteral(
+                 "%1 IS NULL OR (typeof(%1)='integer' AND %1 BETWEEN -2147483648 AND 2147483647)")
+          .arg(c);
+    case Kind::Single:
+      return QStringLiteral(
+                 "%1 IS NULL OR (typeof(%1) IN ('integer','real') AND abs(%1) <= 3.4028234663852886e38)")
+          .arg(c);
+    case Kind::Text:
+      return QStringLiteral("%1 IS NULL OR (typeof(%1)='text' AND length(%1) <= %2)")
+          .arg(c)
+          .arg(length);
+    case Kind::Decimal: {
+      const QString limit = Decimal{DecimalLimit(*this), scale}.ToString();
+      return QStringLiteral(
+                 "%1 IS NULL OR (typeof(%1) IN ('integer','real') AND abs(%1) <= %2 AND round(%1, %3) = %1)")
+          .arg(c, limit)
+          .arg(scale);
+    }
+    case Kind::Other:
+      break;
+  }
+  return {};
+}
+
+QString ColumnType::Describe() const {
+  switch (kind) {
+    case Kind::Short:
+      return QStringLiteral("-32768 到 32767 之间的整数");
+    case Kind::Integer:
+      return QStringLiteral("-2147483648 到 2147483647 之间的整数");
+    case Kind::Single:
+      return QStringLiteral("数字");
+    case Kind::Text:
+      return QStringLiteral("不超过 %1 个字符的文字").arg(length);
+    case Kind::Decimal: {
+      const QString limit = Decimal{DecimalLimit(*this), scale}.ToString();
+      if (scale == 0) return QStringLiteral("-%1 到 %1 之间的整数").arg(limit);
+      return QStringLiteral("-%1 到 %1 之间、最多 %2 位小数的数").arg(limit).arg(scale);
+    }
+    case Kind::Other:
+      break;
+  }
+  return QStringLiteral("该列的类型");
+}
+
+QString Decimal::ToString() const {
+  const bool negative = units < 0;
+  QString digits = QString::number(negative ? -units : units);
+  if (scale > 0) {
+    if (digits.size() <= scale) digits = QString(scale + 1 - digits.size(), QLatin1Char('0')) + digits;
+    digits.insert(digits.size() - scale, QLatin1Char('.'));
+  }
+  return negative ? QLatin1Char('-') + digits : digits;
+}
+
+double Decimal::ToDouble() const { return ToString().toDouble(); }
+
+std::optional<Decimal> ParseDecimal(const QString& input, int scale) {
+  const QString s = input.trimmed();
+  int i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
+    negative = s[i] == QLatin1Char('-');
+    ++i;
+  }
+  QString whole, fraction;
+  while (i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9')) whole += s[i++];
+  if (i < s.size() && s[i] == QLatin1Char('.')) {
+    ++i;
+    while (i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9')) fraction += s[i++];
+  }
+  if (i != s.size() || (whole.isEmpty() && fraction.isEmpty())) return std::nullopt;
+  while (whole.size() > 1 && whole[0] == QLatin1Char('0')) whole.remove(0, 1);
+  if (whole.size() + scale > 17) return std::nullopt;  // beyond any column of the store
+
+  const QString kept = (fraction + QString(scale, QLatin1Char('0'))).left(scale);
+  const QString rest = fraction.mid(scale);
+  qint64 units = (whole + kept).isEmpty() ? 0 : (whole + kept).toLongLong();
+  if (!rest.isEmpty()) {
+    const int first = rest[0].digitValue();
+    const bool moreAfter = rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (first > 5 || (first == 5 && (moreAfter || units % 2 == 1))) ++units;
+  }
+  if (negative) units = -units;
+  return Decimal{units, scale};
+}
+
+QString ShortestText(double value) {
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (r.ec != std::errc()) return QString::number(value, 'g', 17);
+  QString s = QString::fromLatin1(buf, int(r.ptr - buf));
+  if (s == QLatin1String("-0")) s = QStringLiteral("0");
+  return s;
+}
+
+std::optional<Decimal> RoundDecimal(const QVariant& value, int scale) {
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+      const qint64 v = value.toLongLong();
+      if (std::llabs(v) > Pow10(17 - scale)) return std::nullopt;
+      return Decimal{v * Pow10(scale), scale};
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = value.toDouble();
+      if (!std::isfinite(d) || std::fabs(d) > 1e15) return std::nullopt;
+      return ParseDecimal(ShortestText(d), scale);
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+      return ParseDecimal(value.toString(), scale);
+    default:
+      return std::nullopt;
+  }
+}
+
+QVariant ConvertForColumn(const ColumnType& type, const QVariant& value, const QString& table,
+                          const QString& column) {
+  if (value.isNull() || !value.isValid()) return {};
+  if ((value.typeId() == QMetaType::QString && value.toString().isEmpty())) return {};
+
+  auto refuse = [&]() -> StoreError {
+    return StoreError(QStringLiteral("“%1”表的“%2”列不能保存“%3”：应为%4。")
+                          .arg(table, column, DisplayText(value), type.Describe()));
+  };
+
+  switch (type.kind) {
+    case ColumnType::Kind::Short:
+    case ColumnType::Kind::Integer: {
+      auto d = RoundDecimal(value, 0);
+      const qint64 lo = type.kind == ColumnType::Kind::Short ? -32768 : -2147483648LL;
+      const qint64 hi = type.kind == ColumnType::Kind::Short ? 32767 : 2147483647LL;
+      if (!d || d->units < lo || d->units > hi) throw refuse();
+      return QVariant(d->units);
+    }
+    case ColumnType::Kind::Decimal: {
+      auto d = RoundDecimal(value, type.scale);
+      if (!d || std::llabs(d->units) > DecimalLimit(type)) throw refuse();
+      if (type.scale == 0) return QVariant(d->units);
+      return QVariant(d->ToDouble());
+    }
+    case ColumnType::Kind::Single: {
+      bool ok = false;
+      const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                             : value.toDouble(&ok);
+      if (!ok || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) throw refuse();
+      return QVariant(d);
+    }
+    case ColumnType::Kind::Text: {
+      const QString s = value.typeId() == QMetaType::QString ? value.toString() : DisplayText(value);
+      if (s.isEmpty()) return {};
+      if (s.toUcs4().size() > type.length) throw refuse();
+      return QVariant(s);
+    }
+    case ColumnType::Kind::Other:
+      break;
+  }
+  return value;
+}
+
+QString DisplayText(const QVariant& value) {
+  if (value.isNull() || !value.isValid()) return {};
+  switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return ShortestText(value.toDouble());
+    default:
+      return value.toString();
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace kv {
+
+class Store;
+
+struct ColumnDef {
+  QString name;
+  QString type;  // declared type, as written: "varchar(10)", "short", "NUMERIC(4,1)", ...
+};
+
+// One table layout. Every table of the store is created from one of these.
+struct TableDef {
+  QString name;
+  QList<ColumnDef> columns;
+  QStringList ColumnNames() const;
+  TableDef Renamed(const QString& newName) const;
+};
+
+// CREATE TABLE with each declared type kept as written and a CHECK per column that refuses
+// what the type cannot hold.
+QString CreateTableSql(const TableDef& def);
+// Drops the table if it exists, then creates it empty.
+void CreateTable(Store& store, const TableDef& def);
+
+// The fifteen base tables in their order of creation.
+const QList<TableDef>& BaseTableDefs();
+const TableDef& BaseTableDef(const QString& name);  // throws StoreError for an unknown name
+
+// CreateStore: a new, empty encrypted store file (refuses an existing file).
+std::unique_ptr<Store> CreateStore(const QString& path, const QString& key);
+// Drops and recreates the fifteen base tables empty, in one transaction; other tables stay.
+void CreateBaseTables(Store& store);
+
+// Names made from data.
+QString TeacherColumn(const QString& subject);        // 语文教师
+QString SubjectRankingTable(const QString& subject);  // 语文单科排名表
+QString SubjectBandTable(const QString& subject);     // 语文单科分段人数表
+QString CoefficientColumn(const QString& coefficient);  // 90％
+// Band count columns from boundaries b0 > b1 > ... (at least two): 含b0—b1含, b1—b2含, ...
+QStringList BandColumns(const QStringList& boundaries);
+// Column names of the fixed layouts that a subject may not take as its name.
+QStringList ReservedColumnNames();
+
+// Subject tables, for a subject list in stored order.
+TableDef FszbDef(const QStringList& subjects);
+TableDef BjxxbDef(const QStringList& subjects);
+// The ranking table as the subject commit creates it, or (afterRun) as a ranking run rebuilds it.
+TableDef SubjectRankingDef(const QString& subject, bool afterRun = false);
+TableDef ZfmcbDef(const QStringList& subjects);
+// Band tables.
+TableDef FdbDef(const QStringList& coefficients);
+TableDef ZffdfstjbDef(const QStringList& boundaries);
+TableDef XZffdfstjbDef(const QStringList& boundaries);
+TableDef SubjectBandDef(const QString& subject, const QStringList& boundaries);
+
+// Drops and creates Fszb, Bjxxb and one ranking table per subject, all empty.
+void BuildSubjectTables(Store& store, const QStringList& subjects);
+
+}  // namespace kv

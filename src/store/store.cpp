@@ -1,0 +1,364 @@
+#include "store/store.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QUrl>
+#include <atomic>
+
+#include "store/row_set.h"
+
+namespace kv {
+namespace {
+
+QString ErrorText(sqlite3* db, int rc) {
+  const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  static const QString check = QStringLiteral("CHECK constraint failed: ");
+  if (msg.startsWith(check)) {
+    return QStringLiteral("数据库拒绝保存“%1”列的值：值超出该列的范围或类型不符。")
+        .arg(msg.mid(check.size()));
+  }
+  static const QString noTable = QStringLiteral("no such table: ");
+  if (msg.startsWith(noTable)) return QStringLiteral("数据表“%1”不存在。").arg(msg.mid(noTable.size()));
+  static const QString noColumn = QStringLiteral("no such column: ");
+  if (msg.startsWith(noColumn)) return QStringLiteral("数据列“%1”不存在。").arg(msg.mid(noColumn.size()));
+  if (rc == SQLITE_FULL) return QStringLiteral("磁盘已满，数据库无法写入。");
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return QStringLiteral("数据库正被占用，请稍后再试。");
+  if (rc == SQLITE_READONLY) return QStringLiteral("数据库文件只读，无法写入。");
+  return QStringLiteral("数据库操作失败：%1").arg(msg);
+}
+
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v) {
+  int rc = SQLITE_OK;
+  if (v.isNull() || !v.isValid()) {
+    rc = sqlite3_bind_null(stmt, index);
+  } else {
+    switch (v.typeId()) {
+      case QMetaType::Bool:
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+      case QMetaType::Short:
+      case QMetaType::UShort:
+        rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        rc = sqlite3_bind_double(stmt, index, v.toDouble());
+        break;
+      case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const QByteArray u = v.toString().toUtf8();
+        rc = sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+  }
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(db, rc));
+}
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+      return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                        sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i)));
+    default:
+      return QVariant();
+  }
+}
+
+// Marks our files, so that a restore can tell a Kevomar store from any other database.
+constexpr int kApplicationId = 0x4B45564F;  // "KEVO"
+
+}  // namespace
+
+QString QuoteName(const QString& name) {
+  QString q = name;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+struct Store::Impl {
+  QString path;
+  QString key;
+  sqlite3* db = nullptr;
+
+  void OpenFile(bool create) {
+    const QByteArray file = path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      const QString why = ErrorText(handle, rc);
+      sqlite3_close(handle);
+      throw StoreError(QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, why));
+    }
+    const QByteArray k = key.toUtf8();
+    rc = sqlite3_key(handle, k.constData(), int(k.size()));
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+      sqlite3_close(handle);
+      throw StoreError(
+          QStringLiteral("无法打开数据库文件“%1”：密码不正确，或者它不是本系统的数据库文件。").arg(path));
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    db = handle;
+  }
+};
+
+Store::Store() : impl_(std::make_unique<Impl>()) {}
+
+Store::~Store() { Close(); }
+
+std::unique_ptr<Store> Store::Open(const QString& path, const QString& key) {
+  if (!QFileInfo(path).isFile()) {
+    throw StoreError(QStringLiteral("找不到数据库文件“%1”。").arg(path));
+  }
+  std::unique_ptr<Store> s(new Store());
+  s->impl_->path = path;
+  s->impl_->key = key;
+  s->impl_->OpenFile(false);
+  return s;
+}
+
+std::unique_ptr<Store> Store::Create(const QString& path, const QString& key) {
+  if (QFileInfo::exists(path)) {
+    throw StoreError(QStringLiteral("文件“%1”已经存在，不能在此新建数据库。").arg(path));
+  }
+  std::unique_ptr<Store> s(new Store());
+  s->impl_->path = path;
+  s->impl_->key = key;
+  s->impl_->OpenFile(true);
+  s->Exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+  return s;
+}
+
+bool Store::CanOpen(const QString& path, const QString& key) {
+  try {
+    auto s = Open(path, key);
+    return true;
+  } catch (const StoreError&) {
+    return false;
+  }
+}
+
+const QString& Store::path() const { return impl_->path; }
+const QString& Store::key() const { return impl_->key; }
+bool Store::IsOpen() const { return impl_->db != nullptr; }
+void* Store::handle() const {
+  if (!impl_->db) throw StoreError(QStringLiteral("数据库已关闭。"));
+  return impl_->db;
+}
+
+void Store::Close() {
+  if (impl_->db) {
+    sqlite3_close_v2(impl_->db);
+    impl_->db = nullptr;
+  }
+}
+
+void Store::Reopen() {
+  Close();
+  if (!QFileInfo(impl_->path).isFile()) {
+    throw StoreError(QStringLiteral("找不到数据库文件“%1”。").arg(impl_->path));
+  }
+  impl_->OpenFile(false);
+}
+
+void Store::Exec(const QString& sql, const QVariantList& params) {
+  Statement st(*this, sql);
+  st.BindAll(params);
+  while (st.Step()) {
+  }
+}
+
+void Store::ExecScript(const QString& sql) {
+  auto* db = static_cast<sqlite3*>(handle());
+  const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(db, rc));
+}
+
+QVariant Store::Scalar(const QString& sql, const QVariantList& params) {
+  Statement st(*this, sql);
+  st.BindAll(params);
+  return st.Step() ? st.Column(0) : QVariant();
+}
+
+RowSetPtr Store::Query(const QString& sql, const QVariantList& params) {
+  auto rs = std::make_shared<RowSet>(this, sql, params, QString(), QString());
+  rs->Requery();
+  return rs;
+}
+
+RowSetPtr Store::OpenTable(const QString& table, const QString& tail, const QVariantList& params) {
+  auto rs = std::make_shared<RowSet>(this, QString(), params, table, tail);
+  rs->Requery();
+  return rs;
+}
+
+qint64 Store::Changes() const { return sqlite3_changes64(static_cast<sqlite3*>(handle())); }
+qint64 Store::LastInsertRowid() const {
+  return sqlite3_last_insert_rowid(static_cast<sqlite3*>(handle()));
+}
+
+bool Store::TableExists(const QString& name) {
+  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"), {name})
+              .isNull();
+}
+
+void Store::DropTableIfExists(const QString& name) {
+  if (TableExists(name)) Exec(QStringLiteral("DROP TABLE ") + QuoteName(name));
+}
+
+QStringList Store::Tables() {
+  QStringList names;
+  Statement st(*this, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND "
+                                     "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+  while (st.Step()) names << st.Column(0).toString();
+  return names;
+}
+
+std::vector<ColumnInfo> Store::Columns(const QString& table) {
+  std::vector<ColumnInfo> cols;
+  Statement st(*this, QStringLiteral("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid"));
+  st.Bind(1, table);
+  while (st.Step()) {
+    ColumnInfo c;
+    c.name = st.Column(0).toString();
+    c.declared = st.Column(1).toString();
+    c.type = ColumnType::Parse(c.declared);
+    cols.push_back(c);
+  }
+  return cols;
+}
+
+QStringList Store::ColumnNames(const QString& table) {
+  QStringList names;
+  for (const auto& c : Columns(table)) names << c.name;
+  return names;
+}
+
+qint64 Store::InsertRow(const QString& table, const QStringList& columns, const QVariantList& values) {
+  RowInserter ins(*this, table, columns);
+  return ins.Insert(values);
+}
+
+void Store::CompactInto(const QString& target) {
+  if (QFileInfo::exists(target)) {
+    throw StoreError(QStringLiteral("文件“%1”已经存在。").arg(target));
+  }
+  // The copy carries the same key: VACUUM INTO takes it from the target's URI parameters.
+  QUrl url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+  QString uri = QStringLiteral("file:") +
+                QString::fromUtf8(QUrl::toPercentEncoding(url.path(), "/")) +
+                QStringLiteral("?key=") + QString::fromUtf8(QUrl::toPercentEncoding(key()));
+  Exec(QStringLiteral("VACUUM INTO ?1"), {uri});
+}
+
+Statement::Statement(Store& store, const QString& sql) : store_(store), sql_(sql) {
+  auto* db = static_cast<sqlite3*>(store.handle());
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(db, rc));
+  stmt_ = stmt;
+}
+
+Statement::~Statement() { sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_)); }
+
+void Statement::Bind(int index, const QVariant& value) {
+  BindValue(static_cast<sqlite3*>(store_.handle()), static_cast<sqlite3_stmt*>(stmt_), index, value);
+}
+
+void Statement::BindAll(const QVariantList& values) {
+  for (int i = 0; i < values.size(); ++i) Bind(i + 1, values[i]);
+}
+
+bool Statement::Step() {
+  auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  auto* db = static_cast<sqlite3*>(store_.handle());
+  const QString why = ErrorText(db, rc);
+  sqlite3_reset(stmt);
+  throw StoreError(why);
+}
+
+void Statement::Reset() {
+  auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+}
+
+int Statement::ColumnCount() const { return sqlite3_column_count(static_cast<sqlite3_stmt*>(stmt_)); }
+
+QString Statement::ColumnName(int i) const {
+  return QString::fromUtf8(sqlite3_column_name(static_cast<sqlite3_stmt*>(stmt_), i));
+}
+
+QVariant Statement::Column(int i) const { return ColumnValue(static_cast<sqlite3_stmt*>(stmt_), i); }
+
+Transaction::Transaction(Store& store) : store_(store) {
+  static std::atomic<int> counter{0};
+  name_ = QStringLiteral("kv_tx_%1").arg(++counter);
+  store_.Exec(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+Transaction::~Transaction() {
+  if (done_ || !store_.IsOpen()) return;
+  try {
+    store_.Exec(QStringLiteral("ROLLBACK TO ") + name_);
+    store_.Exec(QStringLiteral("RELEASE ") + name_);
+  } catch (const StoreError&) {
+    // Nothing more can be done from a destructor; the connection reports the state next time.
+  }
+}
+
+void Transaction::Commit() {
+  store_.Exec(QStringLiteral("RELEASE ") + name_);
+  done_ = true;
+}
+
+RowInserter::RowInserter(Store& store, const QString& table, const QStringList& columns)
+    : store_(store), table_(table), columns_(columns) {
+  const auto infos = store.Columns(table);
+  if (infos.empty()) throw StoreError(QStringLiteral("数据表“%1”不存在。").arg(table));
+  QStringList quoted, marks;
+  for (const QString& c : columns) {
+    auto it = std::find_if(infos.begin(), infos.end(), [&](const ColumnInfo& i) { return i.name == c; });
+    if (it == infos.end()) throw StoreError(QStringLiteral("数据表“%1”没有“%2”列。").arg(table, c));
+    types_.push_back(it->type);
+    quoted << QuoteName(c);
+    marks << QStringLiteral("?%1").arg(marks.size() + 1);
+  }
+  stmt_ = std::make_unique<Statement>(store, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                                 .arg(QuoteName(table), quoted.join(QLatin1Char(',')),
+                                                      marks.join(QLatin1Char(','))));
+}
+
+qint64 RowInserter::Insert(const QVariantList& values) {
+  stmt_->Reset();
+  for (int i = 0; i < columns_.size(); ++i) {
+    const QVariant v = i < values.size() ? values[i] : QVariant();
+    stmt_->Bind(i + 1, ConvertForColumn(types_[size_t(i)], v, table_, columns_[i]));
+  }
+  stmt_->Step();
+  return store_.LastInsertRowid();
+}
+
+}  // namespace kv

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "store/column_type.h"
+#include "store/store_error.h"
+
+namespace kv {
+
+class RowSet;
+using RowSetPtr = std::shared_ptr<RowSet>;
+
+// "name" with inner quotes doubled: the one way a name made from data enters SQL text.
+QString QuoteName(const QString& name);
+
+struct ColumnInfo {
+  QString name;
+  QString declared;  // exactly as the table was created: "varchar(10)", "NUMERIC(4,1)", ...
+  ColumnType type;
+};
+
+// One connection to an encrypted store file. Every value reaches SQL as a bound parameter.
+// Every failure throws StoreError with a Chinese text. Not thread-safe: one Store per thread.
+class Store {
+ public:
+  // Opens an existing store. Throws when the file is missing or the key does not open it.
+  static std::unique_ptr<Store> Open(const QString& path, const QString& key);
+  // Creates a new, empty encrypted store file and opens it. Refuses an existing file.
+  static std::unique_ptr<Store> Create(const QString& path, const QString& key);
+  // True when `path` opens with `key` (a quick test that leaves nothing open).
+  static bool CanOpen(const QString& path, const QString& key);
+
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  const QString& path() const;
+  const QString& key() const;
+  bool IsOpen() const;
+  // Closes the file (for maintenance); every later call throws until Reopen().
+  void Close();
+  void Reopen();
+
+  void Exec(const QString& sql, const QVariantList& params = {});
+  // Runs several statements without parameters (schema scripts).
+  void ExecScript(const QString& sql);
+  // First column of the first row, or null when there is no row.
+  QVariant Scalar(const QString& sql, const QVariantList& params = {});
+  // A read-only result set.
+  RowSetPtr Query(const QString& sql, const QVariantList& params = {});
+  // An editable result over one table: SELECT rowid, * FROM table <tail>. `tail` is fixed SQL
+  // ("WHERE 学校 = ?1 ORDER BY rowid"); values go in `params`.
+  RowSetPtr OpenTable(const QString& table, const QString& tail = QStringLiteral("ORDER BY rowid"),
+                      const QVariantList& params = {});
+  qint64 Changes() const;
+  qint64 LastInsertRowid() const;
+
+  // Ordinary tables only; the name compares case-sensitively.
+  bool TableExists(const QString& name);
+  void DropTableIfExists(const QString& name);
+  // The store's tables in creation order.
+  QStringList Tables();
+  std::vector<ColumnInfo> Columns(const QString& table);
+  QStringList ColumnNames(const QString& table);
+
+  // Inserts one row, converting each value for its column (StoreError names a refused value).
+  qint64 InsertRow(const QString& table, const QStringList& columns, const QVariantList& values);
+
+  // Writes a compacted, encrypted copy of the store to `target` (which must not exist).
+  void CompactInto(const QString& target);
+
+  void* handle() const;  // sqlite3*, for Statement
+
+ private:
+  Store();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A prepared statement, reusable with Reset() for loops over many rows.
+class Statement {
+ public:
+  Statement(Store& store, const QString& sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void Bind(int index, const QVariant& value);  // 1-based
+  void BindAll(const QVariantList& values);
+  bool Step();  // true while a row is ready
+  void Reset();  // clears bindings too
+  int ColumnCount() const;
+  QString ColumnName(int i) const;
+  QVariant Column(int i) const;
+
+ private:
+  Store& store_;
+  void* stmt_ = nullptr;
+  QString sql_;
+};
+
+// Rolls back everything since its construction unless Commit() was called. Nests (savepoints).
+class Transaction {
+ public:
+  explicit Transaction(Store& store);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit();
+
+ private:
+  Store& store_;
+  QString name_;
+  bool done_ = false;
+};
+
+// Inserts many rows into one table through one prepared statement, converting each value.
+class RowInserter {
+ public:
+  RowInserter(Store& store, const QString& table, const QStringList& columns);
+  qint64 Insert(const QVariantList& values);
+
+ private:
+  Store& store_;
+  QString table_;
+  QStringList columns_;
+  std::vector<ColumnType> types_;
+  std::unique_ptr<Statement> stmt_;
+};
+
+}  // namespace kv

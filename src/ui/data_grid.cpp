@@ -1,0 +1,99 @@
+#include "ui/data_grid.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+namespace kv {
+
+DataGrid::DataGrid(QWidget* parent)
+    : QWidget(parent), caption_(new QLabel(this)), view_(new QTableView(this)), model_(new RowSetModel(this)) {
+  caption_->setObjectName(QStringLiteral("caption"));
+  caption_->setAlignment(Qt::AlignCenter);
+  view_->setObjectName(QStringLiteral("view"));
+  view_->setModel(model_);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setAlternatingRowColors(true);
+  view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(caption_);
+  layout->addWidget(view_, 1);
+  connect(model_, &RowSetModel::currentRowChanged, this, &DataGrid::OnModelCurrent);
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current, const QModelIndex&) { OnViewCurrent(current); });
+}
+
+void DataGrid::Bind(RowSetPtr rs) {
+  model_->SetRowSet(std::move(rs));
+  for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnHidden(c, false);
+  FitColumns();
+  OnModelCurrent(rowSet() ? rowSet()->Position() : -1);
+}
+
+void DataGrid::SetCaption(const QString& caption) { caption_->setText(caption); }
+
+QString DataGrid::ColumnCaption(int column) const {
+  return model_->headerData(column, Qt::Horizontal).toString();
+}
+
+void DataGrid::SetColumnHidden(int column, bool hidden) { view_->setColumnHidden(column, hidden); }
+
+void DataGrid::SetColumnHidden(const QString& column, bool hidden) {
+  if (rowSet()) {
+    const int c = rowSet()->ColumnIndex(column);
+    if (c >= 0) SetColumnHidden(c, hidden);
+  }
+}
+
+bool DataGrid::IsColumnHidden(int column) const { return view_->isColumnHidden(column); }
+
+void DataGrid::FitColumns() {
+  // Measuring every row of a large result is slow; the first rows show the usual widths.
+  view_->horizontalHeader()->setResizeContentsPrecision(200);
+  view_->resizeColumnsToContents();
+}
+
+QStringList DataGrid::DisplayedHeaders() const {
+  QStringList headers;
+  for (int c = 0; c < model_->columnCount(); ++c) headers << ColumnCaption(c);
+  return headers;
+}
+
+QList<QStringList> DataGrid::DisplayedRows() const {
+  QList<QStringList> rows;
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < model_->columnCount(); ++c) row << model_->data(model_->index(r, c)).toString();
+    rows << row;
+  }
+  return rows;
+}
+
+void DataGrid::OnModelCurrent(int row) {
+  if (syncing_) return;
+  syncing_ = true;
+  if (row >= 0 && row < model_->rowCount()) {
+    const QModelIndex cur = view_->currentIndex();
+    const int column = cur.isValid() ? cur.column() : 0;
+    view_->setCurrentIndex(model_->index(row, column));
+    view_->scrollTo(model_->index(row, column));
+  } else {
+    view_->selectionModel()->clearCurrentIndex();
+    view_->clearSelection();
+  }
+  syncing_ = false;
+  emit RowColChange();
+}
+
+void DataGrid::OnViewCurrent(const QModelIndex& current) {
+  if (syncing_ || !rowSet() || !current.isValid()) return;
+  syncing_ = true;
+  rowSet()->SetPosition(current.row());
+  syncing_ = false;
+  emit RowColChange();
+}
+
+}  // namespace kv

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QApplication>
+
+namespace kv {
+
+// The hourglass for the length of a scope, restored on every path out of it.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace kv
