@@ -1,0 +1,278 @@
+#include "excel/exports.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+
+#include "excel/excel_error.h"
+#include "excel/workbook_writer.h"
+#include "store/schema.h"
+#include "store/session.h"
+#include "store/store.h"
+#include "ui/file_chooser.h"
+#include "ui/opener.h"
+#include "ui/prompter.h"
+
+namespace kv {
+
+namespace {
+
+const QString kTipTitle = QStringLiteral("提示！");
+const QString kNoData = QStringLiteral("没有可导出的数据！");
+const QString kSaveTitle = QStringLiteral("请选择要保存Excel文件的位置！");
+const QString kFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+const QString kExtension = QStringLiteral(".xlsx");
+const QString kOverwrite = QStringLiteral("  文件已经存在，要覆盖此文件吗?");
+const QString kWarmTitle = QStringLiteral("温馨提示");
+
+// True when the source can be read and has at least one row.
+bool HasRows(Store& store, const WorkbookSheetSource& s) {
+  try {
+    if (!store.TableExists(s.table)) return false;
+    const QString sql = QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
+                            .arg(QuoteName(s.table), s.bySubject ? QStringLiteral(" WHERE 科目 = ?1") : QString());
+    return !store.Scalar(sql, s.bySubject ? QVariantList{s.subject} : QVariantList{}).isNull();
+  } catch (const StoreError&) {
+    return false;
+  }
+}
+
+void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource& s) {
+  Statement st(store, QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid")
+                          .arg(QuoteName(s.table), s.bySubject ? QStringLiteral(" WHERE 科目 = ?1") : QString()));
+  if (s.bySubject) st.Bind(1, s.subject);
+  const int first = s.bySubject ? 1 : 0;
+  QStringList headers;
+  for (int c = first; c < st.ColumnCount(); ++c) headers << st.ColumnName(c);
+  writer.AddSheet(s.sheet, headers);
+  QVariantList values;
+  while (st.Step()) {
+    values.clear();
+    for (int c = first; c < st.ColumnCount(); ++c) values << st.Column(c);
+    writer.WriteRow(values);
+  }
+}
+
+// Writes the sheets in order when every source has rows; false (nothing written) otherwise.
+bool WriteSources(Store& store, const QString& path, const QList<WorkbookSheetSource>& sources) {
+  if (sources.isEmpty()) return false;
+  for (const auto& s : sources) {
+    if (!HasRows(store, s)) return false;
+  }
+  WorkbookWriter writer(path);
+  for (const auto& s : sources) WriteSheet(store, writer, s);
+  writer.Close();
+  return true;
+}
+
+QList<WorkbookSheetSource> BySubjectSources(const QStringList& subjects, const QString& table) {
+  QList<WorkbookSheetSource> sources;
+  for (const QString& s : subjects) sources.push_back({table, s, true, s});
+  return sources;
+}
+
+QList<WorkbookSheetSource> FamilySources(const QStringList& subjects, const QString& suffix) {
+  QList<WorkbookSheetSource> sources;
+  for (const QString& s : subjects) sources.push_back({s + suffix, s, false, {}});
+  return sources;
+}
+
+// The save dialog and the overwrite question; empty when the user gave up.
+QString AskSavePath(Prompter& prompter, FileChooser& files, const QString& stem, const QString& filter) {
+  QString path = files.SaveFile(kSaveTitle, stem + kExtension, filter);
+  if (path.isEmpty()) return {};
+  if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
+  if (QFileInfo::exists(path)) {
+    const Button b = prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle});
+    if (b != Button::Yes) return {};
+  }
+  return path;
+}
+
+void ShowWriteError(Prompter& prompter, const StoreError& e) { prompter.Critical(e.text(), kStoreErrorTitle); }
+
+// Runs a write behind the save dialog: the no-data message when a table is empty, else success.
+void SaveAndReport(Prompter& prompter, const QString& path, const std::function<bool()>& write) {
+  try {
+    if (!write()) {
+      prompter.Inform(kNoData, kTipTitle);
+      return;
+    }
+  } catch (const StoreError& e) {
+    ShowWriteError(prompter, e);
+    return;
+  }
+  prompter.Ask({QStringLiteral("数据成功导出，文件已经保存到：\n\n") + path + QStringLiteral("！"), Message::Icon::None,
+                Message::Buttons::Ok, QStringLiteral("数据导出完成!")});
+}
+
+}  // namespace
+
+QString GetInstalledOfficeVersion(const std::optional<QString>& versionText) {
+  if (!versionText) return QStringLiteral("没有安装 Microsoft Office");
+  static const QList<QPair<QString, QString>> kVersions = {
+      {QStringLiteral("8"), QStringLiteral("97")},      {QStringLiteral("9"), QStringLiteral("2000")},
+      {QStringLiteral("10"), QStringLiteral("XP2002")}, {QStringLiteral("11"), QStringLiteral("2003")},
+      {QStringLiteral("12"), QStringLiteral("2007")},   {QStringLiteral("14"), QStringLiteral("2010")},
+  };
+  for (const auto& [digits, name] : kVersions) {
+    if (versionText->contains(digits)) return name;
+  }
+  return QStringLiteral("未识别的版本：") + *versionText;
+}
+
+bool IsBySubjectTable(const QString& table) {
+  return table == QLatin1String("Xllyfb") || table == QLatin1String("Bllyfb") || table == QLatin1String("Jllyfb");
+}
+
+bool WriteTableWorkbook(Store& store, const QString& path, const QString& table, const QString& sheetName) {
+  return WriteSources(store, path, {{table, sheetName, false, {}}});
+}
+
+bool WriteBySubjectWorkbook(Store& store, const QString& path, const QString& table) {
+  return WriteSources(store, path, BySubjectSources(SubjectNames(LoadSubjects(store)), table));
+}
+
+bool WriteSubjectTablesWorkbook(Store& store, const QString& path, const QString& suffix) {
+  return WriteSources(store, path, FamilySources(SubjectNames(LoadSubjects(store)), suffix));
+}
+
+void ExportTableToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& table,
+                        const QString& /*sheet: every single-table workbook has one sheet*/, const QString& title) {
+  if (LoadSubjects(store).empty() || !HasRows(store, {table, title, false, {}})) {
+    prompter.Inform(kNoData, kTipTitle);
+    return;
+  }
+  const QString path = AskSavePath(prompter, files, title, kFilter);
+  if (path.isEmpty()) return;
+  SaveAndReport(prompter, path, [&] { return WriteTableWorkbook(store, path, table, title); });
+}
+
+void ExportSubjectTablesToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& suffix) {
+  if (LoadSubjects(store).empty()) {
+    prompter.Inform(kNoData, kTipTitle);
+    return;
+  }
+  const QString path = AskSavePath(prompter, files, suffix, kFilter);
+  if (path.isEmpty()) return;
+  SaveAndReport(prompter, path, [&] { return WriteSubjectTablesWorkbook(store, path, suffix); });
+}
+
+void ExportBySubjectToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& table,
+                            const QString& title) {
+  if (LoadSubjects(store).empty()) {
+    prompter.Inform(kNoData, kTipTitle);
+    return;
+  }
+  const QString path = AskSavePath(prompter, files, title, kFilter);
+  if (path.isEmpty()) return;
+  SaveAndReport(prompter, path, [&] { return WriteBySubjectWorkbook(store, path, table); });
+}
+
+// ---- One-key export.
+
+QString BrowseForFolder(FileChooser& files) {
+  return files.Folder(QStringLiteral("请选择或新建保存导出数据的文件夹。"));
+}
+
+QStringList OneKeyStems() {
+  return {QStringLiteral("原始数据表"),         QStringLiteral("总分相关统计表"),
+          QStringLiteral("单科校两率一分统计表"), QStringLiteral("单科班两率一分统计表"),
+          QStringLiteral("单科教师两率一分统计表"), QStringLiteral("单科分数排名统计表"),
+          QStringLiteral("单科分段人数统计表")};
+}
+
+QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int kind) {
+  switch (kind) {
+    case 1:
+      return {{QStringLiteral("Kmszb"), QStringLiteral("科目设置表"), false, {}},
+              {QStringLiteral("Bjxxb"), QStringLiteral("班级信息表"), false, {}},
+              {QStringLiteral("Fszb"), QStringLiteral("分数总表"), false, {}}};
+    case 2:
+      return {{QStringLiteral("Xzfsjfb"), QStringLiteral("校总分生均分表"), false, {}},
+              {QStringLiteral("Bzfsjfb"), QStringLiteral("班总分生均表"), false, {}},
+              {QStringLiteral("Zfmcb"), QStringLiteral("个人总分排名表"), false, {}},
+              {QStringLiteral("Zffdfstjb"), QStringLiteral("班总分分段人数表"), false, {}},
+              {QStringLiteral("XZffdfstjb"), QStringLiteral("校总分分段人数表"), false, {}},
+              {QStringLiteral("Pllyfb"), QStringLiteral("片两率一分表"), false, {}}};
+    case 3: return BySubjectSources(subjects, QStringLiteral("Xllyfb"));
+    case 4: return BySubjectSources(subjects, QStringLiteral("Bllyfb"));
+    case 5: return BySubjectSources(subjects, QStringLiteral("Jllyfb"));
+    case 6: return FamilySources(subjects, QStringLiteral("单科排名表"));
+    case 7: return FamilySources(subjects, QStringLiteral("单科分段人数表"));
+    default: return {};
+  }
+}
+
+KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem, const QString& folder,
+                               int kind) {
+  const QString path = QDir(folder).filePath(stem + kExtension);
+  if (QFileInfo::exists(path)) {
+    const Button b =
+        prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel, kWarmTitle});
+    if (b != Button::Ok) return KindOutcome::Skipped;
+  }
+  try {
+    if (!WriteSources(store, path, WorkbookKindSheets(SubjectNames(LoadSubjects(store)), kind))) {
+      prompter.Inform(stem + QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"), kTipTitle);
+      return KindOutcome::NoData;
+    }
+  } catch (const StoreError& e) {
+    ShowWriteError(prompter, e);
+    return KindOutcome::Failed;
+  }
+  return KindOutcome::Written;
+}
+
+void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener) {
+  if (LoadSubjects(store).empty()) {
+    prompter.Inform(QStringLiteral("无任何科目，没有可导出的数据！"), kTipTitle);
+    return;
+  }
+  const QString folder = BrowseForFolder(files);
+  if (folder.isEmpty()) return;
+  if (QDir(folder).isRoot()) {
+    prompter.Inform(QStringLiteral("不能选择保存在根目录中，你可以选择一个文件夹来保存导出的数据。"),
+                    QStringLiteral("保存位置提示"));
+    return;
+  }
+  const QStringList stems = OneKeyStems();
+  for (int kind = 1; kind <= stems.size(); ++kind) ExportWorkbookKind(store, prompter, stems[kind - 1], folder, kind);
+  if (prompter.AskYesNo(QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"), QStringLiteral("导出结果提示"),
+                        Message::Icon::Information)) {
+    opener.Open(folder);
+  }
+}
+
+// ---- Blank entry workbook.
+
+void WriteBlankWorkbook(Store& store, const QString& path) {
+  const QStringList subjects = SubjectNames(LoadSubjects(store));
+  WorkbookWriter writer(path);
+  writer.AddSheet(QStringLiteral("科目设置表"), BaseTableDef(QStringLiteral("Kmszb")).ColumnNames());
+  writer.AddSheet(QStringLiteral("班级信息表"), BjxxbDef(subjects).ColumnNames());
+  writer.AddSheet(QStringLiteral("分数录入表"), FszbDef(subjects).ColumnNames());
+  writer.Close();
+}
+
+BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& files) {
+  if (LoadSubjects(store).empty()) return BlankOutcome::NoSubjects;
+  QString path = files.SaveFile(kSaveTitle, QStringLiteral("数据录入表") + kExtension, kFilter);
+  if (path.isEmpty()) return BlankOutcome::Cancelled;
+  if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
+  if (QFileInfo::exists(path) &&
+      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle}) != Button::Yes) {
+    return BlankOutcome::Cancelled;
+  }
+  try {
+    WriteBlankWorkbook(store, path);
+  } catch (const StoreError& e) {
+    ShowWriteError(prompter, e);
+    return BlankOutcome::Failed;
+  }
+  prompter.Ask({QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"), Message::Icon::None,
+                Message::Buttons::Ok, QStringLiteral("OK!")});
+  return BlankOutcome::Written;
+}
+
+}  // namespace kv

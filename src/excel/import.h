@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace kv {
+
+class Store;
+class Prompter;
+
+enum class ImportOutcome {
+  NoSheet,         // no sheet chosen
+  NothingToRead,   // the sheet holds its header row alone (or nothing)
+  Cancelled,       // "取消" to the question about the rows already in the table
+  HeaderMismatch,  // row 1 is not the table's column list
+  CellRejected,    // a cell was empty, above the full mark, or refused by its column
+  Failed,          // the workbook could not be read or the store failed
+  Imported,
+};
+
+struct ImportResult {
+  ImportOutcome outcome = ImportOutcome::Failed;
+  int count = 0;  // worksheet rows read
+};
+
+// Told after each row: rows done so far and rows in all (the used range minus the header).
+using ImportProgress = std::function<void(int done, int total)>;
+
+// True for the three tables a workbook can fill: Kmszb, Bjxxb, Fszb.
+bool IsImportTable(const QString& table);
+
+// Reads one worksheet into `table`, speaking to the user through `prompter` as the import window
+// does: the question about existing rows (是 empties the table first, 否 appends, 取消 stops), the
+// header check, a check of every cell, and the count message. Everything happens in one
+// transaction, so any outcome but Imported leaves the table exactly as it was.
+ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString& table,
+                                 const QString& workbookPath, const QString& sheetName,
+                                 const ImportProgress& progress = {});
+
+}  // namespace kv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+// The used range of one worksheet: the smallest rectangle holding every cell the file lists,
+// starting wherever that is (not necessarily A1). Cells are null (empty), double (numbers, and
+// dates as their serial numbers), bool, or QString (kept exactly, blanks included).
+struct SheetCells {
+  QString name;
+  int firstRow = 0;  // 0-based position of the used range in the sheet
+  int firstColumn = 0;
+  int columnCount = 0;
+  std::vector<QVariantList> rows;  // each row has columnCount cells
+
+  int RowCount() const { return int(rows.size()); }
+  // Rows of the used range after dropping trailing rows whose cells are all empty.
+  int FilledRowCount() const;
+};
+
+// Reads .xlsx (zip + streamed XML) and legacy .xls (BIFF through FreeXL) workbooks. Every failure
+// throws ExcelError whose text names the file; a damaged file never crashes the program.
+class WorkbookReader {
+ public:
+  // Chooses the format by the file's content, not its name.
+  static std::unique_ptr<WorkbookReader> Open(const QString& path);
+  virtual ~WorkbookReader() = default;
+
+  const QString& path() const { return path_; }
+  // Sheet names in workbook order.
+  virtual QStringList SheetNames() = 0;
+  // Throws ExcelError when the workbook has no sheet of that name.
+  virtual SheetCells ReadSheet(const QString& name) = 0;
+
+ protected:
+  explicit WorkbookReader(QString path) : path_(std::move(path)) {}
+  [[noreturn]] void Fail(const QString& why) const;
+
+ private:
+  QString path_;
+};
+
+// The text a cell is taken as: numbers in their shortest form, TRUE/FALSE, text as it is.
+QString CellText(const QVariant& cell);
+
+}  // namespace kv
