@@ -7,12 +7,14 @@
 
 namespace kv {
 
-RowSet::RowSet(Store* store, QString sql, QVariantList params, QString table, QString tail)
+RowSet::RowSet(Store* store, QString sql, QVariantList params, QString table, QString tail,
+               QString select)
     : store_(store),
       sql_(std::move(sql)),
       params_(std::move(params)),
       table_(std::move(table)),
-      tail_(std::move(tail)) {}
+      tail_(std::move(tail)),
+      select_(std::move(select)) {}
 
 RowSet::RowSet(QStringList columns, std::vector<QVariantList> rows)
     : columns_(std::move(columns)), rows_(std::move(rows)), position_(rows_.empty() ? -1 : 0) {}
@@ -46,7 +48,8 @@ void RowSet::RequireCurrent() const {
 }
 
 QVariantList RowSet::ReadRow(qint64 rowid) {
-  Statement st(*store_, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(QuoteName(table_)));
+  Statement st(*store_,
+               QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(select_, QuoteName(table_)));
   st.Bind(1, rowid);
   QVariantList row;
   if (st.Step()) {
@@ -108,7 +111,7 @@ void RowSet::Requery() {
   if (!store_) return;
   QString sql = sql_;
   if (IsEditable()) {
-    sql = QStringLiteral("SELECT rowid AS kv_rowid, * FROM %1 %2").arg(QuoteName(table_), tail_);
+    sql = QStringLiteral("SELECT rowid AS kv_rowid, %1 FROM %2 %3").arg(select_, QuoteName(table_), tail_);
   }
   Statement st(*store_, sql);
   st.BindAll(params_);

@@ -29,8 +29,10 @@ class RowSetObserver {
 // current row can be changed or deleted and rows added; these write to the store at once.
 class RowSet {
  public:
-  // Used by Store; `table` empty means read-only.
-  RowSet(Store* store, QString sql, QVariantList params, QString table, QString tail);
+  // Used by Store; `table` empty means read-only. `select` is the column list read from `table`
+  // ("*", or columns followed by computed ones, which are read but never written).
+  RowSet(Store* store, QString sql, QVariantList params, QString table, QString tail,
+         QString select = QStringLiteral("*"));
   // A detached, read-only result (for tests and results built in memory).
   RowSet(QStringList columns, std::vector<QVariantList> rows);
   ~RowSet();
@@ -85,6 +87,7 @@ class RowSet {
   QVariantList params_;
   QString table_;
   QString tail_;
+  QString select_;
   QStringList columns_;
   std::vector<QVariantList> rows_;
   std::vector<qint64> rowids_;

@@ -204,8 +204,9 @@ RowSetPtr Store::Query(const QString& sql, const QVariantList& params) {
   return rs;
 }
 
-RowSetPtr Store::OpenTable(const QString& table, const QString& tail, const QVariantList& params) {
-  auto rs = std::make_shared<RowSet>(this, QString(), params, table, tail);
+RowSetPtr Store::OpenTable(const QString& table, const QString& tail, const QVariantList& params,
+                           const QString& select) {
+  auto rs = std::make_shared<RowSet>(this, QString(), params, table, tail, select);
   rs->Requery();
   return rs;
 }

@@ -53,9 +53,10 @@ class Store {
   // A read-only result set.
   RowSetPtr Query(const QString& sql, const QVariantList& params = {});
   // An editable result over one table: SELECT rowid, * FROM table <tail>. `tail` is fixed SQL
-  // ("WHERE 学校 = ?1 ORDER BY rowid"); values go in `params`.
+  // ("WHERE 学校 = ?1 ORDER BY rowid"); values go in `params`. `select` (fixed SQL) may name the
+  // columns and add computed ones ("学校, (语文 + 数学) AS 总分"); only table columns are written.
   RowSetPtr OpenTable(const QString& table, const QString& tail = QStringLiteral("ORDER BY rowid"),
-                      const QVariantList& params = {});
+                      const QVariantList& params = {}, const QString& select = QStringLiteral("*"));
   qint64 Changes() const;
   qint64 LastInsertRowid() const;
 

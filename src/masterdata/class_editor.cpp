@@ -1,0 +1,138 @@
+#include "masterdata/class_editor.h"
+
+#include "masterdata/row_check.h"
+#include "store/schema.h"
+
+namespace kv {
+namespace {
+
+const QString kAll = QStringLiteral("全部");
+
+bool Chosen(const QString& text) { return !text.isEmpty() && text != kAll; }
+
+bool AnyEmpty(const ClassInput& in) {
+  for (const QString* s : {&in.school, &in.cls, &in.enrolled, &in.assessed, &in.sat}) {
+    if (s->trimmed().isEmpty()) return true;
+  }
+  for (const QString& t : in.teachers) {
+    if (t.trimmed().isEmpty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QStringList SchoolNames(Store& store, const QString& table) {
+  auto rs = store.Query(QStringLiteral("SELECT 学校 FROM %1 GROUP BY 学校 ORDER BY min(rowid)")
+                            .arg(QuoteName(table)));
+  QStringList names;
+  for (int r = 0; r < rs->RecordCount(); ++r) names << rs->At(r, 0).toString().trimmed();
+  return names;
+}
+
+QStringList ClassNames(Store& store, const QString& school) {
+  auto rs = store.Query(QStringLiteral("SELECT 学校, 班级 FROM Bjxxb WHERE 学校 = ?1 ORDER BY rowid"),
+                        {school});
+  QStringList names;
+  for (int r = 0; r < rs->RecordCount(); ++r) names << rs->At(r, 1).toString().trimmed();
+  return names;
+}
+
+RowSetPtr ListClasses(Store& store) {
+  return store.OpenTable(QStringLiteral("Bjxxb"), QStringLiteral("ORDER BY 序号"));
+}
+
+RowSetPtr FindClasses(Store& store, const QString& school, const QString& cls) {
+  QString where;
+  QVariantList params;
+  if (Chosen(school)) {
+    where = QStringLiteral("WHERE 学校 = ?1 ");
+    params << school;
+    if (Chosen(cls)) {
+      where += QStringLiteral("AND 班级 = ?2 ");
+      params << cls;
+    }
+  }
+  return store.OpenTable(QStringLiteral("Bjxxb"), where + QStringLiteral("ORDER BY 序号"), params);
+}
+
+int NextClassNumber(Store& store) {
+  const QVariant max = store.Scalar(QStringLiteral("SELECT max(CAST(序号 AS INTEGER)) FROM Bjxxb"));
+  return max.isNull() ? 1 : max.toInt() + 1;
+}
+
+QVariantMap ClassRow(const QStringList& subjects, const ClassInput& in) {
+  QVariantMap row{{QStringLiteral("学校"), in.school.trimmed().left(10)},
+                  {QStringLiteral("班级"), in.cls.trimmed().left(2)},
+                  {QStringLiteral("学生基数"), in.enrolled.trimmed()},
+                  {QStringLiteral("参评人数"), in.assessed.trimmed()},
+                  {QStringLiteral("参考人数"), in.sat.trimmed()},
+                  {QStringLiteral("班主任"), in.headTeacher.trimmed().left(4)}};
+  for (int i = 0; i < subjects.size(); ++i) {
+    row.insert(TeacherColumn(subjects[i]), in.teachers.value(i).trimmed().left(4));
+  }
+  return row;
+}
+
+RowSetPtr AddClass(Store& store, const QStringList& subjects, const ClassInput& in,
+                   Prompter& prompter) {
+  if (AnyEmpty(in)) {
+    prompter.Ask({QStringLiteral("有字段为空！"), Message::Icon::None, Message::Buttons::Ok,
+                  QStringLiteral("提示！")});
+    return nullptr;
+  }
+  QVariantMap values = ClassRow(subjects, in);
+  values.insert(QStringLiteral("序号"), QString::number(NextClassNumber(store)));
+  bool ok = false;
+  values = CheckedRow(store, QStringLiteral("Bjxxb"), values, prompter, &ok);
+  if (!ok) return nullptr;
+  auto rs = ListClasses(store);
+  rs->AddNew(values);
+  return rs;
+}
+
+bool ModifyClass(Store& store, RowSet& rs, const QStringList& subjects, const ClassInput& in,
+                 Prompter& prompter) {
+  if (AnyEmpty(in)) {
+    prompter.Ask({QStringLiteral("有字段为空！"), Message::Icon::None, Message::Buttons::Ok,
+                  QStringLiteral("提示！")});
+    return false;
+  }
+  if (!rs.HasCurrent()) return false;
+  bool ok = false;
+  const QVariantMap values = CheckedRow(store, QStringLiteral("Bjxxb"), ClassRow(subjects, in), prompter, &ok);
+  if (!ok) return false;
+  rs.UpdateCurrent(values);
+  prompter.Ask({QStringLiteral("修改成功！"), Message::Icon::None, Message::Buttons::Ok,
+                QStringLiteral("提示！")});
+  return true;
+}
+
+bool DeleteClass(Store& store, RowSet& rs, Prompter& prompter) {
+  if (rs.RecordCount() == 0) return false;
+  const bool yes = ConfirmRowDelete(prompter);
+  bool deleted = false;
+  try {
+    Transaction tx(store);
+    if (yes && rs.HasCurrent()) {
+      rs.DeleteCurrent();
+      deleted = true;
+    }
+    RenumberClasses(store);
+    tx.Commit();
+  } catch (const StoreError&) {
+    rs.Requery();  // the rows shown must match the store after the rollback
+    throw;
+  }
+  rs.Requery();
+  return deleted;
+}
+
+void RenumberClasses(Store& store) {
+  store.Exec(QStringLiteral(
+      "UPDATE Bjxxb SET 序号 = CAST(n.number AS TEXT) FROM "
+      "(SELECT rowid AS id, row_number() OVER (ORDER BY rowid) AS number FROM Bjxxb) AS n "
+      "WHERE Bjxxb.rowid = n.id"));
+}
+
+}  // namespace kv

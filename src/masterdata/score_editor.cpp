@@ -1,0 +1,123 @@
+#include "masterdata/score_editor.h"
+
+#include "masterdata/row_check.h"
+
+namespace kv {
+namespace {
+
+const QString kAll = QStringLiteral("全部");
+const QString kTable = QStringLiteral("Fszb");
+
+bool Chosen(const QString& text) { return !text.isEmpty() && text != kAll; }
+
+QString SelectList(const QStringList& subjects) {
+  QStringList cols{QStringLiteral("学校"), QStringLiteral("班级"), QStringLiteral("考号"),
+                   QStringLiteral("姓名")};
+  for (const QString& s : subjects) cols << QuoteName(s);
+  cols << TotalExpression(subjects) + QStringLiteral(" AS 总分");
+  return cols.join(QStringLiteral(", "));
+}
+
+QVariantMap ScoreRow(const QStringList& subjects, const ScoreInput& in) {
+  QVariantMap row{{QStringLiteral("学校"), in.school.trimmed()},
+                  {QStringLiteral("班级"), in.cls.trimmed()},
+                  {QStringLiteral("考号"), in.examNumber.trimmed()},
+                  {QStringLiteral("姓名"), in.name.trimmed()}};
+  for (int i = 0; i < subjects.size(); ++i) row.insert(subjects[i], in.scores.value(i).trimmed());
+  return row;
+}
+
+void Tell(Prompter& prompter, const QString& text) {
+  prompter.Ask({text, Message::Icon::None, Message::Buttons::Ok, QStringLiteral("提示！")});
+}
+
+}  // namespace
+
+QString TotalExpression(const QStringList& subjects) {
+  if (subjects.isEmpty()) return QStringLiteral("NULL");
+  QStringList quoted;
+  for (const QString& s : subjects) quoted << QuoteName(s);
+  return QStringLiteral("(") + quoted.join(QStringLiteral(" + ")) + QStringLiteral(")");
+}
+
+RowSetPtr ListScores(Store& store, const QStringList& subjects) {
+  return store.OpenTable(kTable, QStringLiteral("ORDER BY 考号"), {}, SelectList(subjects));
+}
+
+RowSetPtr FindByExamNumber(Store& store, const QString& examNumber) {
+  return store.OpenTable(kTable, QStringLiteral("WHERE 考号 = ?1 ORDER BY rowid"),
+                         {examNumber.trimmed()});
+}
+
+RowSetPtr FindScores(Store& store, const QStringList& subjects, const QString& school,
+                     const QString& cls, const QString& name, const QString& order) {
+  QString where;
+  QVariantList params;
+  if (Chosen(school)) {
+    params << school;
+    where = QStringLiteral("WHERE 学校 = ?1 ");
+    if (Chosen(cls)) {
+      params << cls;
+      where += QStringLiteral("AND 班级 = ?%1 ").arg(params.size());
+    }
+    if (Chosen(name)) {
+      params << name;
+      where += QStringLiteral("AND 姓名 = ?%1 ").arg(params.size());
+    }
+  }
+  QString orderBy;
+  if (order == kSortDefault) {
+    orderBy = QStringLiteral("ORDER BY 考号");
+  } else if (order == kSortDescending) {
+    orderBy = QStringLiteral("ORDER BY %1 DESC").arg(TotalExpression(subjects));
+  } else if (order == kSortAscending) {
+    orderBy = QStringLiteral("ORDER BY %1").arg(TotalExpression(subjects));
+  }
+  return store.OpenTable(kTable, where + orderBy, params, SelectList(subjects));
+}
+
+QStringList StudentNames(Store& store, const QString& school, const QString& cls) {
+  auto rs = store.Query(
+      QStringLiteral("SELECT 姓名 FROM Fszb WHERE 学校 = ?1 AND 班级 = ?2 ORDER BY rowid"),
+      {school, cls});
+  QStringList names;
+  for (int r = 0; r < rs->RecordCount(); ++r) names << rs->At(r, 0).toString().trimmed();
+  return names;
+}
+
+bool AddScore(Store& store, RowSet& rs, const QStringList& subjects, const ScoreInput& in,
+              Prompter& prompter) {
+  bool empty = false;
+  for (const QString* s : {&in.school, &in.cls, &in.examNumber, &in.name}) empty |= s->trimmed().isEmpty();
+  for (int i = 0; i < subjects.size(); ++i) empty |= in.scores.value(i).trimmed().isEmpty();
+  if (empty) {
+    Tell(prompter, QStringLiteral("有字段为空！"));
+    return false;
+  }
+  bool ok = false;
+  const QVariantMap values = CheckedRow(store, kTable, ScoreRow(subjects, in), prompter, &ok);
+  if (!ok) return false;
+  rs.AddNew(values);
+  return true;
+}
+
+bool ModifyScore(Store& store, RowSet& rs, const QStringList& subjects, const ScoreInput& in,
+                 Prompter& prompter) {
+  if (!rs.HasCurrent()) return false;
+  bool ok = false;
+  const QVariantMap values = CheckedRow(store, kTable, ScoreRow(subjects, in), prompter, &ok);
+  if (!ok) return false;
+  rs.UpdateCurrent(values);
+  Tell(prompter, QStringLiteral("修改成功！"));
+  return true;
+}
+
+bool DeleteScore(RowSet& rs, Prompter& prompter) {
+  if (rs.RecordCount() == 0) return false;
+  if (!ConfirmRowDelete(prompter) || !rs.HasCurrent()) return false;
+  rs.DeleteCurrent();
+  Tell(prompter, QStringLiteral("删除成功！"));
+  return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,225 @@
+#include "masterdata/subject_list.h"
+
+#include <QSet>
+
+#include "store/schema.h"
+#include "store/session.h"
+
+namespace kv {
+namespace {
+
+const QString kColumns = QStringLiteral("科目代码, 科目名称, 科目满分, 优秀分数, 及格分数");
+
+// Fills Kmszb0 with the committed list in its stored order.
+void CopyCommittedList(Store& store) {
+  Transaction tx(store);
+  CreateTable(store, BaseTableDef(QStringLiteral("Kmszb")).Renamed(kSubjectWorkTable));
+  store.Exec(QStringLiteral("INSERT INTO Kmszb0(%1) SELECT %1 FROM Kmszb ORDER BY rowid").arg(kColumns));
+  tx.Commit();
+}
+
+// A whole number of at most `digits` digits, or nullopt.
+std::optional<int> WholeNumber(const QString& text, int digits) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || t.size() > digits) return std::nullopt;
+  for (QChar c : t) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+  }
+  return t.toInt();
+}
+
+void Refuse(Prompter& prompter, const QString& text) {
+  prompter.Ask({text, Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("对不起！")});
+}
+
+}  // namespace
+
+std::optional<QString> SubjectNameProblem(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("科目名称不能为空。");
+  if (name.size() > 2) return QStringLiteral("科目名称最多两个字。");
+  for (QChar c : name) {
+    const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    if (control || c.isSpace() || QStringLiteral("'\"`[](){}.").contains(c) ||
+        QStringLiteral("‘’“”【】（）。．").contains(c)) {
+      return QStringLiteral("科目名称不能含有引号、括号、点、空格或控制字符。");
+    }
+  }
+  if (ReservedColumnNames().contains(name, Qt::CaseInsensitive)) {
+    return QStringLiteral("“%1”是固定的列名，不能作科目名称。").arg(name);
+  }
+  return std::nullopt;
+}
+
+int Threshold(int fullMark, int pct) {
+  // Whole numbers, so the half is exact: 105 × 50% = 52.5 gives 52.
+  const int product = fullMark * pct;
+  int whole = product / 100;
+  const int rest = product % 100;
+  if (rest > 50 || (rest == 50 && whole % 2 != 0)) ++whole;
+  return whole;
+}
+
+RowSetPtr SubjectWorkingCopy::Open() {
+  CopyCommittedList(store_);
+  rs_ = store_.OpenTable(kSubjectWorkTable, QStringLiteral("ORDER BY 科目代码, rowid"));
+  return rs_;
+}
+
+RowSetPtr SubjectWorkingCopy::Resume() {
+  if (!store_.TableExists(kSubjectWorkTable)) CopyCommittedList(store_);
+  rs_ = store_.OpenTable(kSubjectWorkTable);
+  return rs_;
+}
+
+int SubjectWorkingCopy::Count() {
+  return store_.Scalar(QStringLiteral("SELECT count(*) FROM Kmszb0")).toInt();
+}
+
+bool SubjectWorkingCopy::checkKm(const QString& name) {
+  // Exact comparison of the whole texts: SQLite's = on text is binary.
+  return store_.Scalar(QStringLiteral("SELECT 1 FROM Kmszb0 WHERE 科目名称 = ?1 LIMIT 1"), {name})
+      .isValid();
+}
+
+bool SubjectWorkingCopy::CheckInput(const SubjectInput& in, Prompter& prompter, int* full, int* exc,
+                                    int* pass) {
+  if (auto problem = SubjectNameProblem(in.name.left(2))) {
+    Refuse(prompter, *problem);
+    return false;
+  }
+  const auto f = WholeNumber(in.fullMark, 3);
+  if (!f) {
+    Refuse(prompter, QStringLiteral("科目满分必须是 0 到 999 之间的整数！"));
+    return false;
+  }
+  const auto e = WholeNumber(in.excellentPct, 2);
+  const auto p = WholeNumber(in.passPct, 2);
+  if (!e || !p) {
+    Refuse(prompter, QStringLiteral("优秀和及格的系数必须是 0 到 99 之间的整数！"));
+    return false;
+  }
+  *full = *f;
+  *exc = Threshold(*f, *e);
+  *pass = Threshold(*f, *p);
+  return true;
+}
+
+bool SubjectWorkingCopy::Add(const SubjectInput& in, Prompter& prompter) {
+  const int count = Count();
+  if (count > 0 && checkKm(in.name.left(2))) {
+    prompter.Ask({QStringLiteral("科目名称不能重复！")});
+    return false;
+  }
+  if (in.name.isEmpty() || in.fullMark.isEmpty()) {
+    prompter.Ask({QStringLiteral("科目名称或科目满分不能为空！"), Message::Icon::Information,
+                  Message::Buttons::Ok, QStringLiteral("对不起！")});
+    return false;
+  }
+  if (count >= kMaxSubjects) {
+    Refuse(prompter, QStringLiteral("最多只能设置 %1 个科目！").arg(kMaxSubjects));
+    return false;
+  }
+  int full = 0, exc = 0, pass = 0;
+  if (!CheckInput(in, prompter, &full, &exc, &pass)) return false;
+  const int code =
+      store_.Scalar(QStringLiteral("SELECT coalesce(max(科目代码), 0) + 1 FROM Kmszb0")).toInt();
+  rs_ = store_.OpenTable(kSubjectWorkTable);
+  rs_->AddNew({{QStringLiteral("科目代码"), code},
+               {QStringLiteral("科目名称"), in.name.left(2)},
+               {QStringLiteral("科目满分"), full},
+               {QStringLiteral("优秀分数"), exc},
+               {QStringLiteral("及格分数"), pass}});
+  return true;
+}
+
+bool SubjectWorkingCopy::Modify(const SubjectInput& in, Prompter& prompter) {
+  if (Count() == 0) {
+    prompter.Ask({QStringLiteral("没有可修改的科目！")});
+    return false;
+  }
+  if (!rs_ || !rs_->HasCurrent()) return false;
+  if (in.name.isEmpty() || in.fullMark.isEmpty()) {
+    prompter.Ask({QStringLiteral("请选择一个科目才能改！")});
+    return false;
+  }
+  int full = 0, exc = 0, pass = 0;
+  if (!CheckInput(in, prompter, &full, &exc, &pass)) return false;
+  rs_->UpdateCurrent({{QStringLiteral("科目名称"), in.name.left(2)},
+                      {QStringLiteral("科目满分"), full},
+                      {QStringLiteral("优秀分数"), exc},
+                      {QStringLiteral("及格分数"), pass}});
+  return true;
+}
+
+bool SubjectWorkingCopy::Delete(Prompter& prompter) {
+  if (Count() == 0) {
+    prompter.Ask({QStringLiteral("没有可修删除的科目！")});
+    return false;
+  }
+  const bool yes = prompter.AskYesNo(QStringLiteral("你确定要删除此科目吗？"), QStringLiteral("提示！"),
+                                     Message::Icon::Information);
+  bool deleted = false;
+  {
+    Transaction tx(store_);
+    if (yes && rs_ && rs_->HasCurrent()) {
+      rs_->DeleteCurrent();
+      deleted = true;
+    }
+    RenumberSubjects();
+    tx.Commit();
+  }
+  if (rs_) rs_->Requery();
+  return deleted;
+}
+
+void SubjectWorkingCopy::RenumberSubjects() {
+  store_.Exec(QStringLiteral(
+      "UPDATE Kmszb0 SET 科目代码 = n.code FROM "
+      "(SELECT rowid AS id, row_number() OVER (ORDER BY rowid) AS code FROM Kmszb0) AS n "
+      "WHERE Kmszb0.rowid = n.id"));
+}
+
+bool SubjectWorkingCopy::Commit(Prompter& prompter) {
+  auto list = store_.Query(QStringLiteral("SELECT 科目名称 FROM Kmszb0 ORDER BY rowid"));
+  if (list->RecordCount() == 0) {
+    prompter.Ask({QStringLiteral("你没输入任何科目！")});
+    return false;
+  }
+  if (list->RecordCount() > kMaxSubjects) {
+    Refuse(prompter, QStringLiteral("最多只能设置 %1 个科目！").arg(kMaxSubjects));
+    return false;
+  }
+  // The names become column and table names at the rebuild, so each must be usable and unique.
+  QSet<QString> seen;
+  for (int r = 0; r < list->RecordCount(); ++r) {
+    const QString name = list->At(r, 0).toString();
+    if (auto problem = SubjectNameProblem(name)) {
+      Refuse(prompter, *problem);
+      return false;
+    }
+    if (seen.contains(name)) {
+      Refuse(prompter, QStringLiteral("科目名称“%1”重复，请修改后再确定！").arg(name));
+      return false;
+    }
+    seen.insert(name);
+  }
+  Transaction tx(store_);
+  CreateTable(store_, BaseTableDef(QStringLiteral("Kmszb")));
+  store_.Exec(QStringLiteral("INSERT INTO Kmszb(%1) SELECT %1 FROM Kmszb0 ORDER BY rowid").arg(kColumns));
+  store_.DropTableIfExists(kSubjectWorkTable);
+  tx.Commit();
+  rs_.reset();
+  return true;
+}
+
+bool RebuildSubjectTables(Store& store, Prompter& prompter) {
+  const QStringList names = SubjectNames(LoadSubjects(store));
+  if (!prompter.AskYesNo(QStringLiteral("这样会删除原有班级信息和分数记录，你确定要这样操作吗?"),
+                         QStringLiteral("温馨提示"))) {
+    return false;
+  }
+  BuildSubjectTables(store, names);
+  return true;
+}
+
+}  // namespace kv
