@@ -93,11 +93,12 @@ HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
   return result;
 }
 
-QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows) {
+QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows,
+                                const QString& fileName) {
   // The folder stays: the desktop's spreadsheet program opens the file after we return.
   QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("kevomar-XXXXXX")));
   dir.setAutoRemove(false);
-  const QString path = dir.filePath(QStringLiteral("班级信息表.xlsx"));
+  const QString path = dir.filePath(fileName);
   WorkbookWriter writer(path);
   writer.AddSheet(QStringLiteral("Sheet1"), headers);
   for (const QStringList& row : rows) writer.WriteTextRow(row);

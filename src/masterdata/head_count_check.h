@@ -42,6 +42,7 @@ HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
 
 // Writes headers and rows (texts as a grid shows them) to a new workbook in a fresh temporary
 // folder and returns its path. Throws ExcelError when it cannot be written.
-QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows);
+QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows,
+                                const QString& fileName = QStringLiteral("班级信息表.xlsx"));
 
 }  // namespace kv

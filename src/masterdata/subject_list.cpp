@@ -107,7 +107,7 @@ bool SubjectWorkingCopy::CheckInput(const SubjectInput& in, Prompter& prompter, 
 bool SubjectWorkingCopy::Add(const SubjectInput& in, Prompter& prompter) {
   const int count = Count();
   if (count > 0 && checkKm(in.name.left(2))) {
-    prompter.Ask({QStringLiteral("科目名称不能重复！")});
+    prompter.Ask({QStringLiteral("科目名称不能重复！"), Message::Icon::None, Message::Buttons::Ok, QString()});
     return false;
   }
   if (in.name.isEmpty() || in.fullMark.isEmpty()) {
@@ -134,12 +134,12 @@ bool SubjectWorkingCopy::Add(const SubjectInput& in, Prompter& prompter) {
 
 bool SubjectWorkingCopy::Modify(const SubjectInput& in, Prompter& prompter) {
   if (Count() == 0) {
-    prompter.Ask({QStringLiteral("没有可修改的科目！")});
+    prompter.Ask({QStringLiteral("没有可修改的科目！"), Message::Icon::None, Message::Buttons::Ok, QString()});
     return false;
   }
   if (!rs_ || !rs_->HasCurrent()) return false;
   if (in.name.isEmpty() || in.fullMark.isEmpty()) {
-    prompter.Ask({QStringLiteral("请选择一个科目才能改！")});
+    prompter.Ask({QStringLiteral("请选择一个科目才能改！"), Message::Icon::None, Message::Buttons::Ok, QString()});
     return false;
   }
   int full = 0, exc = 0, pass = 0;
@@ -153,7 +153,7 @@ bool SubjectWorkingCopy::Modify(const SubjectInput& in, Prompter& prompter) {
 
 bool SubjectWorkingCopy::Delete(Prompter& prompter) {
   if (Count() == 0) {
-    prompter.Ask({QStringLiteral("没有可修删除的科目！")});
+    prompter.Ask({QStringLiteral("没有可修删除的科目！"), Message::Icon::None, Message::Buttons::Ok, QString()});
     return false;
   }
   const bool yes = prompter.AskYesNo(QStringLiteral("你确定要删除此科目吗？"), QStringLiteral("提示！"),
@@ -182,7 +182,7 @@ void SubjectWorkingCopy::RenumberSubjects() {
 bool SubjectWorkingCopy::Commit(Prompter& prompter) {
   auto list = store_.Query(QStringLiteral("SELECT 科目名称 FROM Kmszb0 ORDER BY rowid"));
   if (list->RecordCount() == 0) {
-    prompter.Ask({QStringLiteral("你没输入任何科目！")});
+    prompter.Ask({QStringLiteral("你没输入任何科目！"), Message::Icon::None, Message::Buttons::Ok, QString()});
     return false;
   }
   if (list->RecordCount() > kMaxSubjects) {
