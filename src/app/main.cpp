@@ -1,18 +1,48 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QLibraryInfo>
+#include <QLockFile>
+#include <QLocale>
+#include <QTranslator>
 
-#include "signin/accounts.h"
+#include "mainwindow/main_window.h"
+#include "signin/signin_window.h"
 #include "store/schema.h"
+#include "store/session.h"
 #include "store/settings.h"
 #include "store/store.h"
+#include "ui/qt_services.h"
 
 int main(int argc, char** argv) {
+  Q_INIT_RESOURCE(resources);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kevomar"));
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
+
+  // Qt's own buttons and dialogs in Chinese, when the translations are installed.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    app.installTranslator(&qtTranslator);
+  }
+
+  kv::QtPrompter prompter;
+  kv::QtFileChooser files;
+  kv::QtOpener opener;
+
+  const QDir appDir(QCoreApplication::applicationDirPath());
+  const QString path = appDir.filePath(QStringLiteral("data.dat"));
+  // One running copy per program folder: the lock lives beside the store.
+  QLockFile lock(appDir.filePath(QStringLiteral("kevomar.lock")));
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(0)) {
+    prompter.Ask({QStringLiteral("程序已经运行，请不要重复运行！"), kv::Message::Icon::None,
+                  kv::Message::Buttons::Ok, {}});
+    return 0;
+  }
+
   const kv::StoreSettings settings = kv::StoreSettings::ReadBeside(path);
+  std::unique_ptr<kv::Session> session;
   try {
     std::unique_ptr<kv::Store> store;
     if (!QFileInfo::exists(path)) {
@@ -21,10 +51,15 @@ int main(int argc, char** argv) {
     } else {
       store = kv::Store::Open(path, settings.key);
     }
-    kv::EnsureDefaultAccount(*store, settings.defaultPassword);
+    session = std::make_unique<kv::Session>(std::move(store));
   } catch (const kv::StoreError& e) {
-    QMessageBox::critical(nullptr, QStringLiteral("错误提示信息"), e.text());
+    prompter.Critical(e.text(), kv::kStoreErrorTitle);
     return 1;
   }
-  return 0;
+
+  kv::AppContext ctx{*session, prompter, files, opener};
+  auto* signIn = new kv::Form0(ctx, settings.defaultPassword, kv::StoreSettings::FileBeside(path),
+                               [&ctx] { (new kv::form1(ctx))->show(); });
+  signIn->show();
+  return app.exec();
 }

@@ -7,9 +7,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "mainwindow/about_window.h"
+#include "mainwindow/help_window.h"
 #include "mainwindow/navigation.h"
 #include "mainwindow/rights.h"
+#include "query/query_window.h"
 #include "store/maintenance.h"
+#include "signin/password_window.h"
+#include "signin/user_admin_window.h"
 #include "ui/guard.h"
 
 namespace kv {
@@ -294,9 +299,9 @@ void form1::OnReset() {
   });
 }
 
-void form1::OnUsersetup() {}
+void form1::OnUsersetup() { (new Form5(ctx_, this))->show(); }
 
-void form1::OnEditpass() {}
+void form1::OnEditpass() { (new Form6(ctx_, this))->show(); }
 
 void form1::OnCopymdb() {
   Guarded(ctx_.prompter, [this] { BackupStore(ctx_.session, ctx_.prompter, ctx_.files); });
@@ -342,6 +347,7 @@ void form1::OnDataquiry0() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
   if (!ok) return;
+  (new Form9(ctx_))->show();
 }
 
 void form1::OnKmsetuptoexcel() {}
@@ -360,9 +366,9 @@ void form1::OnBfdrsbtoexcel() {}
 void form1::OnXzffdrstoexcel() {}
 void form1::OnOnekeyoutalltb() {}
 
-void form1::OnUsehelp() {}
+void form1::OnUsehelp() { (new HelpWindow(this))->show(); }
 
-void form1::OnAbout() {}
+void form1::OnAbout() { (new frmAbout(ctx_, this))->show(); }
 
 void form1::OnExit() { close(); }
 
