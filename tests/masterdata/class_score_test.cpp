@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "masterdata/class_editor.h"
+#include "masterdata/record_navigation.h"
+#include "masterdata/score_editor.h"
+#include "support/store_fixture.h"
+
+namespace kv::test {
+namespace {
+
+using Table = QList<QStringList>;
+
+const Message kEmptyField{"有字段为空！", Message::Icon::None, Message::Buttons::Ok, "提示！"};
+const Message kModified{"修改成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"};
+const Message kAskDelete{"确实要删除这条记录吗?", Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"};
+
+class ClassScoreTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    CommitSubjects({{"语文", 150}, {"数学", 120}});
+    subjects = session().kmName();
+  }
+  ClassInput Class(const QString& school, const QString& cls, QString enrolled = "50",
+                   QString assessed = "48", QString sat = "47") {
+    return ClassInput{school, cls, enrolled, assessed, sat, {"王老师", "李老师"}, "赵老师"};
+  }
+  QStringList Column(const RowSetPtr& rs, const QString& name) {
+    QStringList out;
+    for (int r = 0; r < rs->RecordCount(); ++r) out << rs->Text(r, rs->ColumnIndex(name));
+    return out;
+  }
+  QStringList subjects;
+};
+
+TEST_F(ClassScoreTest, AddClassCutsTextsAndNumbersFromOne) {
+  auto rs = AddClass(store(), subjects, {" 第一中学实验学校分校区 ", "高一3班", "50", "48", "47",
+                                         {"王老师好人呀", "李四"}, "赵老师老师"},
+                     prompter);
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(Rows("Bjxxb"),
+            (Table{{"1", "第一中学实验学校分校", "高一", "50", "48", "47", "王老师好", "李四", "赵老师老"}}));
+  EXPECT_EQ(rs->Position(), 0);
+  EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(ClassScoreTest, AddClassRefusesEmptyBoxesButNotAnEmptyHeadTeacher) {
+  auto in = Class("一中", "1");
+  in.teachers[1] = "  ";
+  EXPECT_FALSE(AddClass(store(), subjects, in, prompter));
+  EXPECT_EQ(prompter.last(), kEmptyField);
+  in = Class("一中", "1");
+  in.sat = "";
+  EXPECT_FALSE(AddClass(store(), subjects, in, prompter));
+  in = Class("一中", "1");
+  in.headTeacher = "";
+  EXPECT_TRUE(AddClass(store(), subjects, in, prompter));
+  EXPECT_EQ(Rows("Bjxxb").size(), 1);
+}
+
+TEST_F(ClassScoreTest, HeadCountsThatAreNotNumbersAreRefusedNamingTheField) {
+  auto in = Class("一中", "1", "五十");
+  EXPECT_FALSE(AddClass(store(), subjects, in, prompter));
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+  EXPECT_EQ(prompter.last().title, "提示！");
+  EXPECT_TRUE(prompter.last().text.contains("学生基数")) << prompter.last().text.toStdString();
+  EXPECT_TRUE(prompter.last().text.contains("五十"));
+  EXPECT_TRUE(Rows("Bjxxb").isEmpty());
+}
+
+TEST_F(ClassScoreTest, SerialNumbersSortAsText) {
+  for (int i = 1; i <= 12; ++i) ASSERT_TRUE(AddClass(store(), subjects, Class("一中", QString::number(i)), prompter));
+  EXPECT_EQ(NextClassNumber(store()), 13);
+  auto rs = AddClass(store(), subjects, Class("一中", "13"), prompter);
+  EXPECT_EQ(Column(rs, "序号"),
+            (QStringList{"1", "10", "11", "12", "2", "3", "4", "5", "6", "7", "8", "9", "13"}));
+  EXPECT_EQ(rs->Value("序号").toString(), "13");
+  EXPECT_EQ(Column(ListClasses(store()), "序号"),
+            (QStringList{"1", "10", "11", "12", "13", "2", "3", "4", "5", "6", "7", "8", "9"}));
+}
+
+TEST_F(ClassScoreTest, DeleteRenumbersTheWholeTable) {
+  for (int i = 1; i <= 5; ++i) AddClass(store(), subjects, Class(i < 4 ? "一中" : "二中", QString::number(i)), prompter);
+  auto rs = FindClasses(store(), "一中", "全部");
+  ASSERT_EQ(rs->RecordCount(), 3);
+  rs->SetPosition(2);
+  prompter.Answer(Button::Yes);
+  EXPECT_TRUE(DeleteClass(store(), *rs, prompter));
+  EXPECT_EQ(prompter.last(), kAskDelete);
+  EXPECT_EQ(Rows("Bjxxb"), (Table{{"1", "一中", "1", "50", "48", "47", "王老师", "李老师", "赵老师"},
+                                  {"2", "一中", "2", "50", "48", "47", "王老师", "李老师", "赵老师"},
+                                  {"3", "二中", "4", "50", "48", "47", "王老师", "李老师", "赵老师"},
+                                  {"4", "二中", "5", "50", "48", "47", "王老师", "李老师", "赵老师"}}));
+  EXPECT_EQ(rs->RecordCount(), 2);
+  prompter.Answer(Button::No);
+  EXPECT_FALSE(DeleteClass(store(), *rs, prompter));
+  EXPECT_EQ(Rows("Bjxxb").size(), 4);
+}
+
+TEST_F(ClassScoreTest, FindUsesValuesAsGivenAndIgnoresAClassWithoutSchool) {
+  AddClass(store(), subjects, Class("一中", "1"), prompter);
+  AddClass(store(), subjects, Class("一中", "3"), prompter);
+  AddClass(store(), subjects, Class("O'中", "3"), prompter);
+  EXPECT_EQ(FindClasses(store(), "全部", "3")->RecordCount(), 3);
+  EXPECT_EQ(FindClasses(store(), "", "")->RecordCount(), 3);
+  EXPECT_EQ(FindClasses(store(), "一中", "3")->RecordCount(), 1);
+  EXPECT_EQ(FindClasses(store(), "O'中", "全部")->RecordCount(), 1);
+  EXPECT_EQ(FindClasses(store(), "一中' OR '1'='1", "")->RecordCount(), 0);
+  EXPECT_EQ(SchoolNames(store(), "Bjxxb"), (QStringList{"一中", "O'中"}));
+  EXPECT_EQ(ClassNames(store(), "一中"), (QStringList{"1", "3"}));
+  EXPECT_TRUE(ClassNames(store(), "全部").isEmpty());
+}
+
+TEST_F(ClassScoreTest, ModifyClassKeepsNumberAndNeedsACurrentRow) {
+  AddClass(store(), subjects, Class("一中", "1"), prompter);
+  auto rs = ListClasses(store());
+  ASSERT_TRUE(ModifyClass(store(), *rs, subjects, Class("二中", "2", "40", "40", "39"), prompter));
+  EXPECT_EQ(prompter.last(), kModified);
+  EXPECT_EQ(Rows("Bjxxb")[0], (QStringList{"1", "二中", "2", "40", "40", "39", "王老师", "李老师", "赵老师"}));
+  auto none = FindClasses(store(), "三中", "");
+  prompter.Clear();
+  EXPECT_FALSE(ModifyClass(store(), *none, subjects, Class("三中", "1"), prompter));
+  EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+class ScoreTest : public ClassScoreTest {
+ protected:
+  void SetUp() override {
+    ClassScoreTest::SetUp();
+    Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"},
+         {{"一中", "3", "003", "王五", 100, 90},
+          {"一中", "3", "001", "张三", 120, QVariant()},
+          {"一中", "4", "002", "李四", 80, 70},
+          {"二中", "3", "004", "O'Neil", 130, 110}});
+  }
+  ScoreInput Score(const QString& number, const QString& a, const QString& b) {
+    return ScoreInput{"一中", "3", number, "新生", {a, b}};
+  }
+};
+
+TEST_F(ScoreTest, ListingHasTotalsAndOrdersByNumber) {
+  auto rs = ListScores(store(), subjects);
+  EXPECT_EQ(rs->Columns(), (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分"}));
+  EXPECT_EQ(Column(rs, "考号"), (QStringList{"001", "002", "003", "004"}));
+  EXPECT_EQ(Column(rs, "总分"), (QStringList{"", "150", "190", "240"}));
+  EXPECT_EQ(TotalExpression({"语文"}), "(\"语文\")");
+  EXPECT_EQ(TotalExpression({}), "NULL");
+}
+
+TEST_F(ScoreTest, FindSortsByTotalAndBindsValues) {
+  EXPECT_EQ(Column(FindScores(store(), subjects, "一中", "3", "全部", "按总分降序"), "考号"),
+            (QStringList{"003", "001"}));
+  EXPECT_EQ(Column(FindScores(store(), subjects, "全部", "", "", "按总分降序"), "总分"),
+            (QStringList{"240", "190", "150", ""}));
+  EXPECT_EQ(Column(FindScores(store(), subjects, "全部", "", "", "按总分升序"), "总分"),
+            (QStringList{"", "150", "190", "240"}));
+  // A name chosen without a school lists every student.
+  EXPECT_EQ(FindScores(store(), subjects, "全部", "3", "张三", "默认")->RecordCount(), 4);
+  EXPECT_EQ(Column(FindScores(store(), subjects, "二中", "3", "O'Neil", "默认"), "姓名"), (QStringList{"O'Neil"}));
+  EXPECT_EQ(FindScores(store(), subjects, "一中' --", "", "", "默认")->RecordCount(), 0);
+  EXPECT_EQ(FindByExamNumber(store(), " 002 ")->RecordCount(), 1);
+  EXPECT_EQ(FindByExamNumber(store(), "999")->RecordCount(), 0);
+  EXPECT_EQ(StudentNames(store(), "一中", "3"), (QStringList{"王五", "张三"}));
+}
+
+TEST_F(ScoreTest, AddAppendsToTheListingEvenTwice) {
+  auto rs = FindScores(store(), subjects, "一中", "3", "", "默认");
+  ASSERT_TRUE(AddScore(store(), *rs, subjects, Score("005", " 88.5 ", "77"), prompter));
+  ASSERT_TRUE(AddScore(store(), *rs, subjects, Score("005", "88.5", "77"), prompter));
+  EXPECT_EQ(rs->RecordCount(), 4);
+  EXPECT_EQ(rs->Text(3, 4), "88.5");
+  EXPECT_EQ(rs->Text(3, 6), "165.5");
+  EXPECT_EQ(Rows("Fszb").size(), 6);
+  EXPECT_FALSE(AddScore(store(), *rs, subjects, Score("006", "", "77"), prompter));
+  EXPECT_EQ(prompter.last(), kEmptyField);
+}
+
+TEST_F(ScoreTest, ScoresThatAreNotNumbersOrTooLargeAreRefused) {
+  auto rs = ListScores(store(), subjects);
+  for (const QString& bad : {QString("八十"), QString("1000"), QString("12,5")}) {
+    EXPECT_FALSE(AddScore(store(), *rs, subjects, Score("007", bad, "70"), prompter)) << bad.toStdString();
+    EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+    EXPECT_TRUE(prompter.last().text.contains("语文")) << prompter.last().text.toStdString();
+  }
+  rs->SetPosition(0);
+  EXPECT_FALSE(ModifyScore(store(), *rs, subjects, Score("001", "abc", "1"), prompter));
+  EXPECT_EQ(Rows("Fszb").size(), 4);
+  EXPECT_EQ(rs->Text(0, 4), "120");
+}
+
+TEST_F(ScoreTest, ModifyWritesEmptyScoresAsEmptyAndDeleteAsks) {
+  auto rs = ListScores(store(), subjects);
+  rs->SetPosition(1);
+  ASSERT_TRUE(ModifyScore(store(), *rs, subjects, ScoreInput{"一中", "4", "002", "李四", {"", "75"}}, prompter));
+  EXPECT_EQ(prompter.last(), kModified);
+  EXPECT_EQ(rs->Text(1, 4), "");
+  EXPECT_EQ(rs->Text(1, 6), "");
+  prompter.Answer(Button::No);
+  EXPECT_FALSE(DeleteScore(*rs, prompter));
+  EXPECT_EQ(prompter.last(), kAskDelete);
+  prompter.Answer(Button::Yes);
+  EXPECT_TRUE(DeleteScore(*rs, prompter));
+  EXPECT_EQ(prompter.last(), (Message{"删除成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(Rows("Fszb").size(), 3);
+}
+
+TEST(RecordNavigation, ButtonsMoveAndChangeEnablingAsTabled) {
+  enum { F = int(NavButton::First), P = int(NavButton::Previous), N = int(NavButton::Next), L = int(NavButton::Last) };
+  struct Case {
+    int rows, start;
+    NavButton button;
+    int end;
+    QList<int> enabled, disabled;
+  };
+  const Case cases[] = {
+      {3, 1, NavButton::First, 0, {L}, {F}},
+      {3, 2, NavButton::Previous, 1, {N, L}, {}},
+      {3, 0, NavButton::Previous, 0, {N, L}, {F}},
+      {3, 1, NavButton::Next, 2, {F, P}, {}},
+      {3, 2, NavButton::Next, 2, {F, P}, {L}},
+      {3, 0, NavButton::Last, 2, {F}, {L}},
+      {0, -1, NavButton::First, -1, {}, {}},
+      {0, -1, NavButton::Previous, -1, {}, {}},
+      {0, -1, NavButton::Next, -1, {}, {}},
+      {0, -1, NavButton::Last, -1, {}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < c.rows; ++i) rows.push_back({i});
+    RowSet rs({"n"}, rows);
+    rs.SetPosition(c.start);
+    const NavEffect e = Navigate(rs, c.button);
+    const std::string where = std::to_string(int(c.button)) + " from " + std::to_string(c.start);
+    EXPECT_EQ(rs.Position(), c.end) << where;
+    EXPECT_EQ(e.moved, c.rows > 0) << where;
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_EQ(e.enable[b], c.enabled.contains(b)) << where << " enable " << b;
+      EXPECT_EQ(e.disable[b], c.disabled.contains(b)) << where << " disable " << b;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "excel/workbook_reader.h"
+#include "masterdata/head_count_check.h"
+#include "support/store_fixture.h"
+
+namespace kv::test {
+namespace {
+
+class HeadCountTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    CommitSubjects({{"语文", 150}});
+  }
+  void Classes(const QList<QVariantList>& rows) {
+    Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数"}, rows);
+  }
+  // `count` score rows of a class, named unless `named` is false.
+  void Students(const QString& school, const QString& cls, int count, bool named = true) {
+    QList<QVariantList> rows;
+    for (int i = 0; i < count; ++i) rows << QVariantList{school, cls, named ? QVariant("生") : QVariant(), 80};
+    Transaction tx(store());
+    Fill("Fszb", {"学校", "班级", "姓名", "语文"}, rows);
+    tx.Commit();
+  }
+  QStringList Counts() {
+    QStringList out;
+    for (const auto& r : Rows("Bjxxb")) out << r[5];
+    return out;
+  }
+};
+
+TEST_F(HeadCountTest, NoScoresAsksToEnterThem) {
+  Classes({{"1", "一中", "1", 50, 48}});
+  for (Button answer : {Button::Yes, Button::No}) {
+    prompter.Answer(answer);
+    const auto r = ValidateHeadCounts(store(), prompter);
+    EXPECT_EQ(r.outcome, HeadCountOutcome::NoScores);
+    EXPECT_EQ(r.openScores, answer == Button::Yes);
+    EXPECT_EQ(prompter.last(), (Message{"没有任何分数，无法得到实际参考人数！\r\n\r\n现在要导入分数吗！",
+                                        Message::Icon::Warning, Message::Buttons::YesNo, "温馨提示"}));
+  }
+  EXPECT_EQ(Counts(), QStringList{""});
+}
+
+TEST_F(HeadCountTest, SchoolNamesThatDifferAreListedAndNothingIsCounted) {
+  Classes({{"1", "一中", "1", 50, 48}, {"2", "二中", "1", 50, 48}});
+  Students("一中", "1", 3);
+  Students("三中", "1", 2);
+  EXPECT_EQ(SchoolNameCheck(store()), "[二中] [三中]  ");
+  const auto r = ValidateHeadCounts(store(), prompter);
+  EXPECT_EQ(r.outcome, HeadCountOutcome::SchoolsDiffer);
+  EXPECT_EQ(prompter.last(),
+            (Message{"下面这些学校名称在 [班级信息表] 和 [分数总表] 中不一致！\r\n\r\n[二中] [三中]  \r\n\r\n"
+                     "请修改后重新导入数据！",
+                     Message::Icon::Critical, Message::Buttons::Ok, "错误提醒！"}));
+  EXPECT_EQ(Counts(), (QStringList{"", ""}));
+  EXPECT_TRUE(Rows("BBjxxb").isEmpty());
+}
+
+TEST_F(HeadCountTest, AClassWithoutStudentsGetsNoCount) {
+  Classes({{"1", "一中", "3", 50, 48}, {"2", "一中", "4", 50, 48}});
+  Students("一中", "03", 2);
+  Students("一中", "4", 2);
+  const auto r = ValidateHeadCounts(store(), prompter);
+  EXPECT_EQ(r.outcome, HeadCountOutcome::MissingEntrants);
+  EXPECT_EQ(prompter.last(),
+            (Message{"有未获取到 (参考人数) 的学校！\r\n\r\n可能是 [ 班级信息表 ]中的学校名称和 [ 分数表 ] "
+                     "中的学校名称不一至，\r\n\r\n请修改其中一个表中的学校名称，然后重新导入该表！",
+                     Message::Icon::Critical, Message::Buttons::Ok, "错误提醒！"}));
+  EXPECT_EQ(Counts(), (QStringList{"", "2"}));
+}
+
+TEST_F(HeadCountTest, CountsDecideConsistency) {
+  struct Case {
+    QVariant enrolled, assessed;
+    int students;
+    bool named;
+    bool listed;
+  };
+  const Case cases[] = {
+      {50, 48, 49, true, true},          // 参考人数 49 > 参评人数 48
+      {50, 48, 48, true, false},         // passes
+      {47, 48, 40, true, true},          // 参评人数 48 > 学生基数 47
+      {50, QVariant(), 60, true, false},  // an empty 参评人数 compares to nothing
+      {50, 48, 49, false, false},        // unnamed rows are not counted: 0
+  };
+  for (const auto& c : cases) {
+    store().Exec("DELETE FROM Bjxxb");
+    store().Exec("DELETE FROM Fszb");
+    Classes({{"1", "一中", "1", c.enrolled, c.assessed}});
+    Students("一中", "1", c.students, c.named);
+    if (!c.named) Students("一中", "1", 1);  // one named student, so the class has a count
+    prompter.Clear();
+    RowSetPtr shown;
+    const auto r = ValidateHeadCounts(store(), prompter, [&](const RowSetPtr& rs) { shown = rs; });
+    EXPECT_EQ(r.outcome, c.listed ? HeadCountOutcome::Inconsistent : HeadCountOutcome::Consistent)
+        << c.students;
+    EXPECT_EQ(Counts(), QStringList{QString::number(c.named ? c.students : 1)});
+    if (c.listed) {
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown, r.listing);
+      EXPECT_EQ(shown->RecordCount(), 1);
+      EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+      EXPECT_EQ(prompter.last().title, "验证结果提示");
+    } else {
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(prompter.last(), (Message{"恭喜你！人数逻辑关系正确！可以行统计分析了。",
+                                          Message::Icon::Information, Message::Buttons::Ok, "验证结果提示"}));
+    }
+  }
+}
+
+TEST_F(HeadCountTest, InconsistentMessageCountsTheClasses) {
+  Classes({{"1", "一中", "1", 50, 48}, {"2", "一中", "2", 50, 48}, {"3", "一中", "3", 50, 48}});
+  Students("一中", "1", 49);
+  Students("一中", "2", 40);
+  Students("一中", "3", 50);
+  const auto r = ValidateHeadCounts(store(), prompter);
+  ASSERT_EQ(r.outcome, HeadCountOutcome::Inconsistent);
+  EXPECT_EQ(r.listing->RecordCount(), 2);
+  EXPECT_TRUE(r.listing->IsEditable());
+  EXPECT_EQ(prompter.last().text,
+            "有 2 个班的人数逻辑关系不正确，\r\n\r\n正确的关系应该是：\r\n\r\n学生基数>=参评人数>=参考人数，\r\n\r\n"
+            "1：你可以在当前窗口中修改学生基数或参评人数，\r\n\r\n2：也可以在分数总表中删除参考名单。\r\n\r\n"
+            "在分数录入窗口中按学校、班级和排序条件\r\n\r\n查找对应班级学生，然后删除。\r\n\r\n"
+            "请确定后点击下面：[ 删除多余参考名单 ] 按钮进入操作。");
+}
+
+TEST_F(HeadCountTest, GridTextsGoToATemporaryWorkbook) {
+  const QString path = WriteGridToTempWorkbook({"学校", "参考人数"}, {{"一中", "49"}, {"二中", ""}});
+  EXPECT_TRUE(QFileInfo(path).isFile());
+  EXPECT_TRUE(path.endsWith(".xlsx"));
+  auto book = WorkbookReader::Open(path);
+  const SheetCells sheet = book->ReadSheet(book->SheetNames().first());
+  ASSERT_EQ(sheet.RowCount(), 3);
+  EXPECT_EQ(CellText(sheet.rows[0][0]), "学校");
+  EXPECT_EQ(CellText(sheet.rows[1][1]), "49");
+  EXPECT_EQ(CellText(sheet.rows[2][0]), "二中");
+  QFile::remove(path);
+}
+
+}  // namespace
+}  // namespace kv::test
