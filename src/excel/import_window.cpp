@@ -1,0 +1,151 @@
+// Form4 lives here because its role, the import, names it better than its number.
+#include "excel/import_window.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "excel/excel_error.h"
+#include "excel/import.h"
+#include "excel/workbook_reader.h"
+#include "ui/guard.h"
+#include "ui/wait_cursor.h"
+
+// The target windows are built in masterdata; the import reopens whichever exists in this build.
+#if __has_include("masterdata/subject_window.h")
+#include "masterdata/subject_window.h"
+#define KV_HAVE_FORM2 1
+#endif
+#if __has_include("masterdata/class_window.h")
+#include "masterdata/class_window.h"
+#define KV_HAVE_FORM3 1
+#endif
+#if __has_include("masterdata/score_window.h")
+#include "masterdata/score_window.h"
+#define KV_HAVE_FORM10 1
+#endif
+
+namespace kv {
+
+namespace {
+
+// Twips of the window's layout to pixels (15 twips a pixel at 96 dpi).
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+template <class W>
+W* Make(QWidget* parent, const QString& name, const QRect& geometry) {
+  auto* w = new W(parent);
+  w->setObjectName(name);
+  w->setGeometry(geometry);
+  return w;
+}
+
+}  // namespace
+
+Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle, QWidget* parent)
+    : QWidget(parent, Qt::Window), ctx_(ctx), table_(table), transferTitle_(transferTitle) {
+  setObjectName(QStringLiteral("Form4"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Excel数据导入"));
+  setFixedSize(6330 / 15, 4590 / 15);
+
+  Label1 = Make<QLabel>(this, QStringLiteral("Label1"), Twips(240, 120, 5895, 255));
+  Label1->setText(QStringLiteral("Excel工作簿："));
+  Text1 = Make<QLineEdit>(this, QStringLiteral("Text1"), Twips(240, 480, 4575, 390));
+  Text1->setText(QStringLiteral("Excel工作簿路径和名称"));
+  Text1->setReadOnly(true);
+  Command1 = Make<QPushButton>(this, QStringLiteral("Command1"), Twips(5040, 480, 1095, 375));
+  Command1->setText(QStringLiteral("浏　览"));
+  Command1->setToolTip(QStringLiteral("点击打开数据所在工作簿。"));
+  Label2 = Make<QLabel>(this, QStringLiteral("Label2"), Twips(240, 1200, 1200, 255));
+  Label2->setText(QStringLiteral("工作表："));
+  List1 = Make<QListWidget>(this, QStringLiteral("List1"), Twips(240, 1440, 4575, 2580));
+  Command2 = Make<QPushButton>(this, QStringLiteral("Command2"), Twips(5040, 3360, 1095, 375));
+  Command2->setText(QStringLiteral("导  入"));
+  Command3 = Make<QPushButton>(this, QStringLiteral("Command3"), Twips(5040, 4080, 1095, 375));
+  Command3->setText(QStringLiteral("退　出"));
+  ProgressBar1 = Make<QProgressBar>(this, QStringLiteral("ProgressBar1"), Twips(240, 4200, 4575, 255));
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setVisible(false);
+
+  connect(Command1, &QPushButton::clicked, this, &Form4::OnBrowse);
+  connect(Command2, &QPushButton::clicked, this, &Form4::OnImport);
+  connect(List1, &QListWidget::itemDoubleClicked, this, &Form4::OnImport);
+  connect(Command3, &QPushButton::clicked, this, &QWidget::close);
+
+  const QRect owner = parent ? parent->window()->geometry()
+                             : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768));
+  move(owner.center() - rect().center());
+}
+
+void Form4::OnBrowse() {
+  const QString path = ctx_.files.OpenFile(QStringLiteral("请选择要导入的Excel文件！"),
+                                           transferTitle_ + QStringLiteral(".xlsx"),
+                                           QStringLiteral("Excel(*.xls;*.xlsx) (*.xls *.xlsx)"));
+  if (path.isEmpty()) return;
+  workbookPath_ = path;
+  Text1->setText(path);
+  Guarded(ctx_.prompter, [&] {
+    WaitCursor wait;
+    const QStringList sheets = WorkbookReader::Open(path)->SheetNames();
+    List1->clear();
+    List1->addItems(sheets);
+  });
+}
+
+void Form4::OnImport() {
+  const QListWidgetItem* item = List1->currentItem();
+  const QString sheet = item && item->isSelected() ? item->text() : QString();
+  bool imported = false;
+  Guarded(ctx_.prompter, [&] {
+    ImportResult result;
+    {
+      WaitCursor wait;
+      result = ImportWorkbookSheet(ctx_.session.store(), ctx_.prompter, table_, workbookPath_, sheet,
+                                   [this](int done, int total) {
+                                     ProgressBar1->setMaximum(std::max(total, 1));
+                                     ProgressBar1->setVisible(true);
+                                     ProgressBar1->setValue(done);
+                                   });
+    }
+    switch (result.outcome) {
+      case ImportOutcome::Imported:
+        imported = true;
+        Command2->setEnabled(false);
+        ProgressBar1->setVisible(false);
+        break;
+      case ImportOutcome::Cancelled:
+        close();
+        break;
+      case ImportOutcome::CellRejected:
+      case ImportOutcome::Failed:
+        ProgressBar1->setValue(0);
+        break;
+      default:
+        break;
+    }
+  });
+  if (imported) {
+    ctx_.session.LoadSubjects();
+    OpenTargetWindow();
+    close();
+  }
+}
+
+void Form4::OpenTargetWindow() {
+  QWidget* target = nullptr;
+  QWidget* owner = parentWidget();
+#ifdef KV_HAVE_FORM2
+  if (table_ == QLatin1String("Kmszb")) target = new Form2(ctx_, owner);
+#endif
+#ifdef KV_HAVE_FORM3
+  if (table_ == QLatin1String("Bjxxb")) target = new Form3(ctx_, owner);
+#endif
+#ifdef KV_HAVE_FORM10
+  if (table_ == QLatin1String("Fszb")) target = new Form10(ctx_, owner);
+#endif
+  if (target) target->show();
+}
+
+}  // namespace kv

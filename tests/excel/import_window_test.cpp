@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "excel/import_window.h"
+#include "excel_test_support.h"
+#include "support/store_fixture.h"
+#include "ui/app_context.h"
+
+namespace kv::test {
+namespace {
+
+class ImportWindowTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    CommitSubjects({{"语文", 120}, {"数学", 150}});
+    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    form_ = new Form4(*ctx_, "Fszb", "分数总表");
+    form_->show();
+  }
+  void TearDown() override { delete form_.data(); }
+  template <class T>
+  T* Find(const char* name) {
+    return form_->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  std::unique_ptr<AppContext> ctx_;
+  QPointer<Form4> form_;
+};
+
+TEST_F(ImportWindowTest, StartsWithItsControlsAndHiddenBar) {
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("Excel数据导入"));
+  EXPECT_EQ(Find<QLineEdit>("Text1")->text(), QStringLiteral("Excel工作簿路径和名称"));
+  EXPECT_EQ(Find<QPushButton>("Command1")->text(), QStringLiteral("浏　览"));
+  EXPECT_EQ(Find<QPushButton>("Command1")->toolTip(), QStringLiteral("点击打开数据所在工作簿。"));
+  EXPECT_EQ(Find<QPushButton>("Command2")->text(), QStringLiteral("导  入"));
+  EXPECT_EQ(Find<QPushButton>("Command3")->text(), QStringLiteral("退　出"));
+  EXPECT_FALSE(Find<QProgressBar>("ProgressBar1")->isVisible());
+  EXPECT_EQ(Find<QListWidget>("List1")->count(), 0);
+}
+
+TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
+  const QString path = FixturePath("sample.xls");
+  chooser.Give(path);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  ASSERT_EQ(chooser.requests.size(), 1);
+  EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要导入的Excel文件！"));
+  EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("分数总表.xlsx"));
+  EXPECT_EQ(Find<QLineEdit>("Text1")->text(), path);
+  auto* list = Find<QListWidget>("List1");
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(2)->text(), QStringLiteral("分数录入表"));
+
+  // No sheet chosen yet.
+  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  EXPECT_EQ(prompter.last().text, QStringLiteral("没有选择工作表！"));
+
+  list->setCurrentRow(2);
+  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  EXPECT_EQ(prompter.last().text, QStringLiteral("本次共导入4条数据！\n\n按［退出］按钮结束数据导入！"));
+  EXPECT_EQ(Rows("Fszb").size(), 4);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form_.isNull());
+}
+
+TEST_F(ImportWindowTest, RejectedCellKeepsTheWindowOpenWithTheBarAtZero) {
+  chooser.Give(FixturePath("sample.xlsx"));
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  // 分数录入表 holds 数学 150 for 陈二; with 数学 at full mark 100 that cell is rejected.
+  CommitSubjects({{"语文", 120}, {"数学", 100}});
+  auto* list = Find<QListWidget>("List1");
+  list->setCurrentRow(2);
+  emit list->itemDoubleClicked(list->item(2));  // a double click on the sheet imports it
+  ASSERT_FALSE(form_.isNull());
+  ASSERT_FALSE(prompter.messages.isEmpty());
+  EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第6列中的数据是 [ 130 ]")));
+  EXPECT_TRUE(Find<QPushButton>("Command2")->isEnabled());
+  EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 0);
+  EXPECT_TRUE(Rows("Fszb").isEmpty());
+}
+
+TEST_F(ImportWindowTest, CancelToTheQuestionClosesTheWindow) {
+  Fill("Fszb", {"学校"}, {{"旧"}});
+  chooser.Give(FixturePath("sample.xlsx"));
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  Find<QListWidget>("List1")->setCurrentRow(2);
+  prompter.Answer(Button::Cancel);
+  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form_.isNull());
+  EXPECT_EQ(Rows("Fszb").size(), 1);
+}
+
+TEST_F(ImportWindowTest, UnreadableWorkbookIsNamedInACriticalMessage) {
+  const QString path = TempPath("坏.xlsx");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a workbook");
+  f.close();
+  chooser.Give(path);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Critical);
+  EXPECT_EQ(prompter.last().title, QStringLiteral("错误提示信息"));
+  EXPECT_TRUE(prompter.last().text.contains(path));
+  EXPECT_EQ(Find<QLineEdit>("Text1")->text(), path);
+}
+
+}  // namespace
+}  // namespace kv::test
