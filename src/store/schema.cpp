@@ -10,10 +10,11 @@ using Cols = QList<ColumnDef>;
 
 TableDef Def(const QString& name, Cols columns) { return TableDef{name, std::move(columns)}; }
 
+// Head counts summed over a school or the whole area can pass 32767: 32-bit.
 const Cols kRateColumnsTail = {
-    {QStringLiteral("学生基数"), QStringLiteral("short")},
-    {QStringLiteral("参评人数"), QStringLiteral("short")},
-    {QStringLiteral("参考人数"), QStringLiteral("short")},
+    {QStringLiteral("学生基数"), QStringLiteral("integer")},
+    {QStringLiteral("参评人数"), QStringLiteral("integer")},
+    {QStringLiteral("参考人数"), QStringLiteral("integer")},
     {QStringLiteral("平均分"), QStringLiteral("NUMERIC(5,2)")},
     {QStringLiteral("优秀率"), QStringLiteral("NUMERIC(5,2)")},
     {QStringLiteral("及格率"), QStringLiteral("NUMERIC(5,2)")},
@@ -33,28 +34,28 @@ QList<TableDef> MakeBaseTables() {
                    {"密码保存", "varchar(1)"}});
   t << Def("Kmszb", {{"科目代码", sh}, {"科目名称", v10}, {"科目满分", sh}, {"优秀分数", sh}, {"及格分数", sh}});
   t << Def("BBjxxb", {{"序号", "varchar(3)"}, {"学校", v10}, {"班级", v5}, {"参考人数", sh}});
-  t << Def("Bllyfb", Cols{{"序号", sh}, {"学校", v10}, {"科目", v10}, {"任课教师", v6}, {"班级", v5}} +
+  t << Def("Bllyfb", Cols{{"序号", "integer"}, {"学校", v10}, {"科目", v10}, {"任课教师", v6}, {"班级", v5}} +
                          kRateColumnsTail +
                          Cols{{"平均分排名", sh}, {"优秀率排名", "integer"}, {"及格率排名", sh}});
   t << Def("BBllyfb", {{"学校", v10},
                        {"科目", v10},
                        {"任课教师", v6},
                        {"班级", v5},
-                       {"学生基数", sh},
-                       {"参评人数", sh},
-                       {"参考人数", sh},
+                       {"学生基数", "integer"},
+                       {"参评人数", "integer"},
+                       {"参考人数", "integer"},
                        {"分数和", "single"},
                        {"优秀人数", sh},
                        {"及格人数", sh}});
-  t << Def("Jllyfb", Cols{{"序号", sh}, {"学校", v10}, {"科目", v10}, {"任课教师", v6}, {"班级", "varchar(50)"}} +
+  t << Def("Jllyfb", Cols{{"序号", "integer"}, {"学校", v10}, {"科目", v10}, {"任课教师", v6}, {"班级", "varchar(50)"}} +
                          kRateColumnsTail +
                          Cols{{"平均分排名", sh}, {"优秀率排名", sh}, {"及格率排名", sh}});
   t << Def("JJllyfb", {{"学校", v10},
                        {"科目", v10},
                        {"任课教师", v6},
-                       {"学生基数", sh},
-                       {"参评人数", sh},
-                       {"参考人数", sh},
+                       {"学生基数", "integer"},
+                       {"参评人数", "integer"},
+                       {"参考人数", "integer"},
                        {"分数和", "single"},
                        {"优秀人数", sh},
                        {"及格人数", sh}});
@@ -63,21 +64,21 @@ QList<TableDef> MakeBaseTables() {
   t << Def("Pllyfb", Cols{{"序号", sh}, {"科目", v10}} + kRateColumnsTail +
                          Cols{{"平均分排名", sh}, {"优秀率排名", sh}, {"及格率排名", sh}});
   t << Def("Xzfsjfb", {{"学校", v10},
-                       {"学生基数", sh},
-                       {"参评人数", sh},
-                       {"参考人数", sh},
-                       {"总分平均分", "NUMERIC(5,2)"},
+                       {"学生基数", "integer"},
+                       {"参评人数", "integer"},
+                       {"参考人数", "integer"},
+                       {"总分平均分", "NUMERIC(7,2)"},
                        {"平均分排名", sh}});
   t << Def("Bzfsjfb", {{"学校", v10},
                        {"班级", v10},
                        {"班主任", v10},
-                       {"学生基数", sh},
-                       {"参评人数", sh},
-                       {"参考人数", sh},
-                       {"总分平均分", "NUMERIC(5,2)"},
+                       {"学生基数", "integer"},
+                       {"参评人数", "integer"},
+                       {"参考人数", "integer"},
+                       {"总分平均分", "NUMERIC(7,2)"},
                        {"平均分排名", sh}});
-  t << Def("Xcprsb", {{"学校", v10}, {"学生基数", sh}, {"参评人数", sh}});
-  t << Def("Bcprsb", {{"学校", v10}, {"班级", v10}, {"班主任", v10}, {"学生基数", sh}, {"参评人数", sh}});
+  t << Def("Xcprsb", {{"学校", v10}, {"学生基数", "integer"}, {"参评人数", "integer"}});
+  t << Def("Bcprsb", {{"学校", v10}, {"班级", v10}, {"班主任", v10}, {"学生基数", "integer"}, {"参评人数", "integer"}});
   t << Def("Fdxsb", {{"分段号", sh}, {"分段系数", "varchar(4)"}});
   t << Def("Zffdfsb", {{"分段号", sh}, {"分段分数", sh}});
   return t;
@@ -183,7 +184,8 @@ TableDef BjxxbDef(const QStringList& subjects) {
 }
 
 TableDef SubjectRankingDef(const QString& subject, bool afterRun) {
-  const QString rank = afterRun ? QStringLiteral("smallint") : QStringLiteral("integer");
+  // Area ranks of a large exam pass 32767.
+  const QString rank = QStringLiteral("integer");
   return Def(SubjectRankingTable(subject),
              {{"学校", "varchar(10)"},
               {"班级", "varchar(5)"},
@@ -198,8 +200,9 @@ TableDef SubjectRankingDef(const QString& subject, bool afterRun) {
 
 TableDef ZfmcbDef(const QStringList& subjects) {
   TableDef def = FszbDef(subjects).Renamed(QStringLiteral("Zfmcb"));
-  def.columns << ColumnDef{"总分", "smallint"} << ColumnDef{"班名次", "smallint"}
-              << ColumnDef{"校名次", "smallint"} << ColumnDef{"片名次", "smallint"}
+  // Ranks are 32-bit: an area rank of a large exam passes 32767.
+  def.columns << ColumnDef{"总分", "smallint"} << ColumnDef{"班名次", "integer"}
+              << ColumnDef{"校名次", "integer"} << ColumnDef{"片名次", "integer"}
               << ColumnDef{"班主任", "varchar(6)"};
   return def;
 }

@@ -1,0 +1,179 @@
+#include "analysis/analysis_run.h"
+
+#include <QElapsedTimer>
+
+#include "analysis/analysis_sql.h"
+#include "analysis/band_counts.h"
+#include "analysis/band_settings.h"
+#include "analysis/rankings.h"
+#include "analysis/total_means.h"
+#include "analysis/two_rates.h"
+#include "masterdata/entrants.h"
+#include "store/session.h"
+#include "store/store.h"
+#include "ui/prompter.h"
+
+namespace kv {
+namespace {
+
+const QString kTip = QStringLiteral("提示！");
+const QString kKind = QStringLiteral("温馨提示");
+
+bool NoZeroCount(Store& store, const QString& column) {
+  return store.Scalar(QStringLiteral("SELECT count(*) FROM Bjxxb WHERE %1 = 0").arg(QuoteName(column))).toInt() == 0;
+}
+
+bool HeadCountsInOrder(Store& store) {
+  return store.Scalar(QStringLiteral("SELECT count(*) FROM Bjxxb WHERE 参考人数 > 参评人数 OR 参评人数 > 学生基数"))
+             .toInt() == 0;
+}
+
+}  // namespace
+
+bool AnalysisItems::Any() const {
+  return area || schools || classes || teachers || schoolMeans || classMeans || subjectBands || totalBands ||
+         totalRanks || subjectRanks;
+}
+
+AnalysisItems AnalysisItems::All() { return {true, true, true, true, true, true, true, true, true, true}; }
+
+const std::vector<AnalysisStage>& AnalysisStages() {
+  static const std::vector<AnalysisStage> stages = {
+      {1, &AnalysisItems::area, "area", QStringLiteral("系统正统计整个片内各科两率一分，请稍候！......")},
+      {2, &AnalysisItems::schools, "schools", QStringLiteral("系统正在分学校统计各科两率一分，请稍候！......")},
+      {3, &AnalysisItems::classes, "classes", QStringLiteral("系统正在分班统计各科两率一分，请稍候！......")},
+      {4, &AnalysisItems::teachers, "teachers", QStringLiteral("系统正在分教师统计各科两率一分，请稍候！......")},
+      {5, &AnalysisItems::schoolMeans, "school-means", QStringLiteral("系统正在分学校统计总分生均分，请稍候！......")},
+      {6, &AnalysisItems::classMeans, "class-means", QStringLiteral("系统正在分班统计总分生均分，请稍候！......")},
+      {7, &AnalysisItems::subjectBands, "subject-bands",
+       QStringLiteral("系统正在分班统计各科各分数段人数，请稍候！......")},
+      {8, &AnalysisItems::totalBands, "total-bands", QStringLiteral("系统正在分班统计总分各分数段人数，请稍候！......")},
+      {9, &AnalysisItems::totalRanks, "total-ranks",
+       QStringLiteral("系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......")},
+      {10, &AnalysisItems::subjectRanks, "subject-ranks",
+       QStringLiteral("系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......")},
+  };
+  return stages;
+}
+
+void RefreshEntrantCounts(Store& store) {
+  Transaction tx(store);
+  CountEntrants(store);
+  SyncEntrantCounts(store);
+  tx.Commit();
+}
+
+RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QString& basis,
+                  AnalysisItems& items) {
+  analysis_sql::BasisColumn(basis);
+  if (items.subjectBands && !store.TableExists(QStringLiteral("Fdb"))) {
+    prompter.Inform(QStringLiteral("你没进行分段系数设置！"), kTip);
+    return RunCheck::Stop;
+  }
+  if (!items.Any()) {
+    prompter.Inform(QStringLiteral("你没有选择任何分析统计的项目！"), kTip);
+    return RunCheck::Stop;
+  }
+  if (basis == kBasisEnrolled && !NoZeroCount(store, kBasisEnrolled)) {
+    prompter.Inform(QStringLiteral("有班级的学生基数为0！请导出班级信息表查看并修改！"), kTip);
+    return RunCheck::Stop;
+  }
+  if (!HeadCountsInOrder(store)) {
+    const QString br = QStringLiteral("\r\n\r\n");
+    prompter.Inform(QStringLiteral("有班级的考考人数大于参评人数或参评人数大于学生基数！") + br +
+                        QStringLiteral("请导出班级信息表查看并修改然后再导入或在本软件中修改记录！") + br +
+                        QStringLiteral("如果参考人数大于参评人数，说明分数总表中该班实际参考人数多了！") + br +
+                        QStringLiteral("请修改参评人数，或删除分数总表中多余的学生！"),
+                    kTip);
+    return RunCheck::Stop;
+  }
+  if (basis == kBasisAssessed && !NoZeroCount(store, kBasisAssessed)) {
+    prompter.Inform(QStringLiteral("有班级的参评人数为0！请导出班级信息表查看并修改！"), kTip);
+    return RunCheck::Stop;
+  }
+  if (basis == kBasisPresent && !NoZeroCount(store, kBasisPresent)) {
+    prompter.Inform(QStringLiteral("有班级的参考人数为0！请导出班级信息表查看并修改！"), kTip);
+    return RunCheck::Stop;
+  }
+  if (items.subjectBands) {
+    const FdCheck fd = CheckFd(store);
+    if (fd.fdbBandColumns != fd.fdxsRows && fd.fdxsRows != 0) {
+      prompter.Inform(QStringLiteral("分段系数已改变请单击“确定”按钮以生成新的分段分数！"), kTip);
+      return RunCheck::Stop;
+    }
+    // Same count but other coefficients, or a changed subject list: the bands would not fit.
+    if (fd.fdxsRows != 0) {
+      if (const QString problem = SubjectBandsProblem(store, session); !problem.isEmpty()) {
+        prompter.Inform(problem, kTip);
+        return RunCheck::Stop;
+      }
+    }
+    LoadBandCoefficients(store, session);
+    if (session.fdxsValue.isEmpty()) {
+      if (prompter.AskYesNo(QStringLiteral("没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？"), kKind))
+        return RunCheck::ShowCoefficients;
+      items.subjectBands = false;
+    }
+  }
+  if (items.totalBands) {
+    LoadTotalBands(store, session);
+    if (session.zffdValue.isEmpty()) {
+      if (prompter.AskYesNo(
+              QStringLiteral("没有设置总分分段分数，不能进行总分各分数段人数统计！是否要设置总分分段分数？"), kKind))
+        return RunCheck::ShowBoundaries;
+      items.totalBands = false;
+    }
+  }
+  if (items.totalRanks &&
+      prompter.AskYesNo(QStringLiteral("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？"), kKind))
+    items.totalRanks = false;
+  if (items.subjectRanks &&
+      prompter.AskYesNo(QStringLiteral("计算每生单科排名比较费时，如不需要可以不选，你要取消选择吗？"), kKind))
+    items.subjectRanks = false;
+  return RunCheck::Go;
+}
+
+void RunStage(Store& store, Session& session, Prompter& prompter, const QString& basis, int number) {
+  switch (number) {
+    case 1: AnalyseArea(store, basis); break;
+    case 2: AnalyseSchools(store, basis); break;
+    case 3: AnalyseClasses(store, basis); break;
+    case 4: AnalyseTeachers(store, basis); break;
+    case 5: SchoolTotalMeans(store, basis); break;
+    case 6: ClassTotalMeans(store, basis); break;
+    case 7: CountSubjectBands(store, session, prompter); break;
+    case 8: CountTotalBands(store, session, prompter); break;
+    case 9: {
+      Transaction tx(store);
+      BuildTotalScores(store);
+      RankTotalScores(store);
+      tx.Commit();
+      break;
+    }
+    case 10: RankSubjects(store); break;
+    default: break;
+  }
+}
+
+void RunStages(Store& store, Session& session, Prompter& prompter, const QString& basis,
+               const AnalysisItems& items, const std::function<void(const AnalysisStage&)>& before,
+               const std::function<void(const AnalysisStage&, qint64 ms)>& after) {
+  for (const AnalysisStage& stage : AnalysisStages()) {
+    if (!(items.*stage.item)) continue;
+    if (before) before(stage);
+    QElapsedTimer timer;
+    timer.start();
+    RunStage(store, session, prompter, basis, stage.number);
+    if (after) after(stage, timer.elapsed());
+  }
+}
+
+void ShowRunFinished(Prompter& prompter) {
+  const QString br = QStringLiteral("\r\n\r\n");
+  prompter.Inform(QStringLiteral("已经按你设置的项目，所有分析统计全部完成！") + br +
+                      QStringLiteral("你可以在数据查询中查看分析结果。") + br +
+                      QStringLiteral("你也可以把所有统计结果导出到Excel表格中。 "),
+                  kTip);
+}
+
+}  // namespace kv

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace kv {
+
+class Prompter;
+class Session;
+class Store;
+
+// The analyses a run may do, one per check box of the analysis window.
+struct AnalysisItems {
+  bool area = false;          // 分片统计各科两率一分
+  bool schools = false;       // 分校统计各科两率一分
+  bool classes = false;       // 分班统计各科两率一分
+  bool teachers = false;      // 分教师统计各科两率一分
+  bool schoolMeans = false;   // 分校统计总分生均分
+  bool classMeans = false;    // 分班统计总分生均分
+  bool subjectBands = false;  // 分班统计单科各分数段内人数
+  bool totalBands = false;    // 分班分校统计总分各分数段人数
+  bool totalRanks = false;    // 计算个人总分、班级名次、校内名次、片内名次
+  bool subjectRanks = false;  // 学生单科分数班级名次、校内名次、片内名次
+  bool Any() const;
+  static AnalysisItems All();
+};
+
+// One stage of a run, in run order.
+struct AnalysisStage {
+  int number;               // 1 to 10
+  bool AnalysisItems::*item;
+  QString cliName;          // "area", "schools", ...
+  QString label;            // the progress text shown while it runs
+};
+const std::vector<AnalysisStage>& AnalysisStages();
+
+// The basis texts.
+inline const QString kBasisEnrolled = QStringLiteral("学生基数");
+inline const QString kBasisAssessed = QStringLiteral("参评人数");
+inline const QString kBasisPresent = QStringLiteral("参考人数");
+
+// Refills BBjxxb from the scores and copies the counts into Bjxxb.参考人数 (one transaction).
+void RefreshEntrantCounts(Store& store);
+
+// The checks before a run, in order, with their messages and questions. Go: run the items (some
+// may have been cleared by the answers); Stop: refused, nothing changed; ShowCoefficients /
+// ShowBoundaries: the user chose to set the coefficients or the boundaries first.
+enum class RunCheck { Go, Stop, ShowCoefficients, ShowBoundaries };
+RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QString& basis,
+                  AnalysisItems& items);
+
+// Runs the stages of the checked items in order. `before` is called with each stage before it
+// runs (to show its label), `after` with its time in milliseconds. StoreError ends the run; the
+// stage that failed has changed nothing.
+void RunStages(Store& store, Session& session, Prompter& prompter, const QString& basis,
+               const AnalysisItems& items, const std::function<void(const AnalysisStage&)>& before = {},
+               const std::function<void(const AnalysisStage&, qint64 ms)>& after = {});
+void RunStage(Store& store, Session& session, Prompter& prompter, const QString& basis, int number);
+
+// The message that ends a run.
+void ShowRunFinished(Prompter& prompter);
+
+}  // namespace kv

@@ -1,0 +1,344 @@
+#include "analysis/analysis_window.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "analysis/band_settings.h"
+#include "ui/guard.h"
+#include "ui/wait_cursor.h"
+
+namespace kv {
+namespace {
+
+template <class T>
+T* Named(T* w, const char* name) {
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+
+QCheckBox* Box(const char* name, const QString& caption, const QString& tip = {}) {
+  auto* b = Named(new QCheckBox(caption), name);
+  if (!tip.isEmpty()) b->setToolTip(tip);
+  return b;
+}
+
+const QString kSlowTip = QStringLiteral("此项统计比较费时！如不需要最好不要选择！");
+
+}  // namespace
+
+Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("数据分析设置"));
+
+  Frame1 = Named(new QGroupBox(QStringLiteral("分析选项")), "Frame1");
+  Option3 = Named(new QRadioButton(QStringLiteral("按学生基数分析")), "Option3");
+  Option3->setToolTip(QStringLiteral("一般指的是入校时的学籍数。"));
+  Option1 = Named(new QRadioButton(QStringLiteral("按参评人数分析")), "Option1");
+  Option1->setToolTip(QStringLiteral("参加评比的人数，可以是学生基数按一定比例计算出来的。"));
+  Option2 = Named(new QRadioButton(QStringLiteral("按参考人数分析")), "Option2");
+  Option2->setToolTip(QStringLiteral("实际参加考试的人数"));
+  auto* options = new QHBoxLayout(Frame1);
+  options->addWidget(Option3);
+  options->addWidget(Option1);
+  options->addWidget(Option2);
+
+  Frame2 = Named(new QGroupBox(QStringLiteral("请选择要分析的项目：")), "Frame2");
+  Check8 = Box("Check8", QStringLiteral("分校统计总分生均分"));
+  Check9 = Box("Check9", QStringLiteral("分班统计总分生均分"));
+  Check10 = Box("Check10", QStringLiteral("分班分校统计总分各分数段人数  ( 要在右下角设置分段分数 )"));
+  Check11 = Box("Check11", QStringLiteral("分片统计各科两率一分"));
+  Check1 = Box("Check1", QStringLiteral("分校统计各科两率一分"), QStringLiteral("以学校为单位统计各科及格率，优秀率和平均分。"));
+  Check2 = Box("Check2", QStringLiteral("分班统计各科两率一分"), QStringLiteral("以班为单位统计各科及格率，优秀率和平均分。"));
+  Check3 = Box("Check3", QStringLiteral("分教师统计各科两率一分"),
+               QStringLiteral("以每位教师所带同科所有班为单位统计各科及格率，优秀率和平均分。"));
+  Check5 = Box("Check5", QStringLiteral("分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )"),
+               QStringLiteral("分段系数指的是科目满分百分比。"));
+  Check7 = Box("Check7", QStringLiteral("学生单科分数班级名次、校内名次、片内名次"), kSlowTip);
+  Check4 = Box("Check4", QStringLiteral("计算个人总分、班级名次、校内名次、片内名次"), kSlowTip);
+  Check6 = Box("Check6", QStringLiteral("以上项目全选"));
+  Check6->setStyleSheet(QStringLiteral("color: red"));
+  auto* checks = new QVBoxLayout(Frame2);
+  for (QCheckBox* b : {Check8, Check9, Check10, Check11, Check1, Check2, Check3, Check5, Check7, Check4, Check6})
+    checks->addWidget(b);
+
+  auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add, QPushButton* del,
+                         QPushButton* ok, DataGrid* grid) {
+    auto* grid_ = new QGridLayout(frame);
+    auto* column = new QVBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{label, text, add, del, ok}) column->addWidget(w);
+    column->addStretch();
+    grid_->addLayout(column, 0, 0);
+    grid_->addWidget(grid, 0, 1);
+    grid_->setColumnStretch(1, 1);
+    text->setFixedWidth(80);
+  };
+
+  Frame3 = Named(new QGroupBox(QStringLiteral("单科分段系数设置：")), "Frame3");
+  Label2 = Named(new QLabel(QStringLiteral("分段系数")), "Label2");
+  Text2 = Named(new QLineEdit, "Text2");
+  Text2->setMaxLength(3);
+  Text2->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
+  Text2->setToolTip(QStringLiteral("满分的百分比，如100、90、80、70 等。不要百分号！要按从大到小的顺序输入！！"));
+  Command2 = Named(new QPushButton(QStringLiteral("添　加")), "Command2");
+  Command2->setToolTip(QStringLiteral("所有分段系数添加完成后要按确定按钮！"));
+  Command3 = Named(new QPushButton(QStringLiteral("删　除")), "Command3");
+  Command1 = Named(new QPushButton(QStringLiteral("确　定")), "Command1");
+  DataGrid1 = Named(new DataGrid, "DataGrid1");
+  editorColumn(Frame3, Label2, Text2, Command2, Command3, Command1, DataGrid1);
+
+  Frame4 = Named(new QGroupBox(QStringLiteral("单科分段分数显示")), "Frame4");
+  DataGrid2 = Named(new DataGrid, "DataGrid2");
+  (new QVBoxLayout(Frame4))->addWidget(DataGrid2);
+
+  Frame5 = Named(new QGroupBox(QStringLiteral("总分分段分数设置")), "Frame5");
+  Label1 = Named(new QLabel(QStringLiteral("分段分数")), "Label1");
+  Text1 = Named(new QLineEdit, "Text1");
+  Text1->setStyleSheet(QStringLiteral("background-color: #C0FFC0"));
+  Command6 = Named(new QPushButton(QStringLiteral("添加")), "Command6");
+  Command6->setToolTip(QStringLiteral("所有分段分数添加完成后要按确定按钮！"));
+  Command7 = Named(new QPushButton(QStringLiteral("删除")), "Command7");
+  Command8 = Named(new QPushButton(QStringLiteral("确定")), "Command8");
+  DataGrid3 = Named(new DataGrid, "DataGrid3");
+  editorColumn(Frame5, Label1, Text1, Command6, Command7, Command8, DataGrid3);
+
+  Picture1 = Named(new QWidget, "Picture1");
+  Picture1->setAutoFillBackground(true);
+  Picture1->setBackgroundRole(QPalette::Window);
+  Label3 = Named(new QLabel(QStringLiteral("系统正在统计分析，请稍候......")), "Label3");
+  QFont bold(QStringLiteral("宋体"));
+  bold.setPointSize(9);
+  bold.setBold(true);
+  Label3->setFont(bold);
+  Label3->setForegroundRole(QPalette::WindowText);
+  (new QHBoxLayout(Picture1))->addWidget(Label3);
+  Command4 = Named(new QPushButton(QStringLiteral("分　析")), "Command4");
+  Command5 = Named(new QPushButton(QStringLiteral("退　出")), "Command5");
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(Frame1, 0, 0);
+  layout->addWidget(Frame2, 1, 0);
+  layout->addWidget(Frame4, 2, 0);
+  layout->addWidget(Frame3, 0, 1, 2, 1);
+  layout->addWidget(Frame5, 2, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(Picture1, 1);
+  bottom->addWidget(Command4);
+  bottom->addWidget(Command5);
+  layout->addLayout(bottom, 3, 0, 1, 2);
+
+  // Option1 comes first in the tab order: it takes the focus and with it the selection.
+  setTabOrder(Option1, Option3);
+  setTabOrder(Option3, Option2);
+
+  Text1->installEventFilter(this);
+  Text2->installEventFilter(this);
+  connect(Check5, &QCheckBox::toggled, this, &Form8::SetSubjectBandControls);
+  connect(Check10, &QCheckBox::toggled, this, &Form8::SetTotalBandControls);
+  connect(Check6, &QCheckBox::clicked, this, [this](bool on) {
+    AnalysisItems items;
+    if (on) items = AnalysisItems::All();
+    SetCheckedItems(items);
+  });
+  connect(Command2, &QPushButton::clicked, this, &Form8::AddCoefficientClicked);
+  connect(Command3, &QPushButton::clicked, this, &Form8::DeleteCoefficientClicked);
+  connect(Command1, &QPushButton::clicked, this, [this] {
+    bool applied = false;
+    Guarded(ctx_.prompter, [&] { applied = ApplyCoefficients(ctx_.session.store(), ctx_.session, ctx_.prompter); });
+    if (applied) Open();
+  });
+  connect(Command6, &QPushButton::clicked, this, &Form8::AddBoundaryClicked);
+  connect(Command7, &QPushButton::clicked, this, &Form8::DeleteBoundaryClicked);
+  connect(Command8, &QPushButton::clicked, this, [this] {
+    bool applied = false;
+    Guarded(ctx_.prompter, [&] { applied = ApplyTotalBoundaries(ctx_.session.store(), ctx_.session, ctx_.prompter); });
+    if (applied) Open();
+  });
+  connect(Command4, &QPushButton::clicked, this, &Form8::RunClicked);
+  connect(Command5, &QPushButton::clicked, this, &QWidget::close);
+
+  Open();
+  // Fixed size: 9300 × 9300 twips, or larger where the captions need it.
+  const QSize hint = sizeHint().expandedTo(QSize(620, 620));
+  setFixedSize(hint);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+QString Form8::Basis() const {
+  if (Option3->isChecked()) return kBasisEnrolled;
+  if (Option2->isChecked()) return kBasisPresent;
+  return kBasisAssessed;
+}
+
+void Form8::Open() {
+  SetSubjectBandControls(false);
+  SetTotalBandControls(false);
+  Text1->clear();
+  Text2->clear();
+  SetCheckedItems({});
+  Check6->setChecked(false);
+  Option1->setChecked(true);
+  Option1->setFocus();
+  Picture1->hide();
+  setWindowTitle(QStringLiteral("数据分析设置"));
+  Guarded(ctx_.prompter, [&] {
+    Store& store = ctx_.session.store();
+    RefreshEntrantCounts(store);
+    ShowCoefficients();
+    PrepareSubjectBands(store, ctx_.session);
+    DataGrid2->Bind(OpenFdb(store));
+    ShowBoundaries();
+  });
+}
+
+void Form8::ShowCoefficients() {
+  coefficients_ = OpenCoefficientList(ctx_.session.store());
+  DataGrid1->Bind(coefficients_);
+}
+
+void Form8::ShowBoundaries() {
+  boundaries_ = OpenBoundaryList(ctx_.session.store());
+  DataGrid3->Bind(boundaries_);
+}
+
+void Form8::SetSubjectBandControls(bool on) {
+  for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Frame4, Command1, Command2, Command3}) w->setEnabled(on);
+}
+
+void Form8::SetTotalBandControls(bool on) {
+  for (QWidget* w : std::initializer_list<QWidget*>{Frame5, Command6, Command7, Command8}) w->setEnabled(on);
+}
+
+AnalysisItems Form8::CheckedItems() const {
+  AnalysisItems items;
+  items.area = Check11->isChecked();
+  items.schools = Check1->isChecked();
+  items.classes = Check2->isChecked();
+  items.teachers = Check3->isChecked();
+  items.schoolMeans = Check8->isChecked();
+  items.classMeans = Check9->isChecked();
+  items.subjectBands = Check5->isChecked();
+  items.totalBands = Check10->isChecked();
+  items.totalRanks = Check4->isChecked();
+  items.subjectRanks = Check7->isChecked();
+  return items;
+}
+
+void Form8::SetCheckedItems(const AnalysisItems& items) {
+  Check11->setChecked(items.area);
+  Check1->setChecked(items.schools);
+  Check2->setChecked(items.classes);
+  Check3->setChecked(items.teachers);
+  Check8->setChecked(items.schoolMeans);
+  Check9->setChecked(items.classMeans);
+  Check5->setChecked(items.subjectBands);
+  Check10->setChecked(items.totalBands);
+  Check4->setChecked(items.totalRanks);
+  Check7->setChecked(items.subjectRanks);
+}
+
+bool Form8::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == Text1 || watched == Text2) && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      (watched == Text2 ? Command2 : Command6)->setFocus();
+      return true;
+    }
+    if (key->key() == Qt::Key_Backspace) return false;
+    // Keys that type a character: digits only.
+    const QString text = key->text();
+    if (!text.isEmpty() && text[0].isPrint()) return !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form8::AddCoefficientClicked() {
+  Guarded(ctx_.prompter, [&] {
+    switch (AddCoefficient(ctx_.session.store(), ctx_.prompter, Text2->text())) {
+      case AddResult::Empty:
+        Text2->setFocus();
+        break;
+      case AddResult::Refused:
+        Text2->clear();
+        break;
+      case AddResult::Stopped:
+        break;
+      case AddResult::Added:
+        ShowCoefficients();
+        Text2->clear();
+        Text2->setFocus();
+        break;
+    }
+  });
+}
+
+void Form8::DeleteCoefficientClicked() {
+  if (!coefficients_ || coefficients_->RecordCount() == 0) return;
+  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段设置吗？"), QStringLiteral("提示！"),
+                              Message::Icon::Information))
+    return;
+  Guarded(ctx_.prompter, [&] { coefficients_->DeleteCurrent(); });
+}
+
+void Form8::AddBoundaryClicked() {
+  Guarded(ctx_.prompter, [&] {
+    switch (AddTotalBoundary(ctx_.session.store(), ctx_.prompter, Text1->text())) {
+      case AddResult::Empty:
+        Text1->setFocus();
+        break;
+      case AddResult::Refused:
+        Text1->clear();
+        break;
+      case AddResult::Stopped:
+        break;
+      case AddResult::Added:
+        ShowBoundaries();
+        Text1->clear();
+        Text1->setFocus();
+        break;
+    }
+  });
+}
+
+void Form8::DeleteBoundaryClicked() {
+  if (!boundaries_ || boundaries_->RecordCount() == 0) return;
+  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段分数吗？"), QStringLiteral("提示！"),
+                              Message::Icon::Information))
+    return;
+  Guarded(ctx_.prompter, [&] { boundaries_->DeleteCurrent(); });
+}
+
+void Form8::RunClicked() {
+  Store& store = ctx_.session.store();
+  AnalysisItems items = CheckedItems();
+  RunCheck check = RunCheck::Stop;
+  if (!Guarded(ctx_.prompter, [&] { check = CheckRun(store, ctx_.session, ctx_.prompter, Basis(), items); })) return;
+  SetCheckedItems(items);
+  if (check == RunCheck::ShowCoefficients) {
+    Guarded(ctx_.prompter, [&] { ShowCoefficients(); });
+    return;
+  }
+  if (check == RunCheck::ShowBoundaries) {
+    Guarded(ctx_.prompter, [&] { ShowBoundaries(); });
+    return;
+  }
+  if (check != RunCheck::Go) return;
+
+  Picture1->show();
+  setWindowTitle(QStringLiteral("系统正在按你设置的参数进行分析统计，请稍候！"));
+  repaint();
+  const bool finished = Guarded(ctx_.prompter, [&] {
+    WaitCursor wait;
+    RunStages(store, ctx_.session, ctx_.prompter, Basis(), items, [&](const AnalysisStage& stage) {
+      Label3->setText(stage.label);
+      repaint();
+    });
+  });
+  Picture1->hide();
+  if (finished) ShowRunFinished(ctx_.prompter);
+}
+
+}  // namespace kv

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+#include "analysis/analysis_run.h"
+#include "store/row_set.h"
+#include "ui/app_context.h"
+#include "ui/data_grid.h"
+
+namespace kv {
+
+// Form8 "数据分析设置": the analysis window. Picks the analyses and the basis, edits the band
+// coefficients and the total-score boundaries, and runs the analysis with its checks.
+class Form8 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Form8(AppContext& ctx, QWidget* parent = nullptr);
+
+  QGroupBox* Frame1;     // 分析选项
+  QRadioButton* Option3; // 按学生基数分析
+  QRadioButton* Option1; // 按参评人数分析
+  QRadioButton* Option2; // 按参考人数分析
+  QGroupBox* Frame2;     // 请选择要分析的项目：
+  QCheckBox* Check8;
+  QCheckBox* Check9;
+  QCheckBox* Check10;
+  QCheckBox* Check11;
+  QCheckBox* Check1;
+  QCheckBox* Check2;
+  QCheckBox* Check3;
+  QCheckBox* Check5;
+  QCheckBox* Check7;
+  QCheckBox* Check4;
+  QCheckBox* Check6;  // 以上项目全选
+  QGroupBox* Frame3;  // 单科分段系数设置：
+  QLabel* Label2;
+  QLineEdit* Text2;       // a coefficient
+  QPushButton* Command2;  // 添　加
+  QPushButton* Command3;  // 删　除
+  QPushButton* Command1;  // 确　定
+  DataGrid* DataGrid1;    // Fdxsb
+  QGroupBox* Frame4;      // 单科分段分数显示
+  DataGrid* DataGrid2;    // Fdb
+  QGroupBox* Frame5;      // 总分分段分数设置
+  QLabel* Label1;
+  QLineEdit* Text1;       // a total-score boundary
+  QPushButton* Command6;  // 添加
+  QPushButton* Command7;  // 删除
+  QPushButton* Command8;  // 确定
+  DataGrid* DataGrid3;    // Zffdfsb
+  QWidget* Picture1;      // the progress strip
+  QLabel* Label3;
+  QPushButton* Command4;  // 分　析
+  QPushButton* Command5;  // 退　出
+
+  // The basis text of the chosen option.
+  QString Basis() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The opening sequence; also run again by the two 确定 buttons.
+  void Open();
+  void ShowCoefficients();
+  void ShowBoundaries();
+  void SetSubjectBandControls(bool on);
+  void SetTotalBandControls(bool on);
+  AnalysisItems CheckedItems() const;
+  void SetCheckedItems(const AnalysisItems& items);
+  void AddCoefficientClicked();
+  void DeleteCoefficientClicked();
+  void AddBoundaryClicked();
+  void DeleteBoundaryClicked();
+  void RunClicked();
+
+  AppContext& ctx_;
+  RowSetPtr coefficients_;
+  RowSetPtr boundaries_;
+};
+
+}  // namespace kv

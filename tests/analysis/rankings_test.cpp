@@ -1,0 +1,69 @@
+#include "analysis/rankings.h"
+
+#include "analysis_fixture.h"
+
+namespace kv::test {
+namespace {
+
+using RankingsTest = AnalysisFixture;
+
+TEST_F(RankingsTest, TotalsRoundHalfToEvenAndEmptyScoresGiveNoTotal) {
+  CommitSubjects({{"语文", 100}, {"数学", 100}});
+  AddClasses({{"一中", "1班", 9, 9, {"甲", "乙"}, "王"}});
+  AddStudent("一中", "1班", {80.5, 90});
+  AddStudent("一中", "1班", {81.5, 90});
+  AddStudent("一中", "1班", {QVariant(), 90});
+  AddStudent("一中", "1班", {0.1, 0.3});
+  BuildTotalScores(store());
+  EXPECT_EQ(Select("SELECT 总分, 班名次, 校名次, 片名次, 班主任 FROM Zfmcb"),
+            (QList<QStringList>{{"170", "", "", "", ""}, {"172", "", "", "", ""}, {"", "", "", "", ""},
+                                {"0", "", "", "", ""}}));
+  EXPECT_EQ(store().ColumnNames("Zfmcb"),
+            (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分", "班名次", "校名次", "片名次", "班主任"}));
+}
+
+TEST_F(RankingsTest, TotalRanksWithinClassSchoolAndArea) {
+  CommitSubjects({{"语文", 999}});
+  AddClasses({{"一中", "1班", 9, 9, {"甲"}, "王"}, {"一中", "2班", 9, 9, {"乙"}, "李"},
+              {"二中", "1班", 9, 9, {"丙"}, "赵"}});
+  AddStudent("一中", "1班", {600});
+  AddStudent("一中", "1班", {600});
+  AddStudent("一中", "1班", {590});
+  AddStudent("一中", "2班", {595}, "甲", "X");  // beats its class, not its school
+  AddStudent("二中", "1班", {700}, "乙", "X");  // same exam number: still its own ranks
+  AddStudent("二中", "1班", {QVariant()});      // no total: no rank, counts against nobody
+  AddStudent("三中", "1班", {650}, "丙", QString());  // class not in Bjxxb, empty exam number
+  BuildTotalScores(store());
+  RankTotalScores(store());
+  EXPECT_EQ(Select("SELECT 学校, 班级, 总分, 班名次, 校名次, 片名次, 班主任 FROM Zfmcb"),
+            (QList<QStringList>{{"一中", "1班", "600", "1", "1", "3", "王"},
+                                {"一中", "1班", "600", "1", "1", "3", "王"},
+                                {"一中", "1班", "590", "3", "4", "6", "王"},
+                                {"一中", "2班", "595", "1", "3", "5", "李"},
+                                {"二中", "1班", "700", "1", "1", "1", "赵"},
+                                {"二中", "1班", "", "", "", "", "赵"},
+                                {"三中", "1班", "650", "1", "1", "2", ""}}));
+}
+
+TEST_F(RankingsTest, SubjectRankingTablesRankEachSubjectAndNameTheTeacher) {
+  CommitSubjects({{"语文", 100}, {"数学", 100}});
+  AddClasses({{"一中", "1班", 9, 9, {"甲", "乙"}, "王"}, {"二中", "1班", 9, 9, {"丙", "丁"}, "李"}});
+  AddStudent("一中", "1班", {90, 50}, "A");
+  AddStudent("一中", "1班", {90, QVariant()}, "B");
+  AddStudent("一中", "1班", {80, 60}, "C");
+  AddStudent("二中", "1班", {95, 60}, "D");
+  RankSubjects(store());
+  EXPECT_EQ(Select("SELECT * FROM 语文单科排名表"),
+            (QList<QStringList>{{"一中", "1班", "1", "A", "90", "1", "1", "2", "甲"},
+                                {"一中", "1班", "2", "B", "90", "1", "1", "2", "甲"},
+                                {"一中", "1班", "3", "C", "80", "3", "3", "4", "甲"},
+                                {"二中", "1班", "4", "D", "95", "1", "1", "1", "丙"}}));
+  EXPECT_EQ(Select("SELECT 姓名, 数学, 班名次, 校名次, 片名次, 任课教师 FROM 数学单科排名表"),
+            (QList<QStringList>{{"A", "50", "2", "2", "3", "乙"},
+                                {"B", "", "", "", "", "乙"},
+                                {"C", "60", "1", "1", "1", "乙"},
+                                {"D", "60", "1", "1", "1", "丁"}}));
+}
+
+}  // namespace
+}  // namespace kv::test
