@@ -1,0 +1,170 @@
+#include "query/data_query.h"
+
+#include "store/row_set.h"
+#include "store/schema.h"
+
+namespace kv {
+namespace {
+
+const QString kAreaRates = QStringLiteral("片内两率一分");
+const QString kSchoolRates = QStringLiteral("学校两率一分");
+const QString kClassRates = QStringLiteral("班级两率一分");
+const QString kTeacherRates = QStringLiteral("教师两率一分");
+const QString kSubjectRanking = QStringLiteral("学生单科排名");
+const QString kSubjectBands = QStringLiteral("单科分段人数");
+
+const QString kTotalRanking = QStringLiteral("个人总分名次");
+const QString kSchoolMeans = QStringLiteral("校总分生均分");
+const QString kClassMeans = QStringLiteral("班总分生均分");
+const QString kSchoolBands = QStringLiteral("校总分分数段人数");
+const QString kClassBands = QStringLiteral("班总分分数段人数");
+
+Message NoData() { return {QStringLiteral("没有数据！"), Message::Icon::None, Message::Buttons::Ok, {}}; }
+
+QueryOutcome Said(const Message& message, ExportEffect effect = ExportEffect::Keep) {
+  QueryOutcome out;
+  out.message = message;
+  out.exportEffect = effect;
+  return out;
+}
+
+// A result with rows is shown and enables the export; without rows the grid keeps what it
+// shows, the export is disabled and the user is told.
+QueryOutcome Show(RowSetPtr rs, bool hideFirstColumn, const QString& ending = QStringLiteral("条。")) {
+  if (rs->RecordCount() == 0) return Said(NoData(), ExportEffect::Disable);
+  QueryOutcome out;
+  out.caption = QStringLiteral("共有记录：%1%2").arg(rs->RecordCount()).arg(ending);
+  out.hideFirstColumn = hideFirstColumn;
+  out.exportEffect = ExportEffect::Enable;
+  out.rows = std::move(rs);
+  return out;
+}
+
+QueryOutcome RateQuery(Store& store, const QString& table, const QString& subject) {
+  // Ties keep stored row order. The area table for one subject is read in stored order.
+  const QString from = QStringLiteral("SELECT * FROM %1").arg(table);
+  if (subject == kQueryAll) {
+    return Show(store.Query(from + QStringLiteral(" ORDER BY 平均分排名, rowid")), true);
+  }
+  const QString order = table == QStringLiteral("Pllyfb") ? QStringLiteral(" ORDER BY rowid")
+                                                          : QStringLiteral(" ORDER BY 平均分排名, rowid");
+  return Show(store.Query(from + QStringLiteral(" WHERE 科目 = ?1") + order, {subject}), true);
+}
+
+Message RefuseAll() {
+  return {QStringLiteral("请选择具体科目后再查询！"), Message::Icon::Warning, Message::Buttons::Ok,
+          QStringLiteral("提示")};
+}
+
+QueryOutcome SubjectTableQuery(Store& store, const QString& table, const QString& order) {
+  // A typed name may have no table at all: that is no data, not a failure.
+  if (!store.TableExists(table)) return Said(NoData());
+  return Show(store.Query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), order)),
+              false);
+}
+
+}  // namespace
+
+QStringList SubjectQueryItems() {
+  return {kAreaRates, kSchoolRates, kClassRates, kTeacherRates, kSubjectRanking, kSubjectBands};
+}
+
+QStringList TotalQueryItems() {
+  return {kTotalRanking, kSchoolMeans, kClassMeans, kSchoolBands, kClassBands};
+}
+
+bool IsSchoolLevelItem(const QString& item) { return item == kSchoolMeans || item == kSchoolBands; }
+
+QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QString& itemText) {
+  if (subjectText == kChooseSubject) {
+    return Said({QStringLiteral("请选择科目！"), Message::Icon::None, Message::Buttons::Ok, {}});
+  }
+  if (itemText == kChooseItem) {
+    return Said({QStringLiteral("请选择查询项目！"), Message::Icon::None, Message::Buttons::Ok, {}});
+  }
+  if (itemText == kAreaRates) return RateQuery(store, QStringLiteral("Pllyfb"), subjectText);
+  if (itemText == kSchoolRates) return RateQuery(store, QStringLiteral("Xllyfb"), subjectText);
+  if (itemText == kClassRates) return RateQuery(store, QStringLiteral("Bllyfb"), subjectText);
+  if (itemText == kTeacherRates) return RateQuery(store, QStringLiteral("Jllyfb"), subjectText);
+  if (itemText == kSubjectRanking) {
+    if (subjectText == kQueryAll) return Said(RefuseAll());
+    return SubjectTableQuery(store, SubjectRankingTable(subjectText), QStringLiteral("片名次, rowid"));
+  }
+  if (itemText == kSubjectBands) {
+    if (subjectText == kQueryAll) return Said(RefuseAll());
+    return SubjectTableQuery(store, SubjectBandTable(subjectText), QStringLiteral("rowid"));
+  }
+  return {};
+}
+
+QueryOutcome RunTotalQuery(Store& store, int kmCount, const QString& itemText,
+                           const QString& schoolText, const QString& classText) {
+  if (itemText == kChooseItem) {
+    return Said({QStringLiteral("请选择查询项目！"), Message::Icon::Information, Message::Buttons::Ok,
+                 QStringLiteral("查询提示")});
+  }
+  if (kmCount == 0) return Said(NoData());
+  // Until the total-score ranking has run once, none of these results is trusted.
+  if (!store.TableExists(QStringLiteral("Zfmcb"))) return Said(NoData());
+
+  const bool bySchool = !schoolText.isEmpty() && schoolText != kQueryAll;
+  const bool byClass = bySchool && !classText.isEmpty() && classText != kQueryAll;
+  auto filtered = [&](const QString& table, bool useClass, const QString& order) {
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(table);
+    QVariantList params;
+    if (bySchool) {
+      sql += QStringLiteral(" WHERE 学校 = ?1");
+      params << schoolText;
+      if (useClass && byClass) {
+        sql += QStringLiteral(" AND 班级 = ?2");
+        params << classText;
+      }
+    }
+    return store.Query(sql + QStringLiteral(" ORDER BY ") + order, params);
+  };
+
+  if (itemText == kTotalRanking) {
+    auto rs = filtered(QStringLiteral("Zfmcb"), true, QStringLiteral("片名次, rowid"));
+    // No rows here leaves the grid as it is but the export button enabled.
+    if (rs->RecordCount() == 0) return Said(NoData(), ExportEffect::Enable);
+    return Show(std::move(rs), false, QStringLiteral("条！"));
+  }
+  if (itemText == kSchoolMeans) {
+    return Show(filtered(QStringLiteral("Xzfsjfb"), false, QStringLiteral("平均分排名, rowid")), false);
+  }
+  if (itemText == kClassMeans) {
+    return Show(filtered(QStringLiteral("Bzfsjfb"), true, QStringLiteral("平均分排名, rowid")), false);
+  }
+  if (itemText == kSchoolBands || itemText == kClassBands) {
+    const bool school = itemText == kSchoolBands;
+    const QString table = school ? QStringLiteral("XZffdfstjb") : QStringLiteral("Zffdfstjb");
+    // The band tables exist only once the total-score boundaries were confirmed.
+    if (!store.TableExists(table)) return Said(NoData());
+    return Show(filtered(table, !school, QStringLiteral("rowid")), false);
+  }
+  return {};
+}
+
+QStringList SchoolList(Store& store) {
+  QStringList list{kQueryAll};
+  if (!store.TableExists(QStringLiteral("Bjxxb"))) return list;
+  auto rs = store.Query(QStringLiteral(
+      "SELECT 学校 FROM Bjxxb WHERE 学校 IS NOT NULL GROUP BY 学校 ORDER BY MIN(rowid)"));
+  for (int r = 0; r < rs->RecordCount(); ++r) {
+    const QString school = rs->At(r, 0).toString().trimmed();
+    if (!list.contains(school)) list << school;
+  }
+  return list;
+}
+
+QStringList ClassList(Store& store, const QString& school) {
+  QStringList list{kQueryAll};
+  if (!store.TableExists(QStringLiteral("Bjxxb"))) return list;
+  auto rs = store.Query(
+      QStringLiteral("SELECT 班级 FROM Bjxxb WHERE 学校 = ?1 AND 班级 IS NOT NULL ORDER BY rowid"),
+      {school});
+  for (int r = 0; r < rs->RecordCount(); ++r) list << rs->At(r, 0).toString().trimmed();
+  return list;
+}
+
+}  // namespace kv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "store/store.h"
+#include "ui/prompter.h"
+
+namespace kv {
+
+// The query items over the analysis results, and the school and class lists of the filters.
+// Every statement reads only; the subject, school and class go in as bound parameters, and a
+// table name made from a subject goes through QuoteName, so any typed text is safe.
+
+inline const QString kQueryAll = QStringLiteral("全部");
+inline const QString kChooseSubject = QStringLiteral("请选择科目");
+inline const QString kChooseItem = QStringLiteral("请选择查询项目");
+
+// The single-subject items and the school, class and student items, in list order.
+QStringList SubjectQueryItems();
+QStringList TotalQueryItems();
+// "校总分生均分" and "校总分分数段人数": items over schools, for which no class is used.
+bool IsSchoolLevelItem(const QString& item);
+
+// What the export button does after an item ran.
+enum class ExportEffect { Keep, Enable, Disable };
+
+struct QueryOutcome {
+  RowSetPtr rows;                  // the result to show; null when the grid keeps what it shows
+  QString caption;                 // "共有记录：N条。" with the result
+  bool hideFirstColumn = false;    // the rate items hide 序号
+  std::optional<Message> message;  // a refusal or "没有数据！"
+  ExportEffect exportEffect = ExportEffect::Keep;
+  bool Shown() const { return rows != nullptr; }
+};
+
+// Runs a single-subject item for the subject text S ("全部" for every subject). A text that
+// names no item gives an outcome that changes nothing.
+QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QString& itemText);
+// Runs a school, class or student item with the school and class texts ("全部" or empty: no
+// filter; the class counts only with a school and only for the items that use it). `kmCount`
+// is the number of subjects loaded.
+QueryOutcome RunTotalQuery(Store& store, int kmCount, const QString& itemText,
+                           const QString& schoolText, const QString& classText);
+
+// "全部", then each school of Bjxxb once, blanks trimmed, in the order they first appear.
+QStringList SchoolList(Store& store);
+// "全部", then the classes of `school` in Bjxxb, blanks trimmed, in stored row order.
+QStringList ClassList(Store& store, const QString& school);
+
+}  // namespace kv

@@ -1,0 +1,192 @@
+#include "query/query_window.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "masterdata/head_count_check.h"
+#include "query/data_query.h"
+#include "ui/guard.h"
+#include "ui/wait_cursor.h"
+
+namespace kv {
+namespace {
+
+QComboBox* MakeCombo(const QString& name, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  // Every box takes typed text as well as a pick; typed text is never added to the list.
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setMinimumContentsLength(10);
+  return combo;
+}
+
+QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+}  // namespace
+
+Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
+  setObjectName(QStringLiteral("Form9"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("数据查询"));
+
+  Frame2 = new QGroupBox(QStringLiteral("单科查询"), this);
+  Frame2->setObjectName(QStringLiteral("Frame2"));
+  Combo1 = MakeCombo(QStringLiteral("Combo1"), Frame2);
+  Combo4 = MakeCombo(QStringLiteral("Combo4"), Frame2);
+  Command10 = MakeButton(QStringLiteral("Command10"), QStringLiteral("查 询"), Frame2);
+  auto* left = new QHBoxLayout(Frame2);
+  left->addWidget(Combo1, 1);
+  left->addWidget(Combo4, 1);
+  left->addWidget(Command10);
+
+  Frame1 = new QGroupBox(QStringLiteral("学校班级个人查询"), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Combo2 = MakeCombo(QStringLiteral("Combo2"), Frame1);
+  Combo3 = MakeCombo(QStringLiteral("Combo3"), Frame1);
+  Combo5 = MakeCombo(QStringLiteral("Combo5"), Frame1);
+  Command4 = MakeButton(QStringLiteral("Command4"), QStringLiteral("查询"), Frame1);
+  auto* right = new QHBoxLayout(Frame1);
+  right->addWidget(Combo2, 1);
+  right->addWidget(Combo3, 1);
+  right->addWidget(Combo5, 1);
+  right->addWidget(Command4);
+
+  DataGrid1 = new DataGrid(this);
+  DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+
+  Command5 = MakeButton(QStringLiteral("Command5"), QStringLiteral("导出查询结果到Excel"), this);
+  Command5->setToolTip(QStringLiteral("将查询结果导出到Excel"));
+  Command8 = MakeButton(QStringLiteral("Command8"), QStringLiteral("退 出"), this);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(Frame2, 1);
+  top->addWidget(Frame1, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(Command5);
+  bottom->addWidget(Command8);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(DataGrid1, 1);
+  layout->addLayout(bottom);
+
+  // 11850 by 9030 twips, centred on the screen.
+  resize(790, 602);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  Combo3->installEventFilter(this);
+  connect(Combo5, &QComboBox::activated, this, [this] { Combo5Click(); });
+  connect(Command10, &QPushButton::clicked, this, [this] { Command10Click(); });
+  connect(Command4, &QPushButton::clicked, this, [this] { Command4Click(); });
+  connect(Command5, &QPushButton::clicked, this, [this] { Command5Click(); });
+  connect(Command8, &QPushButton::clicked, this, &QWidget::close);
+
+  Load();
+}
+
+void Form9::Load() {
+  Combo4->addItems(SubjectQueryItems());
+  Combo4->setCurrentIndex(-1);
+  Combo4->setEditText(kChooseItem);
+  Combo5->addItems(TotalQueryItems());
+  Combo5->setCurrentIndex(-1);
+  Combo5->setEditText(kChooseItem);
+  Combo2->setEditText(kQueryAll);
+  Combo3->setEditText(kQueryAll);
+  Combo1->addItem(kQueryAll);
+  Guarded(ctx_.prompter, [&] {
+    ctx_.session.LoadSubjects();
+    if (ctx_.session.kmCount() == 0) return;
+    Combo1->addItems(ctx_.session.kmName());
+    Combo2->addItems(SchoolList(ctx_.session.store()));
+  });
+  Combo1->setCurrentIndex(-1);
+  Combo1->setEditText(kChooseSubject);
+  Combo2->setEditText(kQueryAll);
+}
+
+bool Form9::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Combo3 && event->type() == QEvent::FocusIn) Combo3GotFocus();
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form9::Combo3GotFocus() {
+  // Refilling the list must not lose what the user typed into the box.
+  const QString text = Combo3->currentText();
+  Guarded(ctx_.prompter, [&] {
+    const QStringList classes = ClassList(ctx_.session.store(), Combo2->currentText());
+    Combo3->clear();
+    Combo3->addItems(classes);
+  });
+  Combo3->setCurrentIndex(-1);
+  Combo3->setEditText(text);
+}
+
+void Form9::Combo5Click() { Combo3->setEnabled(!IsSchoolLevelItem(Combo5->currentText())); }
+
+void Form9::Apply(const QueryOutcome& outcome) {
+  if (outcome.Shown()) {
+    DataGrid1->Bind(outcome.rows);
+    if (outcome.hideFirstColumn) DataGrid1->SetColumnHidden(0, true);
+    DataGrid1->SetCaption(outcome.caption);
+  }
+  if (outcome.exportEffect != ExportEffect::Keep) {
+    Command5->setEnabled(outcome.exportEffect == ExportEffect::Enable);
+  }
+  if (outcome.message) ctx_.prompter.Ask(*outcome.message);
+}
+
+void Form9::Command10Click() {
+  Guarded(ctx_.prompter, [&] {
+    QueryOutcome outcome;
+    {
+      WaitCursor wait;
+      outcome = RunSubjectQuery(ctx_.session.store(), Combo1->currentText(), Combo4->currentText());
+    }
+    Apply(outcome);
+  });
+}
+
+void Form9::Command4Click() {
+  Guarded(ctx_.prompter, [&] {
+    QueryOutcome outcome;
+    {
+      WaitCursor wait;
+      outcome = RunTotalQuery(ctx_.session.store(), ctx_.session.kmCount(), Combo5->currentText(),
+                              Combo2->currentText(), Combo3->currentText());
+    }
+    Apply(outcome);
+  });
+}
+
+void Form9::Command5Click() {
+  if (!DataGrid1->rowSet()) {
+    ctx_.prompter.Ask({QStringLiteral("没有可以导出的数据！"), Message::Icon::None,
+                       Message::Buttons::Ok, QString()});
+    return;
+  }
+  QString path;
+  const bool written = Guarded(ctx_.prompter, [&] {
+    WaitCursor wait;
+    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedRows(),
+                                   QStringLiteral("查询结果.xlsx"));
+  });
+  if (!written) return;
+  ctx_.prompter.Ask({QStringLiteral("导出成功！请到Excel中进一步操作！"), Message::Icon::None,
+                     Message::Buttons::Ok, QString()});
+  if (!ctx_.opener.Open(path)) {
+    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") + path);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include "query/data_query.h"
+#include "ui/app_context.h"
+#include "ui/data_grid.h"
+
+namespace kv {
+
+// Form9, the data query window: shows one analysis result at a time in the grid, chosen by a
+// single-subject item or by a school, class or student item, and hands the grid to a workbook.
+// It only reads the store.
+class Form9 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Form9(AppContext& ctx, QWidget* parent = nullptr);
+
+  QGroupBox* Frame2;       // "单科查询"
+  QComboBox* Combo1;       // subject: "全部" and the subjects
+  QComboBox* Combo4;       // single-subject item
+  QPushButton* Command10;  // "查 询"
+  QGroupBox* Frame1;       // "学校班级个人查询"
+  QComboBox* Combo2;       // school
+  QComboBox* Combo3;       // class, listed when it gets the focus
+  QComboBox* Combo5;       // school, class or student item
+  QPushButton* Command4;   // "查询"
+  DataGrid* DataGrid1;     // the result, captioned with its row count
+  QPushButton* Command5;   // "导出查询结果到Excel"
+  QPushButton* Command8;   // "退 出"
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Load();
+  void Combo3GotFocus();
+  void Combo5Click();
+  void Command10Click();
+  void Command4Click();
+  void Command5Click();
+  void Apply(const QueryOutcome& outcome);
+
+  AppContext& ctx_;
+};
+
+}  // namespace kv
