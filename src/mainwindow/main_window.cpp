@@ -265,6 +265,7 @@ bool form1::eventFilter(QObject* watched, QEvent* event) {
     Label1->clear();
     Label2->clear();
     Label3->clear();
+    return true;  // the bottom line stays: the click does not reach the window
   }
   return QMainWindow::eventFilter(watched, event);
 }

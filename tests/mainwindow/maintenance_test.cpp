@@ -1,0 +1,251 @@
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include "mainwindow/main_window.h"
+#include "store/maintenance.h"
+#include "store/schema.h"
+#include "support/store_fixture.h"
+
+namespace kv::test {
+namespace {
+
+using Icon = Message::Icon;
+using Buttons = Message::Buttons;
+
+const QString kFilter = QStringLiteral("(data)*.dat (*.dat)");
+
+class MaintenanceTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    session().curUserName = QStringLiteral("admin");
+    session().curUserType = QStringLiteral("sys");
+    main_ = new form1(*ctx_);
+  }
+  void TearDown() override {
+    QList<QPointer<QWidget>> all;
+    for (QWidget* w : QApplication::topLevelWidgets()) all << w;
+    for (const auto& w : all) delete w.data();
+  }
+  void Trigger(const char* entry) { main_->Entry(QString::fromLatin1(entry))->trigger(); }
+  void FillSome() {
+    CommitSubjects({{QStringLiteral("语文"), 120}, {QStringLiteral("数学"), 150}});
+    Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数"}, {{"1", "一中", "1", 50, 49}});
+    Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"}, {{"一中", "1", "001", "张三", 99.5, 120}});
+    Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "lk01", "x", "sys"}});
+  }
+  static QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  static Message Done(const QString& text) {
+    return {text, Icon::Information, Buttons::Ok, QStringLiteral("提示！")};
+  }
+
+  std::unique_ptr<AppContext> ctx_;
+  form1* main_ = nullptr;
+};
+
+TEST_F(MaintenanceTest, ResetAnsweredNoChangesNothing) {
+  FillSome();
+  prompter.Answer(Button::No);
+  Trigger("Reset");
+  ASSERT_EQ(prompter.messages.size(), 1);
+  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"),
+                                      Icon::Question, Buttons::YesNo, QStringLiteral("温馨提示")}));
+  EXPECT_TRUE(store().TableExists(QStringLiteral("Fszb")));
+  EXPECT_EQ(Rows("Fszb").size(), 1);
+}
+
+TEST_F(MaintenanceTest, ResetLeavesEmptyBaseTablesAndClosesOtherWindows) {
+  FillSome();
+  main_->show();
+  Trigger("usersetup");
+  Trigger("editpass");
+  int others = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) others += (w != main_ && w->isVisible());
+  ASSERT_EQ(others, 2);
+  prompter.Clear();  // Form6 said that admin has no row here
+  prompter.Answer(Button::Yes);
+  QTest::mouseClick(main_->findChild<QToolButton*>("Picture1"), Qt::LeftButton);
+  ASSERT_EQ(prompter.messages.size(), 2);
+  EXPECT_EQ(prompter.last(), Done(QStringLiteral("系统初始化完成！")));
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != main_) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+  }
+  QStringList base;
+  for (const TableDef& t : BaseTableDefs()) base << t.name;
+  EXPECT_EQ(store().Tables(), base);
+  for (const QString& t : base) EXPECT_TRUE(Rows(t).isEmpty()) << t.toStdString();
+  EXPECT_EQ(session().kmCount(), 0);
+  // The user stays signed in and the store works.
+  EXPECT_EQ(session().curUserType, QStringLiteral("sys"));
+  prompter.Clear();
+  Trigger("dataanalysis");
+  EXPECT_EQ(prompter.last().text, QStringLiteral("目前没有任何科目！\r\n\r\n请先录入科目！"));
+  // No temporary file is left beside the store.
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"data.dat"}));
+}
+
+TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
+  FillSome();
+  const QString target = TempPath("backup.dat");
+  chooser.Give(target);
+  Trigger("copymdb");
+  ASSERT_EQ(chooser.requests.size(), 1);
+  EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("open"));
+  EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择源文件保存的位置和输入文件名！"));
+  EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("data.dat"));
+  EXPECT_EQ(chooser.requests[0].filter, kFilter);
+  EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库备份成功！"))});
+  EXPECT_EQ(Bytes(target), Bytes(StorePath()));
+
+  // An existing target: No keeps it, Yes replaces it.
+  QFile::remove(target);
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("old");
+  f.close();
+  const Message ask{target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), Icon::Question, Buttons::YesNo,
+                    QStringLiteral("温馨提示")};
+  prompter.Clear();
+  chooser.Give(target);
+  prompter.Answer(Button::No);
+  Trigger("copymdb");
+  EXPECT_EQ(prompter.messages, QList<Message>{ask});
+  EXPECT_EQ(Bytes(target), QByteArray("old"));
+  prompter.Clear();
+  chooser.Give(target);
+  prompter.Answer(Button::Yes);
+  Trigger("copymdb");
+  EXPECT_EQ(prompter.messages, (QList<Message>{ask, Done(QStringLiteral("数据库备份成功！"))}));
+  EXPECT_EQ(Bytes(target), Bytes(StorePath()));
+  EXPECT_TRUE(store().IsOpen());
+}
+
+TEST_F(MaintenanceTest, StoreItselfIsRefusedAsTarget) {
+  FillSome();
+  const QByteArray before = Bytes(StorePath());
+  const Message refused{QStringLiteral("不能把正在使用的数据库文件本身选作目标文件，请另选文件名！"), Icon::Warning,
+                        Buttons::Ok, QStringLiteral("温馨提示")};
+  // Also when named through another spelling of the same path.
+  for (const QString& target : {StorePath(), dir_.path() + QStringLiteral("/./data.dat")}) {
+    for (const char* entry : {"copymdb", "ysmdb"}) {
+      prompter.Clear();
+      chooser.Give(target);
+      Trigger(entry);
+      EXPECT_EQ(prompter.messages, QList<Message>{refused}) << entry;
+      EXPECT_EQ(Bytes(StorePath()), before) << entry;
+    }
+  }
+  EXPECT_THROW(CopyStoreTo(store(), StorePath()), StoreError);
+  EXPECT_THROW(CompactStoreTo(store(), StorePath()), StoreError);
+  EXPECT_EQ(Rows("Fszb").size(), 1);
+}
+
+TEST_F(MaintenanceTest, CancelledDialogsDoNothing) {
+  FillSome();
+  for (const char* entry : {"copymdb", "bakcopymdb", "ysmdb"}) Trigger(entry);
+  EXPECT_EQ(chooser.requests.size(), 3);
+  EXPECT_TRUE(prompter.messages.isEmpty());
+  EXPECT_EQ(Rows("Fszb").size(), 1);
+}
+
+TEST_F(MaintenanceTest, CompactedCopyHoldsTheSameTablesAndRows) {
+  FillSome();
+  const qint64 size = QFileInfo(StorePath()).size();
+  const QString target = TempPath("Data.dat");
+  chooser.Give(target);
+  Trigger("ysmdb");
+  ASSERT_EQ(chooser.requests.size(), 1);
+  EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("save"));
+  EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要保存数据库文件的位置！"));
+  EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("Data.dat"));
+  EXPECT_EQ(chooser.requests[0].filter, kFilter);
+  EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库压缩成功！"))});
+  EXPECT_EQ(QFileInfo(StorePath()).size(), size);
+  EXPECT_FALSE(Store::CanOpen(target, QStringLiteral("wrong")));
+  auto copy = Store::Open(target, kTestKey);
+  EXPECT_EQ(copy->Tables(), store().Tables());
+  for (const QString& t : store().Tables()) {
+    EXPECT_EQ(copy->Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(t))),
+              store().Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(t))))
+        << t.toStdString();
+  }
+  EXPECT_EQ(copy->Scalar(QStringLiteral("SELECT 姓名 FROM Fszb")).toString(), QStringLiteral("张三"));
+
+  // Over an existing file, after the question.
+  copy.reset();
+  prompter.Clear();
+  chooser.Give(target);
+  prompter.Answer(Button::Yes);
+  Trigger("ysmdb");
+  EXPECT_EQ(prompter.last(), Done(QStringLiteral("数据库压缩成功！")));
+  EXPECT_TRUE(IsStoreFile(target, kTestKey));
+}
+
+TEST_F(MaintenanceTest, RestoreBringsBackABackup) {
+  FillSome();
+  const QString backup = TempPath("backup.dat");
+  CopyStoreTo(store(), backup);
+  prompter.Answer(Button::Yes);
+  Trigger("Reset");
+  ASSERT_TRUE(Rows("Yhb").isEmpty());
+  prompter.Clear();
+  chooser.Give(backup);
+  Trigger("bakcopymdb");
+  ASSERT_EQ(chooser.requests.size(), 1);
+  EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("open"));
+  EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择源文件！"));
+  EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("data.dat"));
+  EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库恢复成功！"))});
+  EXPECT_EQ(Rows("Yhb").size(), 1);
+  EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"一中", "1", "001", "张三", "99.5", "120"}}));
+  EXPECT_EQ(session().kmCount(), 2);
+  EXPECT_EQ(session().curUserName, QStringLiteral("admin"));
+}
+
+TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotOurStore) {
+  FillSome();
+  const QByteArray before = Bytes(StorePath());
+  const QString junk = TempPath("junk.dat");
+  QFile f(junk);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a store");
+  f.close();
+  const QString otherKey = TempPath("other_key.dat");
+  CreateBaseTables(*CreateStore(otherKey, QStringLiteral("another")));
+  const QString noTables = TempPath("no_tables.dat");
+  CreateStore(noTables, kTestKey);
+  const Message refused{QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"), Icon::Warning,
+                        Buttons::Ok, QStringLiteral("温馨提示")};
+  for (const QString& source : {junk, otherKey, noTables, TempPath("missing.dat")}) {
+    prompter.Clear();
+    chooser.Give(source);
+    Trigger("bakcopymdb");
+    EXPECT_EQ(prompter.messages, QList<Message>{refused}) << source.toStdString();
+    EXPECT_EQ(Bytes(StorePath()), before);
+    EXPECT_THROW(RestoreStoreFrom(store(), source), StoreError);
+  }
+  EXPECT_EQ(Rows("Fszb").size(), 1);
+}
+
+TEST(SameFileTest, Cases) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath("a.dat"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const QString a = dir.filePath("a.dat");
+  const QList<std::tuple<QString, QString, bool>> cases = {
+      {a, a, true},
+      {a, dir.path() + "/sub/../a.dat", true},
+      {a, dir.filePath("A.dat"), false},
+      {dir.filePath("new.dat"), dir.path() + "/./new.dat", true},
+      {a, dir.filePath("b.dat"), false}};
+  for (const auto& [x, y, same] : cases) EXPECT_EQ(SameFile(x, y), same) << y.toStdString();
+}
+
+}  // namespace
+}  // namespace kv::test
