@@ -1,14 +1,13 @@
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QLocale>
 #include <QTranslator>
 
 #include "mainwindow/main_window.h"
+#include "signin/signin.h"
 #include "signin/signin_window.h"
-#include "store/schema.h"
 #include "store/session.h"
 #include "store/settings.h"
 #include "store/store.h"
@@ -44,14 +43,7 @@ int main(int argc, char** argv) {
   const kv::StoreSettings settings = kv::StoreSettings::ReadBeside(path);
   std::unique_ptr<kv::Session> session;
   try {
-    std::unique_ptr<kv::Store> store;
-    if (!QFileInfo::exists(path)) {
-      store = kv::CreateStore(path, settings.key);
-      kv::CreateBaseTables(*store);
-    } else {
-      store = kv::Store::Open(path, settings.key);
-    }
-    session = std::make_unique<kv::Session>(std::move(store));
+    session = std::make_unique<kv::Session>(kv::OpenOrCreateStore(path, settings.key));
   } catch (const kv::StoreError& e) {
     prompter.Critical(e.text(), kv::kStoreErrorTitle);
     return 1;

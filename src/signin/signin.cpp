@@ -1,11 +1,13 @@
 #include "signin/signin.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "signin/accounts.h"
 #include "store/password.h"
 #include "store/row_set.h"
+#include "store/schema.h"
 #include "store/store.h"
 #include "ui/prompter.h"
 
@@ -20,6 +22,13 @@ QString RememberKey(const QString& name) {
 }
 
 }  // namespace
+
+std::unique_ptr<Store> OpenOrCreateStore(const QString& path, const QString& key) {
+  if (QFileInfo::exists(path)) return Store::Open(path, key);
+  auto store = CreateStore(path, key);
+  CreateBaseTables(*store);
+  return store;
+}
 
 SignIn::SignIn(Store& store, const QString& defaultPassword, const QString& rememberFile)
     : store_(store), rememberFile_(rememberFile) {

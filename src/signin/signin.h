@@ -2,12 +2,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace kv {
 
 class Prompter;
 class Store;
+
+// Start-up: opens the store at `path`, or creates it with the base tables when no file or
+// folder of that name exists. Throws StoreError.
+std::unique_ptr<Store> OpenOrCreateStore(const QString& path, const QString& key);
 
 // The sign-in of Form0 without its widgets.
 //

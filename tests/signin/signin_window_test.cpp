@@ -1,0 +1,255 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "signin/accounts.h"
+#include "signin/signin.h"
+#include "signin/signin_window.h"
+#include "store/password.h"
+#include "store/schema.h"
+#include "support/store_fixture.h"
+
+namespace kv::test {
+namespace {
+
+using Icon = Message::Icon;
+using Buttons = Message::Buttons;
+
+const Message kWrong{QStringLiteral("用户名或密码错！"), Icon::Information, Buttons::Ok, QStringLiteral("对不起！")};
+const Message kEmpty{QStringLiteral("用户名或密码不能为空！"), Icon::Information, Buttons::Ok,
+                     QStringLiteral("对不起！")};
+const QString kFirstHint = QStringLiteral("默认用户名：admin  密码：pelto 你应该修改默认密码。");
+
+class SignInWindowTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+  }
+  void TearDown() override {
+    if (form_) delete form_.data();
+  }
+  Form0* Open() {
+    signedIn_ = 0;
+    form_ = new Form0(*ctx_, QStringLiteral("pelto"), TempPath("kevomar.ini"), [this] { ++signedIn_; });
+    form_->show();
+    return form_;
+  }
+  template <class T>
+  T* Get(const char* name) {
+    T* w = form_->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void Type(const QString& name, const QString& password) {
+    Get<QComboBox>("Combusername")->setEditText(name);
+    auto* box = Get<QLineEdit>("txtPassword");
+    box->clear();
+    QTest::keyClicks(box, password);
+  }
+  void Pick(const QString& name) {
+    auto* combo = Get<QComboBox>("Combusername");
+    const int i = combo->findText(name);
+    ASSERT_GE(i, 0);
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+  }
+  void Click() { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); }
+  QString Flag(const QString& name) {
+    return store().Scalar(QStringLiteral("SELECT 密码保存 FROM Yhb WHERE 用户名称 = ?1"), {name}).toString();
+  }
+  bool Closed() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return form_.isNull();
+  }
+
+  std::unique_ptr<AppContext> ctx_;
+  QPointer<Form0> form_;
+  int signedIn_ = 0;
+};
+
+TEST(StartUpTest, FirstStartInAnEmptyFolderCreatesTheStore) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("data.dat"));
+  {
+    auto store = OpenOrCreateStore(path, kTestKey);
+    QStringList base;
+    for (const TableDef& t : BaseTableDefs()) base << t.name;
+    EXPECT_EQ(store->Tables(), base);
+  }
+  EXPECT_TRUE(Store::CanOpen(path, kTestKey));
+  EXPECT_FALSE(Store::CanOpen(path, QStringLiteral("other")));
+  // The second start opens the same file.
+  auto again = OpenOrCreateStore(path, kTestKey);
+  EXPECT_EQ(again->Tables().size(), BaseTableDefs().size());
+}
+
+TEST_F(SignInWindowTest, FirstStartWritesTheDefaultAccountAndShowsTheHint) {
+  Open();
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("用户登陆"));
+  EXPECT_EQ(Get<QLabel>("Label2")->text(), kFirstHint);
+  EXPECT_TRUE(Get<QLabel>("Label2")->isVisible());
+  EXPECT_FALSE(Get<QLabel>("Label3")->isVisible());
+  EXPECT_TRUE(Get<QLabel>("Label4")->text().isEmpty());
+  EXPECT_FALSE(Get<QCheckBox>("Check1")->isChecked());
+  auto* combo = Get<QComboBox>("Combusername");
+  ASSERT_EQ(combo->count(), 1);
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("admin"));
+  EXPECT_EQ(Get<QLineEdit>("txtPassword")->echoMode(), QLineEdit::Password);
+  const QList<QPair<const char*, QString>> captions = {
+      {"Label5", "用户名："}, {"Label6", "密  码："}, {"Label3", "您的尝试机会还有"}};
+  for (const auto& [name, text] : captions) EXPECT_EQ(Get<QLabel>(name)->text(), text);
+  EXPECT_EQ(Get<QCheckBox>("Check1")->text(), QStringLiteral("记住密码"));
+  EXPECT_EQ(Get<QPushButton>("Command1")->text(), QStringLiteral("确 定"));
+  EXPECT_EQ(Get<QPushButton>("Command2")->text(), QStringLiteral("退 出"));
+  // The stored password is a hash, never the password itself.
+  const auto rows = Rows("Yhb");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0][0], QStringLiteral("1"));
+  EXPECT_EQ(rows[0][1], QStringLiteral("admin"));
+  EXPECT_NE(rows[0][2], QStringLiteral("pelto"));
+  EXPECT_TRUE(VerifyPassword(QStringLiteral("pelto"), rows[0][2]));
+  EXPECT_EQ(rows[0][3], QStringLiteral("sys"));
+}
+
+TEST_F(SignInWindowTest, NoHintOnceAdminHasAnotherPassword) {
+  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "admin", HashPassword("secret"), "sys"}});
+  Open();
+  EXPECT_FALSE(Get<QLabel>("Label2")->isVisible());
+  // And signing in with the default password fails.
+  Type("admin", "pelto");
+  Click();
+  EXPECT_EQ(prompter.messages, QList<Message>{kWrong});
+}
+
+TEST_F(SignInWindowTest, EmptyFieldsAreNotCounted) {
+  Open();
+  const QList<QPair<QString, QString>> cases = {{"", "pelto"}, {"admin", ""}, {"", ""}};
+  for (const auto& [name, password] : cases) {
+    prompter.Clear();
+    Type(name, password);
+    Click();
+    EXPECT_EQ(prompter.messages, QList<Message>{kEmpty});
+  }
+  EXPECT_FALSE(Get<QLabel>("Label3")->isVisible());
+  EXPECT_TRUE(Flag("admin").isEmpty());  // nothing written either
+}
+
+TEST_F(SignInWindowTest, FourWrongPasswordsThenTheFifthClickCloses) {
+  Open();
+  for (int i = 1; i <= 4; ++i) {
+    prompter.Clear();
+    Type("admin", "wrong");
+    Click();
+    EXPECT_EQ(prompter.messages, QList<Message>{kWrong});
+    EXPECT_TRUE(Get<QLineEdit>("txtPassword")->text().isEmpty());
+    EXPECT_FALSE(Get<QLabel>("Label2")->isVisible());
+    EXPECT_TRUE(Get<QLabel>("Label3")->isVisible());
+    EXPECT_EQ(Get<QLabel>("Label4")->text(), QString::number(5 - i) + QStringLiteral("次！"));
+  }
+  prompter.Clear();
+  Type("admin", "pelto");
+  Click();
+  EXPECT_TRUE(prompter.messages.isEmpty());
+  EXPECT_EQ(signedIn_, 0);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(SignInWindowTest, EnterInThePasswordBoxSignsIn) {
+  Open();
+  Type("admin", "pelto");
+  QTest::keyClick(Get<QLineEdit>("txtPassword"), Qt::Key_Return);
+  EXPECT_TRUE(prompter.messages.isEmpty());
+  EXPECT_EQ(signedIn_, 1);
+  EXPECT_EQ(session().curUserName, QStringLiteral("admin"));
+  EXPECT_EQ(session().curUserType, QStringLiteral("sys"));
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(SignInWindowTest, ExitButtonClosesWithoutSigningIn) {
+  Open();
+  QTest::mouseClick(Get<QPushButton>("Command2"), Qt::LeftButton);
+  EXPECT_EQ(signedIn_, 0);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(SignInWindowTest, RememberFlagIsWrittenForEveryAttempt) {
+  Open();
+  struct Case {
+    QString name;
+    QString password;
+    bool tick;
+    QString adminFlag;
+  };
+  // A wrong password and an unknown name write the flag too (the latter changes no row).
+  const QList<Case> cases = {{"admin", "wrong", true, "1"}, {"admin", "wrong", false, "0"},
+                             {"nobody", "x", true, "0"},    {"admin", "wrong", true, "1"}};
+  for (const Case& c : cases) {
+    Get<QCheckBox>("Check1")->setChecked(c.tick);
+    Type(c.name, c.password);
+    Click();
+    EXPECT_EQ(Flag("admin"), c.adminFlag) << c.name.toStdString();
+  }
+  EXPECT_EQ(store().Scalar("SELECT count(*) FROM Yhb").toInt(), 1);
+  // The flag alone, set by failed attempts, does not remember anyone.
+  Pick("admin");
+  EXPECT_TRUE(Get<QLineEdit>("txtPassword")->text().isEmpty());
+  EXPECT_FALSE(Get<QCheckBox>("Check1")->isChecked());
+}
+
+TEST_F(SignInWindowTest, RememberedUserSignsInWithTheMask) {
+  Open();
+  Get<QCheckBox>("Check1")->setChecked(true);
+  Type("admin", "pelto");
+  Click();
+  ASSERT_EQ(signedIn_, 1);
+  EXPECT_EQ(Flag("admin"), QStringLiteral("1"));
+  // The settings file holds no password.
+  QFile ini(TempPath("kevomar.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(ini.readAll().contains("pelto"));
+
+  session().curUserName.clear();
+  Open();
+  Pick("admin");
+  EXPECT_EQ(Get<QLineEdit>("txtPassword")->text(), Form0::kMask);
+  EXPECT_TRUE(Get<QCheckBox>("Check1")->isChecked());
+  // Untick: the mask still signs in, and the user is no longer remembered.
+  Get<QCheckBox>("Check1")->setChecked(false);
+  Click();
+  EXPECT_EQ(signedIn_, 1);
+  EXPECT_EQ(session().curUserName, QStringLiteral("admin"));
+  EXPECT_EQ(Flag("admin"), QStringLiteral("0"));
+
+  Open();
+  Pick("admin");
+  EXPECT_TRUE(Get<QLineEdit>("txtPassword")->text().isEmpty());
+  EXPECT_FALSE(Get<QCheckBox>("Check1")->isChecked());
+  // Typing the mask by hand is just a wrong password.
+  Type("admin", Form0::kMask);
+  Click();
+  EXPECT_EQ(prompter.messages, QList<Message>{kWrong});
+}
+
+TEST_F(SignInWindowTest, AfterAPickOnlyThatUserIsTested) {
+  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
+       {{"1", "admin", HashPassword("a1"), "sys"}, {"3", "lk01", HashPassword("b2"), "user"}});
+  Open();
+  EXPECT_EQ(Get<QComboBox>("Combusername")->count(), 2);
+  Pick("admin");
+  Type("lk01", "b2");
+  Click();
+  EXPECT_EQ(prompter.messages, QList<Message>{kWrong});
+  Pick("lk01");
+  Type("lk01", "b2");
+  Click();
+  EXPECT_EQ(signedIn_, 1);
+  EXPECT_EQ(session().curUserType, QStringLiteral("user"));
+}
+
+}  // namespace
+}  // namespace kv::test
