@@ -1,0 +1,248 @@
+#include "query/query_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTest>
+
+#include "excel/workbook_reader.h"
+#include "query/query_fixture.h"
+
+namespace kv::test {
+namespace {
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+void Pick(QComboBox* combo, const QString& text) {
+  const int i = combo->findText(text);
+  ASSERT_GE(i, 0) << text.toStdString();
+  combo->setCurrentIndex(i);
+  emit combo->activated(i);
+}
+
+const Message kNoData{QStringLiteral("没有数据！"), Message::Icon::None, Message::Buttons::Ok, {}};
+
+class QueryWindowTest : public QueryFixture {
+ protected:
+  void SetUp() override {
+    QueryFixture::SetUp();
+    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+  }
+  void TearDown() override { delete w_.data(); }
+
+  Form9& Open() {
+    w_ = new Form9(*ctx_);
+    return *w_;
+  }
+  void RunSubjectItem(const QString& subject, const QString& item) {
+    w_->Combo1->setEditText(subject);
+    w_->Combo4->setEditText(item);
+    QTest::mouseClick(w_->Command10, Qt::LeftButton);
+  }
+
+  std::unique_ptr<AppContext> ctx_;
+  QPointer<Form9> w_;
+};
+
+TEST_F(QueryWindowTest, OpensWithItsListsAndInitialTexts) {
+  Form9& w = Open();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("数据查询"));
+  EXPECT_EQ(w.Frame2->title(), QStringLiteral("单科查询"));
+  EXPECT_EQ(w.Frame1->title(), QStringLiteral("学校班级个人查询"));
+  EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("请选择科目"));
+  EXPECT_EQ(Items(w.Combo1), (QStringList{"全部", "语文", "数学"}));
+  EXPECT_EQ(w.Combo4->currentText(), QStringLiteral("请选择查询项目"));
+  EXPECT_EQ(Items(w.Combo4), SubjectQueryItems());
+  EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("全部"));
+  EXPECT_EQ(Items(w.Combo2), (QStringList{"全部", "一中", "育'才", "二中"}));
+  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("全部"));
+  EXPECT_EQ(w.Combo5->currentText(), QStringLiteral("请选择查询项目"));
+  EXPECT_EQ(Items(w.Combo5), TotalQueryItems());
+  for (QComboBox* c : {w.Combo1, w.Combo2, w.Combo3, w.Combo4, w.Combo5}) EXPECT_TRUE(c->isEditable());
+  EXPECT_EQ(w.Command10->text(), QStringLiteral("查 询"));
+  EXPECT_EQ(w.Command4->text(), QStringLiteral("查询"));
+  EXPECT_EQ(w.Command5->text(), QStringLiteral("导出查询结果到Excel"));
+  EXPECT_EQ(w.Command5->toolTip(), QStringLiteral("将查询结果导出到Excel"));
+  EXPECT_EQ(w.Command8->text(), QStringLiteral("退 出"));
+  EXPECT_TRUE(w.Command5->isEnabled());
+  EXPECT_EQ(w.findChild<DataGrid*>(QStringLiteral("DataGrid1")), w.DataGrid1);
+  EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(StoreFixture, QueryWindowWithoutSubjectsListsOnlyAll) {
+  AppContext ctx{session(), prompter, chooser, opener};
+  Form9 w(ctx);
+  EXPECT_EQ(Items(w.Combo1), QStringList{"全部"});
+  EXPECT_TRUE(Items(w.Combo2).isEmpty());
+  EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("全部"));
+  w.Combo5->setEditText(QStringLiteral("个人总分名次"));
+  QTest::mouseClick(w.Command4, Qt::LeftButton);
+  EXPECT_EQ(prompter.texts(), QStringList{"没有数据！"});
+}
+
+TEST_F(QueryWindowTest, RateItemsHideTheNumberColumnAndCountTheRows) {
+  Form9& w = Open();
+  RunSubjectItem(QStringLiteral("全部"), QStringLiteral("班级两率一分"));
+  EXPECT_TRUE(prompter.messages.isEmpty());
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：3条。"));
+  EXPECT_EQ(w.DataGrid1->ColumnCaption(0), QStringLiteral("序号"));
+  EXPECT_TRUE(w.DataGrid1->IsColumnHidden(0));
+  EXPECT_FALSE(w.DataGrid1->IsColumnHidden(1));
+
+  RunSubjectItem(QStringLiteral("语文"), QStringLiteral("学生单科排名"));
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：2条。"));
+  EXPECT_FALSE(w.DataGrid1->IsColumnHidden(0));
+}
+
+TEST_F(QueryWindowTest, EmptyOutcomeKeepsTheGridAndDisablesTheExport) {
+  Form9& w = Open();
+  RunSubjectItem(QStringLiteral("全部"), QStringLiteral("学校两率一分"));
+  ASSERT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：5条。"));
+
+  RunSubjectItem(QStringLiteral("物理"), QStringLiteral("学校两率一分"));
+  EXPECT_EQ(prompter.last(), kNoData);
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：5条。"));
+  EXPECT_EQ(w.DataGrid1->DisplayedRows().size(), 5);
+  EXPECT_FALSE(w.Command5->isEnabled());
+
+  // A missing band table leaves the button as it was.
+  RunSubjectItem(QStringLiteral("数学"), QStringLiteral("单科分段人数"));
+  EXPECT_EQ(prompter.last(), kNoData);
+  EXPECT_FALSE(w.Command5->isEnabled());
+
+  RunSubjectItem(QStringLiteral("语文"), QStringLiteral("单科分段人数"));
+  EXPECT_TRUE(w.Command5->isEnabled());
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：2条。"));
+}
+
+TEST_F(QueryWindowTest, RefusalsBeforeAnyQuery) {
+  Open();
+  RunSubjectItem(QStringLiteral("请选择科目"), QStringLiteral("学校两率一分"));
+  RunSubjectItem(QStringLiteral("语文"), QStringLiteral("请选择查询项目"));
+  RunSubjectItem(QStringLiteral("全部"), QStringLiteral("学生单科排名"));
+  QTest::mouseClick(w_->Command4, Qt::LeftButton);
+  EXPECT_EQ(prompter.messages,
+            (QList<Message>{
+                {"请选择科目！", Message::Icon::None, Message::Buttons::Ok, {}},
+                {"请选择查询项目！", Message::Icon::None, Message::Buttons::Ok, {}},
+                {"请选择具体科目后再查询！", Message::Icon::Warning, Message::Buttons::Ok, "提示"},
+                {"请选择查询项目！", Message::Icon::Information, Message::Buttons::Ok, "查询提示"}}));
+  EXPECT_FALSE(w_->DataGrid1->rowSet());
+}
+
+TEST_F(QueryWindowTest, TotalItemsUseSchoolAndClassAndEndTheRankingCaptionDifferently) {
+  RankTotals();
+  Form9& w = Open();
+  Pick(w.Combo5, QStringLiteral("个人总分名次"));
+  QTest::mouseClick(w.Command4, Qt::LeftButton);
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：4条！"));
+  EXPECT_FALSE(w.DataGrid1->IsColumnHidden(0));
+
+  w.Combo2->setEditText(QStringLiteral("一中"));
+  w.Combo3->setEditText(QStringLiteral("3"));
+  QTest::mouseClick(w.Command4, Qt::LeftButton);
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条！"));
+
+  // The school-level item disables the class box and ignores the class chosen before.
+  Pick(w.Combo5, QStringLiteral("班总分生均分"));
+  EXPECT_TRUE(w.Combo3->isEnabled());
+  QTest::mouseClick(w.Command4, Qt::LeftButton);
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条。"));
+  Pick(w.Combo5, QStringLiteral("校总分生均分"));
+  EXPECT_FALSE(w.Combo3->isEnabled());
+  QTest::mouseClick(w.Command4, Qt::LeftButton);
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条。"));
+  EXPECT_EQ(w.DataGrid1->ColumnCaption(0), QStringLiteral("学校"));
+  Pick(w.Combo5, QStringLiteral("班总分分数段人数"));
+  EXPECT_TRUE(w.Combo3->isEnabled());
+  EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(QueryWindowTest, ClassListIsReadWhenTheBoxGetsTheFocus) {
+  Form9& w = Open();
+  w.Combo2->setEditText(QStringLiteral("一中"));
+  w.Combo3->setEditText(QStringLiteral("3"));
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(w.Combo3, &in);
+  EXPECT_EQ(Items(w.Combo3), (QStringList{"全部", "1", "3"}));
+  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
+
+  w.Combo2->setEditText(QStringLiteral("全部"));
+  QCoreApplication::sendEvent(w.Combo3, &in);
+  EXPECT_EQ(Items(w.Combo3), QStringList{"全部"});
+}
+
+TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
+  Form9& w = Open();
+  QTest::mouseClick(w.Command5, Qt::LeftButton);
+  EXPECT_EQ(prompter.messages, (QList<Message>{{"没有可以导出的数据！", Message::Icon::None,
+                                                 Message::Buttons::Ok, {}}}));
+  EXPECT_TRUE(opener.opened.isEmpty());
+  prompter.Clear();
+
+  RunSubjectItem(QStringLiteral("数学"), QStringLiteral("教师两率一分"));
+  QTest::mouseClick(w.Command5, Qt::LeftButton);
+  EXPECT_EQ(prompter.messages, (QList<Message>{{"导出成功！请到Excel中进一步操作！",
+                                                 Message::Icon::None, Message::Buttons::Ok, {}}}));
+  ASSERT_EQ(opener.opened.size(), 1);
+  const QString path = opener.opened[0];
+  EXPECT_TRUE(path.endsWith(QStringLiteral("查询结果.xlsx")));
+
+  // The hidden 序号 is written too, every cell as the grid shows it.
+  auto reader = WorkbookReader::Open(path);
+  const SheetCells sheet = reader->ReadSheet(reader->SheetNames().value(0));
+  QList<QStringList> cells;
+  for (const QVariantList& row : sheet.rows) {
+    QStringList texts;
+    for (const QVariant& v : row) texts << CellText(v);
+    cells << texts;
+  }
+  QList<QStringList> expected{w.DataGrid1->DisplayedHeaders()};
+  expected << w.DataGrid1->DisplayedRows();
+  EXPECT_EQ(cells, expected);
+  EXPECT_EQ(expected[0].value(0), QStringLiteral("序号"));
+  EXPECT_EQ(expected[1].value(3), QStringLiteral("李四"));
+  QDir(QFileInfo(path).absolutePath()).removeRecursively();
+}
+
+TEST_F(QueryWindowTest, ExportNamesTheFileWhenNothingOpensIt) {
+  Form9& w = Open();
+  opener.opens = false;
+  RunSubjectItem(QStringLiteral("语文"), QStringLiteral("片内两率一分"));
+  QTest::mouseClick(w.Command5, Qt::LeftButton);
+  ASSERT_EQ(opener.opened.size(), 1);
+  ASSERT_EQ(prompter.messages.size(), 2);
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+  EXPECT_TRUE(prompter.last().text.contains(opener.opened[0]));
+  QDir(QFileInfo(opener.opened[0]).absolutePath()).removeRecursively();
+}
+
+TEST_F(QueryWindowTest, ExitClosesTheWindow) {
+  Form9& w = Open();
+  w.show();
+  QTest::mouseClick(w.Command8, Qt::LeftButton);
+  EXPECT_FALSE(w.isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w_.isNull());
+}
+
+TEST_F(QueryWindowTest, GridFollowsTheWindowSize) {
+  Form9& w = Open();
+  w.show();
+  w.resize(1000, 700);
+  QCoreApplication::processEvents();
+  const int wide = w.DataGrid1->width();
+  w.resize(700, 500);
+  QCoreApplication::processEvents();
+  EXPECT_LT(w.DataGrid1->width(), wide);
+  EXPECT_GT(w.DataGrid1->height(), 200);
+}
+
+}  // namespace
+}  // namespace kv::test
