@@ -34,6 +34,7 @@ using CommandTable = QMap<QString, CliCommand>;
 // Each area adds its commands here.
 void RegisterStoreCommands(CommandTable& table);
 void RegisterAccountCommands(CommandTable& table);
+void RegisterMaintenanceCommands(CommandTable& table);
 void RegisterMasterdataCommands(CommandTable& table);
 void RegisterExcelCommands(CommandTable& table);
 void RegisterAnalysisCommands(CommandTable& table);

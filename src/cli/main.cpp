@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   kv::CommandTable table;
   kv::RegisterStoreCommands(table);
   kv::RegisterAccountCommands(table);
+  kv::RegisterMaintenanceCommands(table);
   kv::RegisterMasterdataCommands(table);
   kv::RegisterExcelCommands(table);
   kv::RegisterAnalysisCommands(table);
