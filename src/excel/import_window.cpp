@@ -7,22 +7,11 @@
 #include "excel/excel_error.h"
 #include "excel/import.h"
 #include "excel/workbook_reader.h"
+#include "masterdata/class_window.h"
+#include "masterdata/score_window.h"
+#include "masterdata/subject_window.h"
 #include "ui/guard.h"
 #include "ui/wait_cursor.h"
-
-// The target windows are built in masterdata; the import reopens whichever exists in this build.
-#if __has_include("masterdata/subject_window.h")
-#include "masterdata/subject_window.h"
-#define KV_HAVE_FORM2 1
-#endif
-#if __has_include("masterdata/class_window.h")
-#include "masterdata/class_window.h"
-#define KV_HAVE_FORM3 1
-#endif
-#if __has_include("masterdata/score_window.h")
-#include "masterdata/score_window.h"
-#define KV_HAVE_FORM10 1
-#endif
 
 namespace kv {
 
@@ -136,15 +125,9 @@ void Form4::OnImport() {
 void Form4::OpenTargetWindow() {
   QWidget* target = nullptr;
   QWidget* owner = parentWidget();
-#ifdef KV_HAVE_FORM2
   if (table_ == QLatin1String("Kmszb")) target = new Form2(ctx_, owner);
-#endif
-#ifdef KV_HAVE_FORM3
   if (table_ == QLatin1String("Bjxxb")) target = new Form3(ctx_, owner);
-#endif
-#ifdef KV_HAVE_FORM10
   if (table_ == QLatin1String("Fszb")) target = new Form10(ctx_, owner);
-#endif
   if (target) target->show();
 }
 
