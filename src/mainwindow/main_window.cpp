@@ -11,6 +11,9 @@
 #include "mainwindow/help_window.h"
 #include "mainwindow/navigation.h"
 #include "mainwindow/rights.h"
+#include "masterdata/class_window.h"
+#include "masterdata/score_window.h"
+#include "masterdata/subject_window.h"
 #include "query/query_window.h"
 #include "store/maintenance.h"
 #include "signin/password_window.h"
@@ -292,7 +295,11 @@ void form1::msgKmsz() {
   if (AskOpenSubjectSetup(ctx_.prompter)) OpenForm2(false);
 }
 
-void form1::OpenForm2(bool /*modal*/) {}
+void form1::OpenForm2(bool modal) {
+  auto* w = new Form2(ctx_, this);
+  if (modal) w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+}
 
 void form1::OnReset() {
   Guarded(ctx_.prompter, [this] {
@@ -324,6 +331,7 @@ void form1::OnCreateexcel() {}
 
 void form1::OnEnter() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
+  (new Form3(ctx_))->show();
 }
 
 void form1::OnCfromexcel() {
@@ -332,6 +340,7 @@ void form1::OnCfromexcel() {
 
 void form1::OnFenshuenter() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
+  (new Form10(ctx_))->show();
 }
 
 void form1::OnFromexcel() {

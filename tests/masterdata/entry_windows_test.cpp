@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "excel/import_window.h"
+#include "mainwindow/main_window.h"
 #include "masterdata/class_window.h"
 #include "masterdata/score_window.h"
 #include "masterdata/subject_window.h"
@@ -488,6 +489,20 @@ TEST_F(ScoreWindowTest, LeadsToTheClassAndImportWindows) {
   EXPECT_TRUE(w.isNull());
   ASSERT_EQ(Open<Form4>().size(), 1);
   EXPECT_EQ(Open<Form4>()[0]->table(), "Fszb");
+}
+
+TEST_F(EntryWindowTest, MainWindowEntriesOpenTheEntryWindows) {
+  CommitSubjects({{"语文", 150}});
+  session().curUserName = "admin";
+  session().curUserType = "sys";
+  auto* main = Show<form1>();
+  main->Entry("inputKmsetup")->trigger();
+  ASSERT_EQ(Open<Form2>().size(), 1);
+  EXPECT_EQ(Open<Form2>()[0]->windowModality(), Qt::ApplicationModal);
+  main->Entry("enter")->trigger();
+  EXPECT_EQ(Open<Form3>().size(), 1);
+  main->Entry("fenshuenter")->trigger();
+  EXPECT_EQ(Open<Form10>().size(), 1);
 }
 
 }  // namespace
