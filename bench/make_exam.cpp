@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       QVariantList row = {QString::number((s - 1) * classes + c - 1).right(3), school, klass, students + 2,
                           students + 1};
       for (int k = 0; k < names.size(); ++k) row << QStringLiteral("T%1_%2").arg(s).arg((c + k) % 4);
-      row << QStringLiteral("H%1_%2").arg(s).arg(c);
+      row << QStringLiteral("H%1").arg((s - 1) * classes + c);
       cls.Insert(row);
       for (int i = 0; i < students; ++i) {
         ++number;

@@ -16,12 +16,6 @@ QString ClassRows(const QString& column) {
   return QStringLiteral("(SELECT 学校, 班级, %1 AS v, min(rowid) FROM Bjxxb GROUP BY 学校, 班级)").arg(column);
 }
 
-// Area, school and class ranks of `value` over the rows of `from` (aliased f).
-QString RankColumns(const QString& value) {
-  return RankOf(value) + QStringLiteral(", ") + RankOf(value, QStringLiteral("f.学校")) + QStringLiteral(", ") +
-         RankOf(value, QStringLiteral("f.学校, f.班级"));
-}
-
 }  // namespace
 
 void BuildTotalScores(Store& store) {
@@ -59,11 +53,16 @@ void RankSubjects(Store& store) {
     const TableDef def = SubjectRankingDef(s, true);
     const QString score = QStringLiteral("f.") + QuoteName(s);
     CreateTable(store, def);
+    // The ranks are taken over a narrow copy (the sorts carry four values, not whole rows) and
+    // joined back by rowid, which also keeps duplicate or empty exam numbers apart.
     store.Exec(QStringLiteral("INSERT INTO %1 (学校, 班级, 考号, 姓名, %2, 片名次, 校名次, 班名次, 任课教师) "
-                              "SELECT f.学校, f.班级, f.考号, f.姓名, %3, %4, h.v FROM Fszb f "
-                              "LEFT JOIN %5 h ON h.学校 = f.学校 AND h.班级 = f.班级 ORDER BY f.rowid")
-                   .arg(QuoteName(def.name), QuoteName(s), score, RankColumns(score),
-                        ClassRows(QuoteName(TeacherColumn(s)))));
+                              "SELECT f.学校, f.班级, f.考号, f.姓名, f.%2, r.a, r.s, r.c, h.v FROM Fszb f "
+                              "JOIN (SELECT id, %3 AS a, %4 AS s, %5 AS c FROM "
+                              "(SELECT rowid AS id, 学校 AS sc, 班级 AS cl, %2 AS v FROM Fszb)) r ON r.id = f.rowid "
+                              "LEFT JOIN %6 h ON h.学校 = f.学校 AND h.班级 = f.班级 ORDER BY f.rowid")
+                   .arg(QuoteName(def.name), QuoteName(s), RankOf(QStringLiteral("v")),
+                        RankOf(QStringLiteral("v"), QStringLiteral("sc")),
+                        RankOf(QStringLiteral("v"), QStringLiteral("sc, cl")), ClassRows(QuoteName(TeacherColumn(s)))));
   }
   tx.Commit();
 }

@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <ctime>
 
 #include "analysis/analysis_run.h"
 #include "analysis/band_settings.h"
@@ -111,14 +112,22 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
   RefreshEntrantCounts(store);
   if (CheckRun(store, session, prompter, basis, items) != RunCheck::Go) return 1;
   ctx.out << "基数：" << basis << "\n";
+  // Wall time and processor time of each stage (the machine may be busy with other work).
+  std::clock_t cpu = 0;
+  const std::clock_t cpuStart = std::clock();
   RunStages(
       store, session, prompter, basis, items,
       [&](const AnalysisStage& s) {
         ctx.out << "[" << s.number << "] " << s.cliName << "  " << s.label << "\n";
         ctx.out.flush();
+        cpu = std::clock();
       },
-      [&](const AnalysisStage& s, qint64 ms) { ctx.out << "[" << s.number << "] " << s.cliName << "  " << ms << " ms\n"; });
-  ctx.out << "合计 / total: " << total.elapsed() << " ms\n";
+      [&](const AnalysisStage& s, qint64 ms) {
+        ctx.out << "[" << s.number << "] " << s.cliName << "  " << ms << " ms (cpu "
+                << qint64(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC << " ms)\n";
+      });
+  ctx.out << "合计 / total: " << total.elapsed() << " ms (cpu " << qint64(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC
+          << " ms of the stages)\n";
   ShowRunFinished(prompter);
   return 0;
 }
