@@ -13,6 +13,8 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
+  # A node.js from another source brings its own npm; the Debian npm would conflict with it.
+  if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
