@@ -19,7 +19,9 @@ const QString kClassMeans = QStringLiteral("班总分生均分");
 const QString kSchoolBands = QStringLiteral("校总分分数段人数");
 const QString kClassBands = QStringLiteral("班总分分数段人数");
 
-Message NoData() { return {QStringLiteral("没有数据！"), Message::Icon::None, Message::Buttons::Ok, {}}; }
+Message NoData() {
+  return {QStringLiteral("没有数据！"), Message::Icon::None, Message::Buttons::Ok, {}};
+}
 
 QueryOutcome Said(const Message& message, ExportEffect effect = ExportEffect::Keep) {
   QueryOutcome out;
@@ -30,7 +32,8 @@ QueryOutcome Said(const Message& message, ExportEffect effect = ExportEffect::Ke
 
 // A result with rows is shown and enables the export; without rows the grid keeps what it
 // shows, the export is disabled and the user is told.
-QueryOutcome Show(RowSetPtr rs, bool hideFirstColumn, const QString& ending = QStringLiteral("条。")) {
+QueryOutcome Show(RowSetPtr rs, bool hideFirstColumn,
+                  const QString& ending = QStringLiteral("条。")) {
   if (rs->RecordCount() == 0) return Said(NoData(), ExportEffect::Disable);
   QueryOutcome out;
   out.caption = QStringLiteral("共有记录：%1%2").arg(rs->RecordCount()).arg(ending);
@@ -46,8 +49,9 @@ QueryOutcome RateQuery(Store& store, const QString& table, const QString& subjec
   if (subject == kQueryAll) {
     return Show(store.Query(from + QStringLiteral(" ORDER BY 平均分排名, rowid")), true);
   }
-  const QString order = table == QStringLiteral("Pllyfb") ? QStringLiteral(" ORDER BY rowid")
-                                                          : QStringLiteral(" ORDER BY 平均分排名, rowid");
+  const QString order = table == QStringLiteral("Pllyfb")
+                            ? QStringLiteral(" ORDER BY rowid")
+                            : QStringLiteral(" ORDER BY 平均分排名, rowid");
   return Show(store.Query(from + QStringLiteral(" WHERE 科目 = ?1") + order, {subject}), true);
 }
 
@@ -59,8 +63,9 @@ Message RefuseAll() {
 QueryOutcome SubjectTableQuery(Store& store, const QString& table, const QString& order) {
   // A typed name may have no table at all: that is no data, not a failure.
   if (!store.TableExists(table)) return Said(NoData());
-  return Show(store.Query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), order)),
-              false);
+  return Show(
+      store.Query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), order)),
+      false);
 }
 
 }  // namespace
@@ -80,7 +85,8 @@ QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QSt
     return Said({QStringLiteral("请选择科目！"), Message::Icon::None, Message::Buttons::Ok, {}});
   }
   if (itemText == kChooseItem) {
-    return Said({QStringLiteral("请选择查询项目！"), Message::Icon::None, Message::Buttons::Ok, {}});
+    return Said(
+        {QStringLiteral("请选择查询项目！"), Message::Icon::None, Message::Buttons::Ok, {}});
   }
   if (itemText == kAreaRates) return RateQuery(store, QStringLiteral("Pllyfb"), subjectText);
   if (itemText == kSchoolRates) return RateQuery(store, QStringLiteral("Xllyfb"), subjectText);
@@ -88,7 +94,8 @@ QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QSt
   if (itemText == kTeacherRates) return RateQuery(store, QStringLiteral("Jllyfb"), subjectText);
   if (itemText == kSubjectRanking) {
     if (subjectText == kQueryAll) return Said(RefuseAll());
-    return SubjectTableQuery(store, SubjectRankingTable(subjectText), QStringLiteral("片名次, rowid"));
+    return SubjectTableQuery(store, SubjectRankingTable(subjectText),
+                             QStringLiteral("片名次, rowid"));
   }
   if (itemText == kSubjectBands) {
     if (subjectText == kQueryAll) return Said(RefuseAll());
@@ -100,8 +107,8 @@ QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QSt
 QueryOutcome RunTotalQuery(Store& store, int kmCount, const QString& itemText,
                            const QString& schoolText, const QString& classText) {
   if (itemText == kChooseItem) {
-    return Said({QStringLiteral("请选择查询项目！"), Message::Icon::Information, Message::Buttons::Ok,
-                 QStringLiteral("查询提示")});
+    return Said({QStringLiteral("请选择查询项目！"), Message::Icon::Information,
+                 Message::Buttons::Ok, QStringLiteral("查询提示")});
   }
   if (kmCount == 0) return Said(NoData());
   // Until the total-score ranking has run once, none of these results is trusted.
@@ -130,10 +137,12 @@ QueryOutcome RunTotalQuery(Store& store, int kmCount, const QString& itemText,
     return Show(std::move(rs), false, QStringLiteral("条！"));
   }
   if (itemText == kSchoolMeans) {
-    return Show(filtered(QStringLiteral("Xzfsjfb"), false, QStringLiteral("平均分排名, rowid")), false);
+    return Show(filtered(QStringLiteral("Xzfsjfb"), false, QStringLiteral("平均分排名, rowid")),
+                false);
   }
   if (itemText == kClassMeans) {
-    return Show(filtered(QStringLiteral("Bzfsjfb"), true, QStringLiteral("平均分排名, rowid")), false);
+    return Show(filtered(QStringLiteral("Bzfsjfb"), true, QStringLiteral("平均分排名, rowid")),
+                false);
   }
   if (itemText == kSchoolBands || itemText == kClassBands) {
     const bool school = itemText == kSchoolBands;

@@ -185,7 +185,8 @@ void Form9::Command5Click() {
   ctx_.prompter.Ask({QStringLiteral("导出成功！请到Excel中进一步操作！"), Message::Icon::None,
                      Message::Buttons::Ok, QString()});
   if (!ctx_.opener.Open(path)) {
-    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") + path);
+    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") +
+                       path);
   }
 }
 

@@ -31,7 +31,8 @@ TEST_F(QueryCli, PrintsTheItemsRowsWithTheHeader) {
 
   r = Query({"校总分生均分", "--school", "育'才"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_EQ(r.out, "学校\t学生基数\t参评人数\t参考人数\t总分平均分\t平均分排名\n育'才\t\t\t\t150\t3\n");
+  EXPECT_EQ(r.out,
+            "学校\t学生基数\t参评人数\t参考人数\t总分平均分\t平均分排名\n育'才\t\t\t\t150\t3\n");
 }
 
 TEST_F(QueryCli, RefusalsAndNoDataGoToErrorOutput) {

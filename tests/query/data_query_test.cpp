@@ -59,11 +59,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"全部", "片内两率一分", {}, {"科目"}, {"数学", "语文"}, {}, kShown},
         Case{"语文", "片内两率一分", {}, {"科目"}, {"语文"}, {}, kShown},
-        Case{"全部", "学校两率一分", {}, kSchoolSubject,
-             {"二中/语文", "一中/数学", "一中/语文", "二中/数学", "育'才/语文"}, {}, kShown},
-        Case{"语文", "学校两率一分", {}, kSchoolSubject, {"二中/语文", "一中/语文", "育'才/语文"},
-             {}, kShown},
-        Case{"全部", "班级两率一分", {}, {"科目", "班级"}, {"语文/3", "数学/1", "语文/1"}, {}, kShown},
+        Case{"全部",
+             "学校两率一分",
+             {},
+             kSchoolSubject,
+             {"二中/语文", "一中/数学", "一中/语文", "二中/数学", "育'才/语文"},
+             {},
+             kShown},
+        Case{"语文",
+             "学校两率一分",
+             {},
+             kSchoolSubject,
+             {"二中/语文", "一中/语文", "育'才/语文"},
+             {},
+             kShown},
+        Case{"全部",
+             "班级两率一分",
+             {},
+             {"科目", "班级"},
+             {"语文/3", "数学/1", "语文/1"},
+             {},
+             kShown},
         Case{"数学", "班级两率一分", {}, {"科目", "班级"}, {"数学/1"}, {}, kShown},
         Case{"全部", "教师两率一分", {}, {"任课教师"}, {"张三", "李四"}, {}, kShown},
         Case{"数学", "教师两率一分", {}, {"任课教师"}, {"李四"}, {}, kShown},
@@ -82,10 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"语\"文", "学生单科排名", {}, {}, {}, kNoData, kKept},
         Case{"物理", "单科分段人数", {}, {}, {}, kNoData, kKept},
         Case{"", "片内两率一分", {}, {}, {}, kNoData, kEmpty},
-        Case{"请选择科目", "学校两率一分", {}, {}, {},
-             Message{"请选择科目！", Message::Icon::None, Message::Buttons::Ok, {}}, kKept},
-        Case{"语文", "请选择查询项目", {}, {}, {},
-             Message{"请选择查询项目！", Message::Icon::None, Message::Buttons::Ok, {}}, kKept},
+        Case{"请选择科目",
+             "学校两率一分",
+             {},
+             {},
+             {},
+             Message{"请选择科目！", Message::Icon::None, Message::Buttons::Ok, {}},
+             kKept},
+        Case{"语文",
+             "请选择查询项目",
+             {},
+             {},
+             {},
+             Message{"请选择查询项目！", Message::Icon::None, Message::Buttons::Ok, {}},
+             kKept},
         Case{"语文", "别的项目", {}, {}, {}, std::nullopt, kKept}));
 
 class TotalItems : public QueryFixture, public ::testing::WithParamInterface<Case> {};
@@ -101,15 +127,30 @@ TEST_P(TotalItems, ShowFilteredRowsOrSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TotalItems,
     ::testing::Values(
-        Case{"全部", "个人总分名次", "全部", kRank, {"一中/002", "一中/001", "二中/003", "育'才/004"},
-             {}, kShown},
+        Case{"全部",
+             "个人总分名次",
+             "全部",
+             kRank,
+             {"一中/002", "一中/001", "二中/003", "育'才/004"},
+             {},
+             kShown},
         Case{"一中", "个人总分名次", "全部", kRank, {"一中/002", "一中/001"}, {}, kShown},
         Case{"一中", "个人总分名次", "3", kRank, {"一中/002"}, {}, kShown},
         Case{"一中", "个人总分名次", "", kRank, {"一中/002", "一中/001"}, {}, kShown},
         // A class counts only with a school.
-        Case{"全部", "个人总分名次", "3", kRank,
-             {"一中/002", "一中/001", "二中/003", "育'才/004"}, {}, kShown},
-        Case{"", "个人总分名次", "3", kRank, {"一中/002", "一中/001", "二中/003", "育'才/004"}, {},
+        Case{"全部",
+             "个人总分名次",
+             "3",
+             kRank,
+             {"一中/002", "一中/001", "二中/003", "育'才/004"},
+             {},
+             kShown},
+        Case{"",
+             "个人总分名次",
+             "3",
+             kRank,
+             {"一中/002", "一中/001", "二中/003", "育'才/004"},
+             {},
              kShown},
         Case{"育'才", "个人总分名次", "全部", kRank, {"育'才/004"}, {}, kShown},
         // No rows: the grid keeps its content, the export button is enabled all the same.
@@ -123,19 +164,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"二中", "班总分生均分", "1", {}, {}, kNoData, kEmpty},
         Case{"全部", "校总分分数段人数", "全部", {"学校"}, {"一中", "二中"}, {}, kShown},
         Case{"二中", "校总分分数段人数", "1", {"学校"}, {"二中"}, {}, kShown},
-        Case{"全部", "班总分分数段人数", "全部", {"学校", "班级"}, {"一中/1", "一中/3", "二中/2"}, {},
+        Case{"全部",
+             "班总分分数段人数",
+             "全部",
+             {"学校", "班级"},
+             {"一中/1", "一中/3", "二中/2"},
+             {},
              kShown},
         Case{"一中", "班总分分数段人数", "3", {"学校", "班级"}, {"一中/3"}, {}, kShown},
         Case{"育'才", "班总分分数段人数", "全部", {}, {}, kNoData, kEmpty},
-        Case{"全部", "请选择查询项目", "全部", {}, {},
-             Message{"请选择查询项目！", Message::Icon::Information, Message::Buttons::Ok, "查询提示"},
+        Case{"全部",
+             "请选择查询项目",
+             "全部",
+             {},
+             {},
+             Message{"请选择查询项目！", Message::Icon::Information, Message::Buttons::Ok,
+                     "查询提示"},
              kKept},
         Case{"全部", "别的项目", "全部", {}, {}, std::nullopt, kKept}));
 
 TEST_F(QueryFixture, EveryTotalItemHasNoDataUntilTheTotalRankingRan) {
   // Xzfsjfb and Bzfsjfb have rows, yet nothing is trusted before Zfmcb exists.
   for (const QString& item : TotalQueryItems()) {
-    const QueryOutcome out = RunTotalQuery(store(), session().kmCount(), item, kQueryAll, kQueryAll);
+    const QueryOutcome out =
+        RunTotalQuery(store(), session().kmCount(), item, kQueryAll, kQueryAll);
     EXPECT_FALSE(out.Shown()) << item.toStdString();
     EXPECT_EQ(out.message, kNoData) << item.toStdString();
     EXPECT_EQ(out.exportEffect, ExportEffect::Keep) << item.toStdString();
@@ -144,15 +196,18 @@ TEST_F(QueryFixture, EveryTotalItemHasNoDataUntilTheTotalRankingRan) {
 
 TEST_F(QueryFixture, TotalItemsHaveNoDataWithoutSubjects) {
   RankTotals();
-  const QueryOutcome out = RunTotalQuery(store(), 0, QStringLiteral("个人总分名次"), kQueryAll, kQueryAll);
+  const QueryOutcome out =
+      RunTotalQuery(store(), 0, QStringLiteral("个人总分名次"), kQueryAll, kQueryAll);
   EXPECT_FALSE(out.Shown());
   EXPECT_EQ(out.message, kNoData);
 }
 
 TEST_F(QueryFixture, TotalBandItemsHaveNoDataWhileTheirTablesWereNeverCreated) {
   RankTotals(false);
-  for (const QString& item : {QStringLiteral("校总分分数段人数"), QStringLiteral("班总分分数段人数")}) {
-    const QueryOutcome out = RunTotalQuery(store(), session().kmCount(), item, kQueryAll, kQueryAll);
+  for (const QString& item :
+       {QStringLiteral("校总分分数段人数"), QStringLiteral("班总分分数段人数")}) {
+    const QueryOutcome out =
+        RunTotalQuery(store(), session().kmCount(), item, kQueryAll, kQueryAll);
     EXPECT_FALSE(out.Shown()) << item.toStdString();
     EXPECT_EQ(out.message, kNoData) << item.toStdString();
     EXPECT_EQ(out.exportEffect, ExportEffect::Keep) << item.toStdString();

@@ -64,7 +64,8 @@ TEST_F(QueryWindowTest, OpensWithItsListsAndInitialTexts) {
   EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("全部"));
   EXPECT_EQ(w.Combo5->currentText(), QStringLiteral("请选择查询项目"));
   EXPECT_EQ(Items(w.Combo5), TotalQueryItems());
-  for (QComboBox* c : {w.Combo1, w.Combo2, w.Combo3, w.Combo4, w.Combo5}) EXPECT_TRUE(c->isEditable());
+  for (QComboBox* c : {w.Combo1, w.Combo2, w.Combo3, w.Combo4, w.Combo5})
+    EXPECT_TRUE(c->isEditable());
   EXPECT_EQ(w.Command10->text(), QStringLiteral("查 询"));
   EXPECT_EQ(w.Command4->text(), QStringLiteral("查询"));
   EXPECT_EQ(w.Command5->text(), QStringLiteral("导出查询结果到Excel"));
@@ -127,12 +128,13 @@ TEST_F(QueryWindowTest, RefusalsBeforeAnyQuery) {
   RunSubjectItem(QStringLiteral("语文"), QStringLiteral("请选择查询项目"));
   RunSubjectItem(QStringLiteral("全部"), QStringLiteral("学生单科排名"));
   QTest::mouseClick(w_->Command4, Qt::LeftButton);
-  EXPECT_EQ(prompter.messages,
-            (QList<Message>{
-                {"请选择科目！", Message::Icon::None, Message::Buttons::Ok, {}},
-                {"请选择查询项目！", Message::Icon::None, Message::Buttons::Ok, {}},
-                {"请选择具体科目后再查询！", Message::Icon::Warning, Message::Buttons::Ok, "提示"},
-                {"请选择查询项目！", Message::Icon::Information, Message::Buttons::Ok, "查询提示"}}));
+  EXPECT_EQ(
+      prompter.messages,
+      (QList<Message>{
+          {"请选择科目！", Message::Icon::None, Message::Buttons::Ok, {}},
+          {"请选择查询项目！", Message::Icon::None, Message::Buttons::Ok, {}},
+          {"请选择具体科目后再查询！", Message::Icon::Warning, Message::Buttons::Ok, "提示"},
+          {"请选择查询项目！", Message::Icon::Information, Message::Buttons::Ok, "查询提示"}}));
   EXPECT_FALSE(w_->DataGrid1->rowSet());
 }
 
@@ -181,15 +183,18 @@ TEST_F(QueryWindowTest, ClassListIsReadWhenTheBoxGetsTheFocus) {
 TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
   Form9& w = Open();
   QTest::mouseClick(w.Command5, Qt::LeftButton);
-  EXPECT_EQ(prompter.messages, (QList<Message>{{"没有可以导出的数据！", Message::Icon::None,
-                                                 Message::Buttons::Ok, {}}}));
+  EXPECT_EQ(
+      prompter.messages,
+      (QList<Message>{{"没有可以导出的数据！", Message::Icon::None, Message::Buttons::Ok, {}}}));
   EXPECT_TRUE(opener.opened.isEmpty());
   prompter.Clear();
 
   RunSubjectItem(QStringLiteral("数学"), QStringLiteral("教师两率一分"));
   QTest::mouseClick(w.Command5, Qt::LeftButton);
-  EXPECT_EQ(prompter.messages, (QList<Message>{{"导出成功！请到Excel中进一步操作！",
-                                                 Message::Icon::None, Message::Buttons::Ok, {}}}));
+  EXPECT_EQ(
+      prompter.messages,
+      (QList<Message>{
+          {"导出成功！请到Excel中进一步操作！", Message::Icon::None, Message::Buttons::Ok, {}}}));
   ASSERT_EQ(opener.opened.size(), 1);
   const QString path = opener.opened[0];
   EXPECT_TRUE(path.endsWith(QStringLiteral("查询结果.xlsx")));
