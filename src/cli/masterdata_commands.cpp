@@ -131,7 +131,8 @@ int Check(CliContext& ctx, const QStringList& args) {
   }
   auto wrong = InconsistentClasses(*store);
   if (wrong->RecordCount() > 0) {
-    ctx.out << "人数不符合逻辑的记录共有：" << wrong->RecordCount() << " 条（应为 学生基数>=参评人数>=参考人数）\n";
+    ctx.out << "人数不符合逻辑的记录共有：" << wrong->RecordCount()
+            << " 条（应为 学生基数>=参评人数>=参考人数）\n";
     ctx.out << wrong->Columns().join(QLatin1Char('\t')) << "\n";
     PrintRows(ctx.out, *wrong);
     return 1;
@@ -148,7 +149,8 @@ void RegisterMasterdataCommands(CommandTable& table) {
                 QStringLiteral("列出科目；加入待确定的科目；确定科目并重建分数表、班级表和排名表"),
                 Subjects});
   table.insert(QStringLiteral("check"),
-               {QStringLiteral("check"), QStringLiteral("验证各班人数逻辑关系（有问题时退出码非零）"), Check});
+               {QStringLiteral("check"),
+                QStringLiteral("验证各班人数逻辑关系（有问题时退出码非零）"), Check});
 }
 
 }  // namespace kv

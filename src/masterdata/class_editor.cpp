@@ -31,8 +31,8 @@ QStringList SchoolNames(Store& store, const QString& table) {
 }
 
 QStringList ClassNames(Store& store, const QString& school) {
-  auto rs = store.Query(QStringLiteral("SELECT 学校, 班级 FROM Bjxxb WHERE 学校 = ?1 ORDER BY rowid"),
-                        {school});
+  auto rs = store.Query(
+      QStringLiteral("SELECT 学校, 班级 FROM Bjxxb WHERE 学校 = ?1 ORDER BY rowid"), {school});
   QStringList names;
   for (int r = 0; r < rs->RecordCount(); ++r) names << rs->At(r, 1).toString().trimmed();
   return names;
@@ -100,7 +100,8 @@ bool ModifyClass(Store& store, RowSet& rs, const QStringList& subjects, const Cl
   }
   if (!rs.HasCurrent()) return false;
   bool ok = false;
-  const QVariantMap values = CheckedRow(store, QStringLiteral("Bjxxb"), ClassRow(subjects, in), prompter, &ok);
+  const QVariantMap values =
+      CheckedRow(store, QStringLiteral("Bjxxb"), ClassRow(subjects, in), prompter, &ok);
   if (!ok) return false;
   rs.UpdateCurrent(values);
   prompter.Ask({QStringLiteral("修改成功！"), Message::Icon::None, Message::Buttons::Ok,

@@ -2,6 +2,8 @@
 #include "masterdata/class_window.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "excel/import_window.h"
 #include "masterdata/head_count_check.h"
@@ -46,7 +48,9 @@ QString CellText(const RowSet& rs, int column) { return DisplayText(rs.Value(col
 
 }  // namespace
 
-int Form3::FrameWidthTwips(int kmCount) { return 880 * kmCount + (1170 + 435 + 750 + 750 + 750) + 2000; }
+int Form3::FrameWidthTwips(int kmCount) {
+  return 880 * kmCount + (1170 + 435 + 750 + 750 + 750) + 2000;
+}
 
 int Form3::WindowWidthTwips(int kmCount) {
   const int top = 5370 + 3480 + 2850;
@@ -62,9 +66,11 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   Frame2 = new QGroupBox(QStringLiteral("查 找"), this);
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setGeometry(TwRect(105, 105, 5370, 855));
-  Label1 = MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("学 校："), TwRect(105, 345, 630, 300));
+  Label1 = MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("学 校："),
+                     TwRect(105, 345, 630, 300));
   Combo1 = MakeCombo(Frame2, "Combo1", TwRect(735, 315, 1380, 300));
-  Label2 = MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("班 级："), TwRect(2205, 345, 630, 300));
+  Label2 = MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("班 级："),
+                     TwRect(2205, 345, 630, 300));
   Combo2 = MakeCombo(Frame2, "Combo2", TwRect(2835, 315, 1380, 300));
   Command1 = MakeButton(Frame2, "Command1", QStringLiteral("查 找"), TwRect(4410, 315, 750, 330));
 
@@ -74,7 +80,8 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   Command6 = MakeButton(Frame3, "Command6", QStringLiteral("第一条"), TwRect(105, 315, 750, 330));
   Command7 = MakeButton(Frame3, "Command7", QStringLiteral("上一条"), TwRect(875, 315, 750, 330));
   Command8 = MakeButton(Frame3, "Command8", QStringLiteral("下一条"), TwRect(1645, 315, 855, 330));
-  Command9 = MakeButton(Frame3, "Command9", QStringLiteral("最后一条"), TwRect(2520, 315, 840, 330));
+  Command9 =
+      MakeButton(Frame3, "Command9", QStringLiteral("最后一条"), TwRect(2520, 315, 840, 330));
 
   Frame4 = new QGroupBox(QStringLiteral("编 辑 操 作"), this);
   Frame4->setObjectName(QStringLiteral("Frame4"));
@@ -109,10 +116,14 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
   DataGrid1->setGeometry(TwRect(105, 2100, 11925, 6510));
 
-  Command12 = MakeButton(this, "Command12", QStringLiteral("验证人数逻辑关系"), TwRect(120, 8760, 1935, 495));
-  Command13 = MakeButton(this, "Command13", QStringLiteral("结果导出到Excel中"), TwRect(2280, 8760, 1935, 495));
-  Command14 = MakeButton(this, "Command14", QStringLiteral("删除多余参考名单"), TwRect(4440, 8760, 2415, 495));
-  Command2 = MakeButton(this, "Command2", QStringLiteral("从Excel导入"), TwRect(8760, 8760, 1575, 495));
+  Command12 = MakeButton(this, "Command12", QStringLiteral("验证人数逻辑关系"),
+                         TwRect(120, 8760, 1935, 495));
+  Command13 = MakeButton(this, "Command13", QStringLiteral("结果导出到Excel中"),
+                         TwRect(2280, 8760, 1935, 495));
+  Command14 = MakeButton(this, "Command14", QStringLiteral("删除多余参考名单"),
+                         TwRect(4440, 8760, 2415, 495));
+  Command2 =
+      MakeButton(this, "Command2", QStringLiteral("从Excel导入"), TwRect(8760, 8760, 1575, 495));
   Command11 = MakeButton(this, "Command11", QStringLiteral("退出"), TwRect(10440, 8760, 1455, 495));
   Command13->setEnabled(false);
   Command14->setEnabled(false);
@@ -156,6 +167,9 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   const int k = int(subjects_.size());
   Frame1->setGeometry(TwRect(105, 1050, FrameWidthTwips(k), 960));
   resize(Tw(WindowWidthTwips(k)), Tw(9375));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
 
   Guarded(ctx_.prompter, [this] {
     Combo1->clear();
@@ -269,7 +283,8 @@ void Form3::OnAdd() {
 
 void Form3::OnModify() {
   if (!rs_) return;
-  Guarded(ctx_.prompter, [this] { ModifyClass(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
+  Guarded(ctx_.prompter,
+          [this] { ModifyClass(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
 }
 
 void Form3::OnDelete() {
@@ -286,13 +301,14 @@ void Form3::OnDelete() {
 void Form3::OnValidate() {
   HeadCountResult result;
   const bool done = Guarded(ctx_.prompter, [&] {
-    result = ValidateHeadCounts(ctx_.session.store(), ctx_.prompter, [this](const RowSetPtr& listing) {
-      rs_ = listing;
-      DataGrid1->Bind(listing);
-      DataGrid1->SetCaption(QStringLiteral("人数不符合逻辑的记录共有：") +
-                            QString::number(listing->RecordCount()) + QStringLiteral(" 条！"));
-      FitGridColumns();
-    });
+    result =
+        ValidateHeadCounts(ctx_.session.store(), ctx_.prompter, [this](const RowSetPtr& listing) {
+          rs_ = listing;
+          DataGrid1->Bind(listing);
+          DataGrid1->SetCaption(QStringLiteral("人数不符合逻辑的记录共有：") +
+                                QString::number(listing->RecordCount()) + QStringLiteral(" 条！"));
+          FitGridColumns();
+        });
   });
   if (!done) return;
   switch (result.outcome) {
@@ -323,9 +339,11 @@ void Form3::ExportGridToExcel() {
     path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedRows());
   });
   if (!written) return;
-  ctx_.prompter.Ask({QStringLiteral("导出成功！请到Excel中进一步操作！"), Message::Icon::None, Message::Buttons::Ok, QString()});
+  ctx_.prompter.Ask({QStringLiteral("导出成功！请到Excel中进一步操作！"), Message::Icon::None,
+                     Message::Buttons::Ok, QString()});
   if (!ctx_.opener.Open(path)) {
-    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") + path);
+    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") +
+                       path);
   }
 }
 

@@ -73,7 +73,7 @@ class Form3 : public QWidget {
   QPushButton* Command3;   // "添加"
   QPushButton* Command4;   // "删除"
   QPushButton* Command5;   // "修改"
-  QGroupBox* Frame1;       // "编辑当前记录：", the fixed boxes and one teacher box per subject
+  QGroupBox* Frame1;  // "编辑当前记录：", the fixed boxes and one teacher box per subject
   DataGrid* DataGrid1;
   QPushButton* Command12;  // "验证人数逻辑关系"
   QPushButton* Command13;  // "结果导出到Excel中"

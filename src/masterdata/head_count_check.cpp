@@ -31,12 +31,14 @@ QString SchoolNameCheck(Store& store) {
 }
 
 RowSetPtr ClassesWithoutEntrants(Store& store) {
-  return store.OpenTable(QStringLiteral("Bjxxb"), QStringLiteral("WHERE 参考人数 IS NULL ORDER BY rowid"));
+  return store.OpenTable(QStringLiteral("Bjxxb"),
+                         QStringLiteral("WHERE 参考人数 IS NULL ORDER BY rowid"));
 }
 
 RowSetPtr InconsistentClasses(Store& store) {
-  return store.OpenTable(QStringLiteral("Bjxxb"),
-                         QStringLiteral("WHERE 参考人数 > 参评人数 OR 参评人数 > 学生基数 ORDER BY rowid"));
+  return store.OpenTable(
+      QStringLiteral("Bjxxb"),
+      QStringLiteral("WHERE 参考人数 > 参评人数 OR 参评人数 > 学生基数 ORDER BY rowid"));
 }
 
 HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
@@ -44,15 +46,15 @@ HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
   HeadCountResult result;
   if (store.Scalar(QStringLiteral("SELECT 1 FROM Fszb LIMIT 1")).isNull()) {
     result.outcome = HeadCountOutcome::NoScores;
-    result.openScores = prompter.AskYesNo(
-        QStringLiteral("没有任何分数，无法得到实际参考人数！") + kCrLf2 + QStringLiteral("现在要导入分数吗！"),
-        QStringLiteral("温馨提示"), Message::Icon::Warning);
+    result.openScores = prompter.AskYesNo(QStringLiteral("没有任何分数，无法得到实际参考人数！") +
+                                              kCrLf2 + QStringLiteral("现在要导入分数吗！"),
+                                          QStringLiteral("温馨提示"), Message::Icon::Warning);
     return result;
   }
   const QString mismatch = SchoolNameCheck(store);
   if (!mismatch.isEmpty()) {
-    prompter.Critical(QStringLiteral("下面这些学校名称在 [班级信息表] 和 [分数总表] 中不一致！") + kCrLf2 +
-                          mismatch + kCrLf2 + QStringLiteral("请修改后重新导入数据！"),
+    prompter.Critical(QStringLiteral("下面这些学校名称在 [班级信息表] 和 [分数总表] 中不一致！") +
+                          kCrLf2 + mismatch + kCrLf2 + QStringLiteral("请修改后重新导入数据！"),
                       kErrorTitle);
     result.outcome = HeadCountOutcome::SchoolsDiffer;
     return result;
@@ -64,10 +66,11 @@ HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
     tx.Commit();
   }
   if (ClassesWithoutEntrants(store)->RecordCount() > 0) {
-    prompter.Critical(QStringLiteral("有未获取到 (参考人数) 的学校！") + kCrLf2 +
-                          QStringLiteral("可能是 [ 班级信息表 ]中的学校名称和 [ 分数表 ] 中的学校名称不一至，") +
-                          kCrLf2 + QStringLiteral("请修改其中一个表中的学校名称，然后重新导入该表！"),
-                      kErrorTitle);
+    prompter.Critical(
+        QStringLiteral("有未获取到 (参考人数) 的学校！") + kCrLf2 +
+            QStringLiteral("可能是 [ 班级信息表 ]中的学校名称和 [ 分数表 ] 中的学校名称不一至，") +
+            kCrLf2 + QStringLiteral("请修改其中一个表中的学校名称，然后重新导入该表！"),
+        kErrorTitle);
     result.outcome = HeadCountOutcome::MissingEntrants;
     return result;
   }
@@ -77,7 +80,8 @@ HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
     result.listing = listing;
     if (showListing) showListing(listing);
     const QStringList parts{
-        QStringLiteral("有 ") + QString::number(listing->RecordCount()) + QStringLiteral(" 个班的人数逻辑关系不正确，"),
+        QStringLiteral("有 ") + QString::number(listing->RecordCount()) +
+            QStringLiteral(" 个班的人数逻辑关系不正确，"),
         QStringLiteral("正确的关系应该是："),
         QStringLiteral("学生基数>=参评人数>=参考人数，"),
         QStringLiteral("1：你可以在当前窗口中修改学生基数或参评人数，"),

@@ -1,5 +1,7 @@
 #include "masterdata/row_check.h"
 
+#include <algorithm>
+
 namespace kv {
 
 QVariantMap CheckedRow(Store& store, const QString& table, const QVariantMap& values,
@@ -17,7 +19,8 @@ QVariantMap CheckedRow(Store& store, const QString& table, const QVariantMap& va
       out.insert(it.key(), ConvertForColumn(info->type, it.value(), table, it.key()));
     }
   } catch (const StoreError& e) {
-    prompter.Ask({e.text(), Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("提示！")});
+    prompter.Ask(
+        {e.text(), Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("提示！")});
     return {};
   }
   *ok = true;

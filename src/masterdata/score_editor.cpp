@@ -88,7 +88,8 @@ QStringList StudentNames(Store& store, const QString& school, const QString& cls
 bool AddScore(Store& store, RowSet& rs, const QStringList& subjects, const ScoreInput& in,
               Prompter& prompter) {
   bool empty = false;
-  for (const QString* s : {&in.school, &in.cls, &in.examNumber, &in.name}) empty |= s->trimmed().isEmpty();
+  for (const QString* s : {&in.school, &in.cls, &in.examNumber, &in.name})
+    empty |= s->trimmed().isEmpty();
   for (int i = 0; i < subjects.size(); ++i) empty |= in.scores.value(i).trimmed().isEmpty();
   if (empty) {
     Tell(prompter, QStringLiteral("有字段为空！"));

@@ -2,6 +2,8 @@
 #include "masterdata/score_window.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "excel/import_window.h"
 #include "masterdata/class_editor.h"
@@ -74,13 +76,17 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
   Frame2 = new QGroupBox(QStringLiteral("按条件查询"), this);
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setGeometry(TwRect(3150, 210, 7680, 855));
-  Label1 = MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("学 校："), TwRect(120, 200, 1380, 280));
+  Label1 = MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("学 校："),
+                     TwRect(120, 200, 1380, 280));
   Combo1 = MakeCombo(Frame2, "Combo1", kAll, TwRect(120, 480, 1380, 300));
-  Label2 = MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("班 级："), TwRect(1680, 200, 1380, 280));
+  Label2 = MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("班 级："),
+                     TwRect(1680, 200, 1380, 280));
   Combo2 = MakeCombo(Frame2, "Combo2", kAll, TwRect(1680, 480, 1380, 300));
-  Label3 = MakeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("姓 名："), TwRect(3240, 200, 1380, 280));
+  Label3 = MakeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("姓 名："),
+                     TwRect(3240, 200, 1380, 280));
   Combo3 = MakeCombo(Frame2, "Combo3", kAll, TwRect(3240, 480, 1380, 300));
-  Label8 = MakeLabel(Frame2, QStringLiteral("Label8"), QStringLiteral("排序："), TwRect(4800, 200, 1575, 280));
+  Label8 = MakeLabel(Frame2, QStringLiteral("Label8"), QStringLiteral("排序："),
+                     TwRect(4800, 200, 1575, 280));
   Combo5 = MakeCombo(Frame2, "Combo5", kSortDefault, TwRect(4800, 480, 1575, 300));
   Combo5->addItems({kSortAscending, kSortDescending});
   Command1 = MakeButton(Frame2, "Command1", QStringLiteral("查 找"), TwRect(6600, 360, 855, 330));
@@ -119,7 +125,8 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
   Command6 = MakeButton(Frame5, "Command6", QStringLiteral("第一条"), TwRect(105, 180, 720, 330));
   Command7 = MakeButton(Frame5, "Command7", QStringLiteral("上一条"), TwRect(840, 180, 720, 330));
   Command8 = MakeButton(Frame5, "Command8", QStringLiteral("下一条"), TwRect(1575, 180, 825, 330));
-  Command9 = MakeButton(Frame5, "Command9", QStringLiteral("最后一条"), TwRect(2415, 180, 960, 330));
+  Command9 =
+      MakeButton(Frame5, "Command9", QStringLiteral("最后一条"), TwRect(2415, 180, 960, 330));
 
   DataGrid1 = new DataGrid(this);
   DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
@@ -127,7 +134,8 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
 
   Command13 = MakeButton(this, "Command13", QStringLiteral("打开班级信息录入窗口验证人数逻辑关系"),
                          TwRect(4200, 9120, 3615, 495));
-  Command11 = MakeButton(this, "Command11", QStringLiteral("从Excel导入"), TwRect(8160, 9120, 1335, 495));
+  Command11 =
+      MakeButton(this, "Command11", QStringLiteral("从Excel导入"), TwRect(8160, 9120, 1335, 495));
   Command12 = MakeButton(this, "Command12", QStringLiteral("退 出"), TwRect(9720, 9120, 975, 495));
 
   Combo2->installEventFilter(this);
@@ -154,7 +162,8 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
   });
   for (int i = 0; i < subjects_.size(); ++i) {
     const QString& name = subjects_[i];
-    MakeLabel(Frame3, name + QStringLiteral("a"), name, TwRect(4500 + 800 * i, 310, 600, 300))->setVisible(true);
+    MakeLabel(Frame3, name + QStringLiteral("a"), name, TwRect(4500 + 800 * i, 310, 600, 300))
+        ->setVisible(true);
     auto* box = new QLineEdit(Frame3);
     box->setObjectName(name);
     box->setGeometry(TwRect(4500 + 800 * i, 630, 600, 300));
@@ -163,6 +172,9 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
   const int k = int(subjects_.size());
   Frame3->setGeometry(TwRect(105, 1155, FrameWidthTwips(k), 1065));
   resize(Tw(WindowWidthTwips(k)), Tw(9690));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
 
   Guarded(ctx_.prompter, [this] {
     Combo1->clear();
@@ -180,8 +192,10 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
 void Form10::ShowCurrentStudent() {
   if (!rs_ || rs_->RecordCount() == 0) return;
   const char* fixed[] = {"学校", "班级", "考号", "姓名"};
-  for (int i = 0; i < 4; ++i) boxes_[QString::fromUtf8(fixed[i])]->setText(DisplayText(rs_->Value(i)));
-  for (int i = 0; i < subjects_.size(); ++i) boxes_[subjects_[i]]->setText(DisplayText(rs_->Value(4 + i)));
+  for (int i = 0; i < 4; ++i)
+    boxes_[QString::fromUtf8(fixed[i])]->setText(DisplayText(rs_->Value(i)));
+  for (int i = 0; i < subjects_.size(); ++i)
+    boxes_[subjects_[i]]->setText(DisplayText(rs_->Value(4 + i)));
 }
 
 void Form10::ClearBoxes() {
@@ -215,9 +229,9 @@ bool Form10::eventFilter(QObject* watched, QEvent* event) {
     // Coming back from the combo's own list is not a new visit: the choice made there stays.
     Guarded(ctx_.prompter, [&] {
       Store& store = ctx_.session.store();
-      const QStringList items = watched == Combo2
-                                    ? ClassNames(store, Combo1->currentText())
-                                    : StudentNames(store, Combo1->currentText(), Combo2->currentText());
+      const QStringList items =
+          watched == Combo2 ? ClassNames(store, Combo1->currentText())
+                            : StudentNames(store, Combo1->currentText(), Combo2->currentText());
       auto* combo = static_cast<QComboBox*>(watched);
       combo->clear();
       combo->addItem(kAll);
@@ -230,8 +244,8 @@ bool Form10::eventFilter(QObject* watched, QEvent* event) {
 void Form10::OnFindByNumber() {
   const QString number = Combo4->currentText();
   if (number.isEmpty() || number == kNumberPrompt) {
-    ctx_.prompter.Ask({QStringLiteral("请输入考号后再查询！"), Message::Icon::None, Message::Buttons::Ok,
-                       QStringLiteral("提示！")});
+    ctx_.prompter.Ask({QStringLiteral("请输入考号后再查询！"), Message::Icon::None,
+                       Message::Buttons::Ok, QStringLiteral("提示！")});
     return;
   }
   Guarded(ctx_.prompter, [&] {
@@ -278,12 +292,14 @@ void Form10::OnNew() {
 
 void Form10::OnAdd() {
   if (!rs_) return;
-  Guarded(ctx_.prompter, [this] { AddScore(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
+  Guarded(ctx_.prompter,
+          [this] { AddScore(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
 }
 
 void Form10::OnModify() {
   if (!rs_ || rs_->RecordCount() == 0) return;
-  Guarded(ctx_.prompter, [this] { ModifyScore(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
+  Guarded(ctx_.prompter,
+          [this] { ModifyScore(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
 }
 
 void Form10::OnDelete() {

@@ -14,7 +14,8 @@ const QString kColumns = QStringLiteral("科目代码, 科目名称, 科目满�
 void CopyCommittedList(Store& store) {
   Transaction tx(store);
   CreateTable(store, BaseTableDef(QStringLiteral("Kmszb")).Renamed(kSubjectWorkTable));
-  store.Exec(QStringLiteral("INSERT INTO Kmszb0(%1) SELECT %1 FROM Kmszb ORDER BY rowid").arg(kColumns));
+  store.Exec(
+      QStringLiteral("INSERT INTO Kmszb0(%1) SELECT %1 FROM Kmszb ORDER BY rowid").arg(kColumns));
   tx.Commit();
 }
 
@@ -38,7 +39,8 @@ std::optional<QString> SubjectNameProblem(const QString& name) {
   if (name.isEmpty()) return QStringLiteral("科目名称不能为空。");
   if (name.size() > 2) return QStringLiteral("科目名称最多两个字。");
   for (QChar c : name) {
-    const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    const bool control =
+        c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
     if (control || c.isSpace() || QStringLiteral("'\"`[](){}.").contains(c) ||
         QStringLiteral("‘’“”【】（）。．").contains(c)) {
       return QStringLiteral("科目名称不能含有引号、括号、点、空格或控制字符。");
@@ -107,7 +109,8 @@ bool SubjectWorkingCopy::CheckInput(const SubjectInput& in, Prompter& prompter, 
 bool SubjectWorkingCopy::Add(const SubjectInput& in, Prompter& prompter) {
   const int count = Count();
   if (count > 0 && checkKm(in.name.left(2))) {
-    prompter.Ask({QStringLiteral("科目名称不能重复！"), Message::Icon::None, Message::Buttons::Ok, QString()});
+    prompter.Ask({QStringLiteral("科目名称不能重复！"), Message::Icon::None, Message::Buttons::Ok,
+                  QString()});
     return false;
   }
   if (in.name.isEmpty() || in.fullMark.isEmpty()) {
@@ -134,12 +137,14 @@ bool SubjectWorkingCopy::Add(const SubjectInput& in, Prompter& prompter) {
 
 bool SubjectWorkingCopy::Modify(const SubjectInput& in, Prompter& prompter) {
   if (Count() == 0) {
-    prompter.Ask({QStringLiteral("没有可修改的科目！"), Message::Icon::None, Message::Buttons::Ok, QString()});
+    prompter.Ask({QStringLiteral("没有可修改的科目！"), Message::Icon::None, Message::Buttons::Ok,
+                  QString()});
     return false;
   }
   if (!rs_ || !rs_->HasCurrent()) return false;
   if (in.name.isEmpty() || in.fullMark.isEmpty()) {
-    prompter.Ask({QStringLiteral("请选择一个科目才能改！"), Message::Icon::None, Message::Buttons::Ok, QString()});
+    prompter.Ask({QStringLiteral("请选择一个科目才能改！"), Message::Icon::None,
+                  Message::Buttons::Ok, QString()});
     return false;
   }
   int full = 0, exc = 0, pass = 0;
@@ -153,13 +158,14 @@ bool SubjectWorkingCopy::Modify(const SubjectInput& in, Prompter& prompter) {
 
 bool SubjectWorkingCopy::Delete(Prompter& prompter) {
   if (Count() == 0) {
-    prompter.Ask({QStringLiteral("没有可修删除的科目！"), Message::Icon::None, Message::Buttons::Ok, QString()});
+    prompter.Ask({QStringLiteral("没有可修删除的科目！"), Message::Icon::None, Message::Buttons::Ok,
+                  QString()});
     return false;
   }
-  const bool yes = prompter.AskYesNo(QStringLiteral("你确定要删除此科目吗？"), QStringLiteral("提示！"),
-                                     Message::Icon::Information);
+  const bool yes = prompter.AskYesNo(QStringLiteral("你确定要删除此科目吗？"),
+                                     QStringLiteral("提示！"), Message::Icon::Information);
   bool deleted = false;
-  {
+  try {
     Transaction tx(store_);
     if (yes && rs_ && rs_->HasCurrent()) {
       rs_->DeleteCurrent();
@@ -167,6 +173,9 @@ bool SubjectWorkingCopy::Delete(Prompter& prompter) {
     }
     RenumberSubjects();
     tx.Commit();
+  } catch (const StoreError&) {
+    if (rs_) rs_->Requery();  // the rows shown must match the store after the rollback
+    throw;
   }
   if (rs_) rs_->Requery();
   return deleted;
@@ -182,7 +191,8 @@ void SubjectWorkingCopy::RenumberSubjects() {
 bool SubjectWorkingCopy::Commit(Prompter& prompter) {
   auto list = store_.Query(QStringLiteral("SELECT 科目名称 FROM Kmszb0 ORDER BY rowid"));
   if (list->RecordCount() == 0) {
-    prompter.Ask({QStringLiteral("你没输入任何科目！"), Message::Icon::None, Message::Buttons::Ok, QString()});
+    prompter.Ask({QStringLiteral("你没输入任何科目！"), Message::Icon::None, Message::Buttons::Ok,
+                  QString()});
     return false;
   }
   if (list->RecordCount() > kMaxSubjects) {
@@ -205,7 +215,8 @@ bool SubjectWorkingCopy::Commit(Prompter& prompter) {
   }
   Transaction tx(store_);
   CreateTable(store_, BaseTableDef(QStringLiteral("Kmszb")));
-  store_.Exec(QStringLiteral("INSERT INTO Kmszb(%1) SELECT %1 FROM Kmszb0 ORDER BY rowid").arg(kColumns));
+  store_.Exec(
+      QStringLiteral("INSERT INTO Kmszb(%1) SELECT %1 FROM Kmszb0 ORDER BY rowid").arg(kColumns));
   store_.DropTableIfExists(kSubjectWorkTable);
   tx.Commit();
   rs_.reset();

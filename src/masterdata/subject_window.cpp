@@ -42,8 +42,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 Form2::Form2(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowMinimizeButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx),
       list_(ctx.session.store()) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -78,13 +79,15 @@ Form2::Form2(AppContext& ctx, QWidget* parent)
   DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
   DataGrid1->setGeometry(TwRect(38, 120, 5100, 4050));
 
-  Command7 = MakeButton(this, "Command7", QStringLiteral("从Excel中导入"), TwRect(4320, 4440, 1455, 375));
+  Command7 =
+      MakeButton(this, "Command7", QStringLiteral("从Excel中导入"), TwRect(4320, 4440, 1455, 375));
   Command3 = MakeButton(this, "Command3", QStringLiteral("确 定"), TwRect(6000, 4440, 735, 375));
   Command5 = MakeButton(this, "Command5", QStringLiteral("取 消"), TwRect(6840, 4440, 735, 375));
 
   // Digits only, also for pasted text; the key filter below discards other typed keys.
   const QRegularExpression digits(QStringLiteral("[0-9]*"));
-  for (QLineEdit* e : {Text2, Text3, Text4}) e->setValidator(new QRegularExpressionValidator(digits, e));
+  for (QLineEdit* e : {Text2, Text3, Text4})
+    e->setValidator(new QRegularExpressionValidator(digits, e));
   for (QLineEdit* e : {Text1, Text2, Text3, Text4}) e->installEventFilter(this);
 
   connect(Command1, &QPushButton::clicked, this, &Form2::OnAdd);

@@ -39,25 +39,25 @@ class Form2 : public QWidget {
   AppContext& ctx_;
   SubjectWorkingCopy list_;
 
-  QGroupBox* Frame3;       // upper left: name, full mark and the edit buttons
-  QLabel* Label2;          // "科目名称："
-  QLineEdit* Text1;        // subject name, 2 characters
-  QLabel* Label3;          // "满分分数："
-  QLineEdit* Text2;        // full mark, 3 digits
-  QPushButton* Command1;   // "添加"
-  QPushButton* Command6;   // "修改"
-  QPushButton* Command2;   // "删除"
-  QPushButton* Command4;   // "重输"
-  QGroupBox* Frame1;       // "等级系数设置"
-  QLabel* Label4;          // "优秀＝科目满分×　　　 ％"
-  QLineEdit* Text3;        // excellence factor, percent
-  QLabel* Label5;          // "及格＝科目满分×　　　 ％"
-  QLineEdit* Text4;        // pass factor, percent
-  QGroupBox* Frame2;       // right: the working list
+  QGroupBox* Frame3;      // upper left: name, full mark and the edit buttons
+  QLabel* Label2;         // "科目名称："
+  QLineEdit* Text1;       // subject name, 2 characters
+  QLabel* Label3;         // "满分分数："
+  QLineEdit* Text2;       // full mark, 3 digits
+  QPushButton* Command1;  // "添加"
+  QPushButton* Command6;  // "修改"
+  QPushButton* Command2;  // "删除"
+  QPushButton* Command4;  // "重输"
+  QGroupBox* Frame1;      // "等级系数设置"
+  QLabel* Label4;         // "优秀＝科目满分×　　　 ％"
+  QLineEdit* Text3;       // excellence factor, percent
+  QLabel* Label5;         // "及格＝科目满分×　　　 ％"
+  QLineEdit* Text4;       // pass factor, percent
+  QGroupBox* Frame2;      // right: the working list
   DataGrid* DataGrid1;
-  QPushButton* Command7;   // "从Excel中导入"
-  QPushButton* Command3;   // "确 定"
-  QPushButton* Command5;   // "取 消"
+  QPushButton* Command7;  // "从Excel中导入"
+  QPushButton* Command3;  // "确 定"
+  QPushButton* Command5;  // "取 消"
 };
 
 }  // namespace kv

@@ -11,7 +11,9 @@ namespace {
 class MasterdataCli : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(Run({"init"}).code, 0); }
-  CliResult Run(const QStringList& args) { return RunCli(QStringList{"--store", dir.filePath("data.dat")} + args); }
+  CliResult Run(const QStringList& args) {
+    return RunCli(QStringList{"--store", dir.filePath("data.dat")} + args);
+  }
   QTemporaryDir dir;
 };
 
@@ -26,7 +28,9 @@ TEST_F(MasterdataCli, StagedSubjectsAreCommittedWithThresholds) {
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("语文单科排名表"));
   r = Run({"show", "Kmszb"});
-  EXPECT_EQ(r.out, "科目代码\t科目名称\t科目满分\t优秀分数\t及格分数\n1\t语文\t150\t120\t90\n2\t数学\t120\t96\t72\n");
+  EXPECT_EQ(r.out,
+            "科目代码\t科目名称\t科目满分\t优秀分数\t及格分数\n1\t语文\t150\t120\t90\n2\t数学\t120"
+            "\t96\t72\n");
   EXPECT_TRUE(Run({"show", "Fszb"}).out.startsWith("学校\t班级\t考号\t姓名\t语文\t数学\n"));
   EXPECT_NE(Run({"show", "Kmszb0"}).code, 0);
   r = Run({"subjects"});
@@ -53,7 +57,8 @@ TEST_F(MasterdataCli, FactorsAndRefusals) {
   for (const auto& c : cases) {
     r = Run(c.args);
     EXPECT_NE(r.code, 0) << c.args.join(' ').toStdString();
-    EXPECT_TRUE(r.err.contains(c.says)) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.says))
+        << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
   }
 }
 
@@ -80,7 +85,8 @@ TEST_F(MasterdataCli, CheckReportsEachProblemAndExitsNonZero) {
     RowInserter s(*store, "Fszb", {"学校", "班级", "姓名", "语文"});
     for (const auto& row : scores) s.Insert(row);
   };
-  fill({{"1", "一中", "1", 2, 2}, {"2", "二中", "1", 2, 2}}, {{"一中", "1", "甲", 80}, {"三中", "1", "乙", 80}});
+  fill({{"1", "一中", "1", 2, 2}, {"2", "二中", "1", 2, 2}},
+       {{"一中", "1", "甲", 80}, {"三中", "1", "乙", 80}});
   r = Run({"check"});
   EXPECT_NE(r.code, 0);
   EXPECT_TRUE(r.out.contains("[二中] [三中]  ")) << r.out.toStdString();

@@ -12,7 +12,8 @@ using Table = QList<QStringList>;
 
 const Message kEmptyField{"有字段为空！", Message::Icon::None, Message::Buttons::Ok, "提示！"};
 const Message kModified{"修改成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"};
-const Message kAskDelete{"确实要删除这条记录吗?", Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"};
+const Message kAskDelete{"确实要删除这条记录吗?", Message::Icon::Question, Message::Buttons::YesNo,
+                         "温馨提示"};
 
 class ClassScoreTest : public StoreFixture {
  protected:
@@ -34,12 +35,18 @@ class ClassScoreTest : public StoreFixture {
 };
 
 TEST_F(ClassScoreTest, AddClassCutsTextsAndNumbersFromOne) {
-  auto rs = AddClass(store(), subjects, {" 第一中学实验学校分校区 ", "高一3班", "50", "48", "47",
-                                         {"王老师好人呀", "李四"}, "赵老师老师"},
+  auto rs = AddClass(store(), subjects,
+                     {" 第一中学实验学校分校区 ",
+                      "高一3班",
+                      "50",
+                      "48",
+                      "47",
+                      {"王老师好人呀", "李四"},
+                      "赵老师老师"},
                      prompter);
   ASSERT_TRUE(rs);
-  EXPECT_EQ(Rows("Bjxxb"),
-            (Table{{"1", "第一中学实验学校分校", "高一", "50", "48", "47", "王老师好", "李四", "赵老师老"}}));
+  EXPECT_EQ(Rows("Bjxxb"), (Table{{"1", "第一中学实验学校分校", "高一", "50", "48", "47",
+                                   "王老师好", "李四", "赵老师老"}}));
   EXPECT_EQ(rs->Position(), 0);
   EXPECT_TRUE(prompter.messages.isEmpty());
 }
@@ -69,7 +76,8 @@ TEST_F(ClassScoreTest, HeadCountsThatAreNotNumbersAreRefusedNamingTheField) {
 }
 
 TEST_F(ClassScoreTest, SerialNumbersSortAsText) {
-  for (int i = 1; i <= 12; ++i) ASSERT_TRUE(AddClass(store(), subjects, Class("一中", QString::number(i)), prompter));
+  for (int i = 1; i <= 12; ++i)
+    ASSERT_TRUE(AddClass(store(), subjects, Class("一中", QString::number(i)), prompter));
   EXPECT_EQ(NextClassNumber(store()), 13);
   auto rs = AddClass(store(), subjects, Class("一中", "13"), prompter);
   EXPECT_EQ(Column(rs, "序号"),
@@ -80,17 +88,19 @@ TEST_F(ClassScoreTest, SerialNumbersSortAsText) {
 }
 
 TEST_F(ClassScoreTest, DeleteRenumbersTheWholeTable) {
-  for (int i = 1; i <= 5; ++i) AddClass(store(), subjects, Class(i < 4 ? "一中" : "二中", QString::number(i)), prompter);
+  for (int i = 1; i <= 5; ++i)
+    AddClass(store(), subjects, Class(i < 4 ? "一中" : "二中", QString::number(i)), prompter);
   auto rs = FindClasses(store(), "一中", "全部");
   ASSERT_EQ(rs->RecordCount(), 3);
   rs->SetPosition(2);
   prompter.Answer(Button::Yes);
   EXPECT_TRUE(DeleteClass(store(), *rs, prompter));
   EXPECT_EQ(prompter.last(), kAskDelete);
-  EXPECT_EQ(Rows("Bjxxb"), (Table{{"1", "一中", "1", "50", "48", "47", "王老师", "李老师", "赵老师"},
-                                  {"2", "一中", "2", "50", "48", "47", "王老师", "李老师", "赵老师"},
-                                  {"3", "二中", "4", "50", "48", "47", "王老师", "李老师", "赵老师"},
-                                  {"4", "二中", "5", "50", "48", "47", "王老师", "李老师", "赵老师"}}));
+  EXPECT_EQ(Rows("Bjxxb"),
+            (Table{{"1", "一中", "1", "50", "48", "47", "王老师", "李老师", "赵老师"},
+                   {"2", "一中", "2", "50", "48", "47", "王老师", "李老师", "赵老师"},
+                   {"3", "二中", "4", "50", "48", "47", "王老师", "李老师", "赵老师"},
+                   {"4", "二中", "5", "50", "48", "47", "王老师", "李老师", "赵老师"}}));
   EXPECT_EQ(rs->RecordCount(), 2);
   prompter.Answer(Button::No);
   EXPECT_FALSE(DeleteClass(store(), *rs, prompter));
@@ -116,7 +126,8 @@ TEST_F(ClassScoreTest, ModifyClassKeepsNumberAndNeedsACurrentRow) {
   auto rs = ListClasses(store());
   ASSERT_TRUE(ModifyClass(store(), *rs, subjects, Class("二中", "2", "40", "40", "39"), prompter));
   EXPECT_EQ(prompter.last(), kModified);
-  EXPECT_EQ(Rows("Bjxxb")[0], (QStringList{"1", "二中", "2", "40", "40", "39", "王老师", "李老师", "赵老师"}));
+  EXPECT_EQ(Rows("Bjxxb")[0],
+            (QStringList{"1", "二中", "2", "40", "40", "39", "王老师", "李老师", "赵老师"}));
   auto none = FindClasses(store(), "三中", "");
   prompter.Clear();
   EXPECT_FALSE(ModifyClass(store(), *none, subjects, Class("三中", "1"), prompter));
@@ -156,7 +167,8 @@ TEST_F(ScoreTest, FindSortsByTotalAndBindsValues) {
             (QStringList{"", "150", "190", "240"}));
   // A name chosen without a school lists every student.
   EXPECT_EQ(FindScores(store(), subjects, "全部", "3", "张三", "默认")->RecordCount(), 4);
-  EXPECT_EQ(Column(FindScores(store(), subjects, "二中", "3", "O'Neil", "默认"), "姓名"), (QStringList{"O'Neil"}));
+  EXPECT_EQ(Column(FindScores(store(), subjects, "二中", "3", "O'Neil", "默认"), "姓名"),
+            (QStringList{"O'Neil"}));
   EXPECT_EQ(FindScores(store(), subjects, "一中' --", "", "", "默认")->RecordCount(), 0);
   EXPECT_EQ(FindByExamNumber(store(), " 002 ")->RecordCount(), 1);
   EXPECT_EQ(FindByExamNumber(store(), "999")->RecordCount(), 0);
@@ -178,7 +190,8 @@ TEST_F(ScoreTest, AddAppendsToTheListingEvenTwice) {
 TEST_F(ScoreTest, ScoresThatAreNotNumbersOrTooLargeAreRefused) {
   auto rs = ListScores(store(), subjects);
   for (const QString& bad : {QString("八十"), QString("1000"), QString("12,5")}) {
-    EXPECT_FALSE(AddScore(store(), *rs, subjects, Score("007", bad, "70"), prompter)) << bad.toStdString();
+    EXPECT_FALSE(AddScore(store(), *rs, subjects, Score("007", bad, "70"), prompter))
+        << bad.toStdString();
     EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
     EXPECT_TRUE(prompter.last().text.contains("语文")) << prompter.last().text.toStdString();
   }
@@ -191,7 +204,8 @@ TEST_F(ScoreTest, ScoresThatAreNotNumbersOrTooLargeAreRefused) {
 TEST_F(ScoreTest, ModifyWritesEmptyScoresAsEmptyAndDeleteAsks) {
   auto rs = ListScores(store(), subjects);
   rs->SetPosition(1);
-  ASSERT_TRUE(ModifyScore(store(), *rs, subjects, ScoreInput{"一中", "4", "002", "李四", {"", "75"}}, prompter));
+  ASSERT_TRUE(ModifyScore(store(), *rs, subjects,
+                          ScoreInput{"一中", "4", "002", "李四", {"", "75"}}, prompter));
   EXPECT_EQ(prompter.last(), kModified);
   EXPECT_EQ(rs->Text(1, 4), "");
   EXPECT_EQ(rs->Text(1, 6), "");
@@ -200,12 +214,18 @@ TEST_F(ScoreTest, ModifyWritesEmptyScoresAsEmptyAndDeleteAsks) {
   EXPECT_EQ(prompter.last(), kAskDelete);
   prompter.Answer(Button::Yes);
   EXPECT_TRUE(DeleteScore(*rs, prompter));
-  EXPECT_EQ(prompter.last(), (Message{"删除成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"删除成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   EXPECT_EQ(Rows("Fszb").size(), 3);
 }
 
 TEST(RecordNavigation, ButtonsMoveAndChangeEnablingAsTabled) {
-  enum { F = int(NavButton::First), P = int(NavButton::Previous), N = int(NavButton::Next), L = int(NavButton::Last) };
+  enum {
+    F = int(NavButton::First),
+    P = int(NavButton::Previous),
+    N = int(NavButton::Next),
+    L = int(NavButton::Last)
+  };
   struct Case {
     int rows, start;
     NavButton button;
@@ -213,16 +233,11 @@ TEST(RecordNavigation, ButtonsMoveAndChangeEnablingAsTabled) {
     QList<int> enabled, disabled;
   };
   const Case cases[] = {
-      {3, 1, NavButton::First, 0, {L}, {F}},
-      {3, 2, NavButton::Previous, 1, {N, L}, {}},
-      {3, 0, NavButton::Previous, 0, {N, L}, {F}},
-      {3, 1, NavButton::Next, 2, {F, P}, {}},
-      {3, 2, NavButton::Next, 2, {F, P}, {L}},
-      {3, 0, NavButton::Last, 2, {F}, {L}},
-      {0, -1, NavButton::First, -1, {}, {}},
-      {0, -1, NavButton::Previous, -1, {}, {}},
-      {0, -1, NavButton::Next, -1, {}, {}},
-      {0, -1, NavButton::Last, -1, {}, {}},
+      {3, 1, NavButton::First, 0, {L}, {F}},       {3, 2, NavButton::Previous, 1, {N, L}, {}},
+      {3, 0, NavButton::Previous, 0, {N, L}, {F}}, {3, 1, NavButton::Next, 2, {F, P}, {}},
+      {3, 2, NavButton::Next, 2, {F, P}, {L}},     {3, 0, NavButton::Last, 2, {F}, {L}},
+      {0, -1, NavButton::First, -1, {}, {}},       {0, -1, NavButton::Previous, -1, {}, {}},
+      {0, -1, NavButton::Next, -1, {}, {}},        {0, -1, NavButton::Last, -1, {}, {}},
   };
   for (const auto& c : cases) {
     std::vector<QVariantList> rows;

@@ -63,7 +63,8 @@ class EntryWindowTest : public StoreFixture {
 
   // Made on first use: the session exists only after SetUp.
   AppContext& ctx() {
-    if (!ctx_) ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    if (!ctx_)
+      ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
     return *ctx_;
   }
   std::unique_ptr<AppContext> ctx_;
@@ -80,8 +81,12 @@ TEST_F(EntryWindowTest, SubjectWindowOpensEmptyAndTheFirstAddEnablesEditing) {
   EXPECT_FALSE(Get(w, "Command6")->isEnabled());
   EXPECT_EQ(Text(w, "Text3"), "80");
   EXPECT_EQ(Text(w, "Text4"), "60");
-  for (auto [name, caption] : {std::pair{"Command1", "添加"}, {"Command6", "修改"}, {"Command2", "删除"},
-                               {"Command4", "重输"}, {"Command7", "从Excel中导入"}, {"Command3", "确 定"},
+  for (auto [name, caption] : {std::pair{"Command1", "添加"},
+                               {"Command6", "修改"},
+                               {"Command2", "删除"},
+                               {"Command4", "重输"},
+                               {"Command7", "从Excel中导入"},
+                               {"Command3", "确 定"},
                                {"Command5", "取 消"}}) {
     EXPECT_EQ(Get(w, name)->text(), caption);
   }
@@ -96,7 +101,8 @@ TEST_F(EntryWindowTest, SubjectWindowOpensEmptyAndTheFirstAddEnablesEditing) {
   EXPECT_TRUE(Get(w, "Command6")->isEnabled());
   EXPECT_EQ(Text(w, "Text1"), "");
   EXPECT_EQ(Text(w, "Text2"), "");
-  EXPECT_EQ(Grid(w)->DisplayedRows(), (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
+  EXPECT_EQ(Grid(w)->DisplayedRows(),
+            (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
   EXPECT_EQ(Grid(w)->Caption(), "共有：0 个科目！");
 }
 
@@ -111,14 +117,16 @@ TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
   EXPECT_EQ(Text(w, "Text2"), "100");
   Type(w, "Text2", "");
   Click(w, "Command1");  // a repeated name is reported before the empty full mark
-  EXPECT_EQ(prompter.last(), (Message{"科目名称不能重复！", Message::Icon::None, Message::Buttons::Ok, ""}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"科目名称不能重复！", Message::Icon::None, Message::Buttons::Ok, ""}));
   Type(w, "Text2", "90");
   Click(w, "Command6");
   EXPECT_EQ(Rows("Kmszb0")[2], (QStringList{"3", "英语", "90", "72", "54"}));
   prompter.Answer(Button::Yes);
   Click(w, "Command2");
   EXPECT_EQ(Text(w, "Text1"), "");
-  EXPECT_EQ(Grid(w)->DisplayedRows(), (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
+  EXPECT_EQ(Grid(w)->DisplayedRows(),
+            (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
   EXPECT_EQ(Rows("Kmszb").size(), 3);  // nothing committed yet
 }
 
@@ -158,7 +166,8 @@ TEST_F(EntryWindowTest, SubjectConfirmCommitsRebuildsOnYesAndCloses) {
   EXPECT_EQ(prompter.last().title, "温馨提示");
   Deleted();
   EXPECT_TRUE(w.isNull());
-  EXPECT_EQ(Rows("Kmszb"), (Table{{"1", "物理", "100", "80", "60"}, {"2", "语文", "150", "120", "90"}}));
+  EXPECT_EQ(Rows("Kmszb"),
+            (Table{{"1", "物理", "100", "80", "60"}, {"2", "语文", "150", "120", "90"}}));
   EXPECT_TRUE(Rows("Fszb").isEmpty());
   EXPECT_EQ(store().ColumnNames("Fszb").mid(4), (QStringList{"物理", "语文"}));
   EXPECT_EQ(session().kmName(), (QStringList{"物理", "语文"}));
@@ -183,7 +192,8 @@ TEST_F(EntryWindowTest, SubjectConfirmThenNoKeepsScoresAndStillCloses) {
 TEST_F(EntryWindowTest, SubjectConfirmOfAnEmptyListKeepsTheWindow) {
   QPointer<Form2> w = Show<Form2>();
   Click(w, "Command3");
-  EXPECT_EQ(prompter.last(), (Message{"你没输入任何科目！", Message::Icon::None, Message::Buttons::Ok, ""}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"你没输入任何科目！", Message::Icon::None, Message::Buttons::Ok, ""}));
   Deleted();
   ASSERT_FALSE(w.isNull());
   EXPECT_TRUE(w->isVisible());
@@ -204,7 +214,8 @@ TEST_F(EntryWindowTest, ClassWindowWidthGrowsWithTheSubjects) {
   struct Case {
     int subjects, frame, window;
   };
-  for (const Case& c : {Case{0, 5855, 12200}, Case{6, 11135, 12200}, Case{7, 12015, 12315}, Case{16, 19935, 20235}}) {
+  for (const Case& c : {Case{0, 5855, 12200}, Case{6, 11135, 12200}, Case{7, 12015, 12315},
+                        Case{16, 19935, 20235}}) {
     EXPECT_EQ(Form3::FrameWidthTwips(c.subjects), c.frame);
     EXPECT_EQ(Form3::WindowWidthTwips(c.subjects), c.window);
   }
@@ -212,7 +223,12 @@ TEST_F(EntryWindowTest, ClassWindowWidthGrowsWithTheSubjects) {
     EXPECT_EQ(Form10::FrameWidthTwips(c.subjects), c.frame);
     EXPECT_EQ(Form10::WindowWidthTwips(c.subjects), c.window);
   }
-  CommitSubjects({{"语文", 150}, {"数学", 150}, {"英语", 150}, {"物理", 100}, {"化学", 100}, {"生物", 100},
+  CommitSubjects({{"语文", 150},
+                  {"数学", 150},
+                  {"英语", 150},
+                  {"物理", 100},
+                  {"化学", 100},
+                  {"生物", 100},
                   {"政治", 100}});
   auto* w = Show<Form3>();
   EXPECT_EQ(w->width(), Px(12315));
@@ -244,7 +260,8 @@ class ClassWindowTest : public EntryWindowTest {
   }
   void ThreeClasses() {
     Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数", "语文教师", "数学教师"},
-         {{"1", "一中", "1", 50, 48, "甲", "乙"}, {"2", "一中", "2", 50, 48, "甲", "乙"},
+         {{"1", "一中", "1", 50, 48, "甲", "乙"},
+          {"2", "一中", "2", 50, 48, "甲", "乙"},
           {"3", "二中", "1", 40, 40, "丙", "丁"}});
   }
   void Students(const QString& school, const QString& cls, int count) {
@@ -269,7 +286,8 @@ TEST_F(ClassWindowTest, OpensEmptyAndAddsClasses) {
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Type(w, "语文", "");
   Click(w, "Command3");
-  EXPECT_EQ(prompter.last(), (Message{"有字段为空！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"有字段为空！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Click(w, "Command3");
   Click(w, "Command3");  // 添加 stays enabled: the same class again, with the next number
@@ -340,11 +358,12 @@ TEST_F(ClassWindowTest, ValidationListsInconsistentClassesForEditingAndExport) {
   Click(w, "Command13");
   ASSERT_EQ(opener.opened.size(), 1);
   EXPECT_TRUE(opener.opened[0].endsWith(".xlsx"));
-  EXPECT_EQ(prompter.last(),
-            (Message{"导出成功！请到Excel中进一步操作！", Message::Icon::None, Message::Buttons::Ok, ""}));
+  EXPECT_EQ(prompter.last(), (Message{"导出成功！请到Excel中进一步操作！", Message::Icon::None,
+                                      Message::Buttons::Ok, ""}));
   opener.opens = false;
   Click(w, "Command13");
-  EXPECT_TRUE(prompter.last().text.contains(opener.opened[1])) << prompter.last().text.toStdString();
+  EXPECT_TRUE(prompter.last().text.contains(opener.opened[1]))
+      << prompter.last().text.toStdString();
 
   // The modify button edits the listed class.
   Type(w, "参评人数", "49");
@@ -366,8 +385,9 @@ TEST_F(ClassWindowTest, ValidationThatPassesReopensTheWindow) {
   Students("二中", "1", 40);
   QPointer<Form3> w = Show<Form3>();
   Click(w, "Command12");
-  EXPECT_EQ(prompter.last(), (Message{"恭喜你！人数逻辑关系正确！可以行统计分析了。", Message::Icon::Information,
-                                      Message::Buttons::Ok, "验证结果提示"}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"恭喜你！人数逻辑关系正确！可以行统计分析了。", Message::Icon::Information,
+                     Message::Buttons::Ok, "验证结果提示"}));
   Deleted();
   EXPECT_TRUE(w.isNull());
   ASSERT_EQ(Open<Form3>().size(), 1);
@@ -408,7 +428,8 @@ class ScoreWindowTest : public ClassWindowTest {
     ClassWindowTest::SetUp();
     ThreeClasses();
     Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"},
-         {{"一中", "1", "003", "王五", 100, 90}, {"一中", "1", "001", "张三", 120, 110},
+         {{"一中", "1", "003", "王五", 100, 90},
+          {"一中", "1", "001", "张三", 120, 110},
           {"二中", "1", "002", "李四", 80, QVariant()}});
   }
 };
@@ -417,14 +438,17 @@ TEST_F(ScoreWindowTest, OpensWithTotalsAndFinds) {
   auto* w = Show<Form10>();
   EXPECT_EQ(w->windowTitle(), "分数录入");
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：3 条！");
-  EXPECT_EQ(Grid(w)->DisplayedHeaders(), (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分"}));
-  EXPECT_EQ(Grid(w)->DisplayedRows()[0], (QStringList{"一中", "1", "001", "张三", "120", "110", "230"}));
+  EXPECT_EQ(Grid(w)->DisplayedHeaders(),
+            (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分"}));
+  EXPECT_EQ(Grid(w)->DisplayedRows()[0],
+            (QStringList{"一中", "1", "001", "张三", "120", "110", "230"}));
   EXPECT_EQ(Text(w, "姓名"), "张三");
   EXPECT_EQ(Text(w, "数学"), "110");
   EXPECT_FALSE(Get(w, "Command3")->isEnabled());
 
   Click(w, "Command2");
-  EXPECT_EQ(prompter.last(), (Message{"请输入考号后再查询！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"请输入考号后再查询！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   Get<QComboBox>(w, "Combo4")->setEditText("999");
   Click(w, "Command2");  // no match: an empty grid
   EXPECT_TRUE(Grid(w)->DisplayedRows().isEmpty());
@@ -463,11 +487,13 @@ TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
   Type(w, "数学", "80");
   Click(w, "Command3");
   EXPECT_EQ(Grid(w)->DisplayedRows().size(), 4);
-  EXPECT_EQ(Grid(w)->DisplayedRows()[3], (QStringList{"一中", "1", "004", "赵六", "99.5", "80", "179.5"}));
+  EXPECT_EQ(Grid(w)->DisplayedRows()[3],
+            (QStringList{"一中", "1", "004", "赵六", "99.5", "80", "179.5"}));
 
   Type(w, "数学", "");
   Click(w, "Command5");
-  EXPECT_EQ(prompter.last(), (Message{"修改成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"修改成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   EXPECT_EQ(Grid(w)->DisplayedRows()[3][5], "");
 
   prompter.Answer(Button::Yes);

@@ -1,9 +1,10 @@
+#include "masterdata/head_count_check.h"
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 
 #include "excel/workbook_reader.h"
-#include "masterdata/head_count_check.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -21,7 +22,8 @@ class HeadCountTest : public StoreFixture {
   // `count` score rows of a class, named unless `named` is false.
   void Students(const QString& school, const QString& cls, int count, bool named = true) {
     QList<QVariantList> rows;
-    for (int i = 0; i < count; ++i) rows << QVariantList{school, cls, named ? QVariant("生") : QVariant(), 80};
+    for (int i = 0; i < count; ++i)
+      rows << QVariantList{school, cls, named ? QVariant("生") : QVariant(), 80};
     Transaction tx(store());
     Fill("Fszb", {"学校", "班级", "姓名", "语文"}, rows);
     tx.Commit();
@@ -40,8 +42,9 @@ TEST_F(HeadCountTest, NoScoresAsksToEnterThem) {
     const auto r = ValidateHeadCounts(store(), prompter);
     EXPECT_EQ(r.outcome, HeadCountOutcome::NoScores);
     EXPECT_EQ(r.openScores, answer == Button::Yes);
-    EXPECT_EQ(prompter.last(), (Message{"没有任何分数，无法得到实际参考人数！\r\n\r\n现在要导入分数吗！",
-                                        Message::Icon::Warning, Message::Buttons::YesNo, "温馨提示"}));
+    EXPECT_EQ(prompter.last(),
+              (Message{"没有任何分数，无法得到实际参考人数！\r\n\r\n现在要导入分数吗！",
+                       Message::Icon::Warning, Message::Buttons::YesNo, "温馨提示"}));
   }
   EXPECT_EQ(Counts(), QStringList{""});
 }
@@ -53,10 +56,12 @@ TEST_F(HeadCountTest, SchoolNamesThatDifferAreListedAndNothingIsCounted) {
   EXPECT_EQ(SchoolNameCheck(store()), "[二中] [三中]  ");
   const auto r = ValidateHeadCounts(store(), prompter);
   EXPECT_EQ(r.outcome, HeadCountOutcome::SchoolsDiffer);
-  EXPECT_EQ(prompter.last(),
-            (Message{"下面这些学校名称在 [班级信息表] 和 [分数总表] 中不一致！\r\n\r\n[二中] [三中]  \r\n\r\n"
-                     "请修改后重新导入数据！",
-                     Message::Icon::Critical, Message::Buttons::Ok, "错误提醒！"}));
+  EXPECT_EQ(
+      prompter.last(),
+      (Message{
+          "下面这些学校名称在 [班级信息表] 和 [分数总表] 中不一致！\r\n\r\n[二中] [三中]  \r\n\r\n"
+          "请修改后重新导入数据！",
+          Message::Icon::Critical, Message::Buttons::Ok, "错误提醒！"}));
   EXPECT_EQ(Counts(), (QStringList{"", ""}));
   EXPECT_TRUE(Rows("BBjxxb").isEmpty());
 }
@@ -67,10 +72,12 @@ TEST_F(HeadCountTest, AClassWithoutStudentsGetsNoCount) {
   Students("一中", "4", 2);
   const auto r = ValidateHeadCounts(store(), prompter);
   EXPECT_EQ(r.outcome, HeadCountOutcome::MissingEntrants);
-  EXPECT_EQ(prompter.last(),
-            (Message{"有未获取到 (参考人数) 的学校！\r\n\r\n可能是 [ 班级信息表 ]中的学校名称和 [ 分数表 ] "
-                     "中的学校名称不一至，\r\n\r\n请修改其中一个表中的学校名称，然后重新导入该表！",
-                     Message::Icon::Critical, Message::Buttons::Ok, "错误提醒！"}));
+  EXPECT_EQ(
+      prompter.last(),
+      (Message{
+          "有未获取到 (参考人数) 的学校！\r\n\r\n可能是 [ 班级信息表 ]中的学校名称和 [ 分数表 ] "
+          "中的学校名称不一至，\r\n\r\n请修改其中一个表中的学校名称，然后重新导入该表！",
+          Message::Icon::Critical, Message::Buttons::Ok, "错误提醒！"}));
   EXPECT_EQ(Counts(), (QStringList{"", "2"}));
 }
 
@@ -82,11 +89,11 @@ TEST_F(HeadCountTest, CountsDecideConsistency) {
     bool listed;
   };
   const Case cases[] = {
-      {50, 48, 49, true, true},          // 参考人数 49 > 参评人数 48
-      {50, 48, 48, true, false},         // passes
-      {47, 48, 40, true, true},          // 参评人数 48 > 学生基数 47
+      {50, 48, 49, true, true},           // 参考人数 49 > 参评人数 48
+      {50, 48, 48, true, false},          // passes
+      {47, 48, 40, true, true},           // 参评人数 48 > 学生基数 47
       {50, QVariant(), 60, true, false},  // an empty 参评人数 compares to nothing
-      {50, 48, 49, false, false},        // unnamed rows are not counted: 0
+      {50, 48, 49, false, false},         // unnamed rows are not counted: 0
   };
   for (const auto& c : cases) {
     store().Exec("DELETE FROM Bjxxb");
@@ -108,8 +115,9 @@ TEST_F(HeadCountTest, CountsDecideConsistency) {
       EXPECT_EQ(prompter.last().title, "验证结果提示");
     } else {
       EXPECT_FALSE(shown);
-      EXPECT_EQ(prompter.last(), (Message{"恭喜你！人数逻辑关系正确！可以行统计分析了。",
-                                          Message::Icon::Information, Message::Buttons::Ok, "验证结果提示"}));
+      EXPECT_EQ(prompter.last(),
+                (Message{"恭喜你！人数逻辑关系正确！可以行统计分析了。", Message::Icon::Information,
+                         Message::Buttons::Ok, "验证结果提示"}));
     }
   }
 }
@@ -124,14 +132,18 @@ TEST_F(HeadCountTest, InconsistentMessageCountsTheClasses) {
   EXPECT_EQ(r.listing->RecordCount(), 2);
   EXPECT_TRUE(r.listing->IsEditable());
   EXPECT_EQ(prompter.last().text,
-            "有 2 个班的人数逻辑关系不正确，\r\n\r\n正确的关系应该是：\r\n\r\n学生基数>=参评人数>=参考人数，\r\n\r\n"
-            "1：你可以在当前窗口中修改学生基数或参评人数，\r\n\r\n2：也可以在分数总表中删除参考名单。\r\n\r\n"
+            "有 2 "
+            "个班的人数逻辑关系不正确，\r\n\r\n正确的关系应该是：\r\n\r\n学生基数>=参评人数>="
+            "参考人数，\r\n\r\n"
+            "1：你可以在当前窗口中修改学生基数或参评人数，\r\n\r\n2：也可以在分数总表中删除参考名单"
+            "。\r\n\r\n"
             "在分数录入窗口中按学校、班级和排序条件\r\n\r\n查找对应班级学生，然后删除。\r\n\r\n"
             "请确定后点击下面：[ 删除多余参考名单 ] 按钮进入操作。");
 }
 
 TEST_F(HeadCountTest, GridTextsGoToATemporaryWorkbook) {
-  const QString path = WriteGridToTempWorkbook({"学校", "参考人数"}, {{"一中", "49"}, {"二中", ""}});
+  const QString path =
+      WriteGridToTempWorkbook({"学校", "参考人数"}, {{"一中", "49"}, {"二中", ""}});
   EXPECT_TRUE(QFileInfo(path).isFile());
   EXPECT_TRUE(path.endsWith(".xlsx"));
   auto book = WorkbookReader::Open(path);

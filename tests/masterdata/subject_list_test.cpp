@@ -1,6 +1,7 @@
+#include "masterdata/subject_list.h"
+
 #include <gtest/gtest.h>
 
-#include "masterdata/subject_list.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -25,7 +26,8 @@ TEST_F(SubjectListTest, TwoSubjectsGetCodesAndThresholds) {
   ASSERT_TRUE(list.Add(In("语文", "150"), prompter));
   ASSERT_TRUE(list.Add(In("数学", "120"), prompter));
   EXPECT_TRUE(prompter.messages.isEmpty());
-  EXPECT_EQ(Rows("Kmszb0"), (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
+  EXPECT_EQ(Rows("Kmszb0"),
+            (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
   EXPECT_EQ(list.rows()->RecordCount(), 2);
   EXPECT_EQ(list.rows()->Position(), 1);
 }
@@ -81,7 +83,8 @@ TEST_F(SubjectListTest, UnusableNamesAndNumbersAreRefusedWithTheRule) {
   list.Open();
   for (const auto& c : cases) {
     EXPECT_FALSE(list.Add(c.in, prompter)) << c.in.name.toStdString();
-    EXPECT_EQ(prompter.last(), (Message{c.says, Message::Icon::Warning, Message::Buttons::Ok, "对不起！"}));
+    EXPECT_EQ(prompter.last(),
+              (Message{c.says, Message::Icon::Warning, Message::Buttons::Ok, "对不起！"}));
   }
   EXPECT_TRUE(Rows("Kmszb0").isEmpty());
   // The name box holds two characters; a longer text keeps its first two.
@@ -92,7 +95,8 @@ TEST_F(SubjectListTest, UnusableNamesAndNumbersAreRefusedWithTheRule) {
 TEST_F(SubjectListTest, SeventeenthSubjectIsRefused) {
   SubjectWorkingCopy list(store());
   list.Open();
-  for (int i = 0; i < kMaxSubjects; ++i) ASSERT_TRUE(list.Add(In(QString("科%1").arg(QChar('A' + i)), "100"), prompter));
+  for (int i = 0; i < kMaxSubjects; ++i)
+    ASSERT_TRUE(list.Add(In(QString("科%1").arg(QChar('A' + i)), "100"), prompter));
   EXPECT_FALSE(list.Add(In("多余", "100"), prompter));
   EXPECT_EQ(prompter.last().text, "最多只能设置 16 个科目！");
   EXPECT_EQ(Rows("Kmszb0").size(), 16);
@@ -105,7 +109,8 @@ TEST_F(SubjectListTest, ModifyKeepsCodeAndUsesTheFactorsOfNow) {
   list.Add(In("数学", "120"), prompter);
   list.rows()->SetPosition(0);
   ASSERT_TRUE(list.Modify(In("政治", "100", "90", "50"), prompter));
-  EXPECT_EQ(Rows("Kmszb0"), (Table{{"1", "政治", "100", "90", "50"}, {"2", "数学", "120", "96", "72"}}));
+  EXPECT_EQ(Rows("Kmszb0"),
+            (Table{{"1", "政治", "100", "90", "50"}, {"2", "数学", "120", "96", "72"}}));
   EXPECT_TRUE(prompter.messages.isEmpty());
   EXPECT_FALSE(list.Modify(In("", "100"), prompter));
   EXPECT_EQ(prompter.last(), Plain("请选择一个科目才能改！"));
@@ -131,7 +136,8 @@ TEST_F(SubjectListTest, EmptyListMessages) {
 TEST_F(SubjectListTest, DeleteRenumbersAfterEitherAnswer) {
   SubjectWorkingCopy list(store());
   list.Open();
-  for (auto [n, f] : {std::pair{"语文", "150"}, {"数学", "150"}, {"英语", "120"}}) list.Add(In(n, f), prompter);
+  for (auto [n, f] : {std::pair{"语文", "150"}, {"数学", "150"}, {"英语", "120"}})
+    list.Add(In(n, f), prompter);
   list.rows()->SetPosition(1);
   prompter.Answer(Button::No);
   EXPECT_FALSE(list.Delete(prompter));
@@ -141,7 +147,8 @@ TEST_F(SubjectListTest, DeleteRenumbersAfterEitherAnswer) {
   list.rows()->SetPosition(1);
   prompter.Answer(Button::Yes);
   EXPECT_TRUE(list.Delete(prompter));
-  EXPECT_EQ(Rows("Kmszb0"), (Table{{"1", "语文", "150", "120", "90"}, {"2", "英语", "120", "96", "72"}}));
+  EXPECT_EQ(Rows("Kmszb0"),
+            (Table{{"1", "语文", "150", "120", "90"}, {"2", "英语", "120", "96", "72"}}));
   EXPECT_EQ(list.rows()->RecordCount(), 2);
   EXPECT_EQ(list.rows()->Value("科目代码").toInt(), 1);
 }
@@ -167,11 +174,13 @@ TEST_F(SubjectListTest, CommitThenNoKeepsClassesAndScores) {
   list.Add(In("数学", "120"), prompter);
   ASSERT_TRUE(list.Commit(prompter));
   EXPECT_FALSE(store().TableExists("Kmszb0"));
-  EXPECT_EQ(Rows("Kmszb"), (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
+  EXPECT_EQ(Rows("Kmszb"),
+            (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
   prompter.Answer(Button::No);
   EXPECT_FALSE(RebuildSubjectTables(store(), prompter));
-  EXPECT_EQ(prompter.last(), (Message{"这样会删除原有班级信息和分数记录，你确定要这样操作吗?",
-                                      Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"这样会删除原有班级信息和分数记录，你确定要这样操作吗?",
+                     Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"}));
   EXPECT_EQ(Rows("Bjxxb").size(), 1);
   EXPECT_EQ(Rows("Fszb").size(), 1);
   EXPECT_FALSE(store().TableExists("数学单科排名表"));
@@ -190,11 +199,14 @@ TEST_F(SubjectListTest, CommitThenYesRebuildsAndLeavesOldRankingTables) {
   ASSERT_TRUE(list.Commit(prompter));
   prompter.Answer(Button::Yes);
   EXPECT_TRUE(RebuildSubjectTables(store(), prompter));
-  EXPECT_EQ(store().ColumnNames("Fszb"), (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学"}));
-  EXPECT_EQ(store().ColumnNames("Bjxxb"), (QStringList{"序号", "学校", "班级", "学生基数", "参评人数", "参考人数",
-                                                       "语文教师", "数学教师", "班主任"}));
+  EXPECT_EQ(store().ColumnNames("Fszb"),
+            (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学"}));
+  EXPECT_EQ(store().ColumnNames("Bjxxb"),
+            (QStringList{"序号", "学校", "班级", "学生基数", "参评人数", "参考人数", "语文教师",
+                         "数学教师", "班主任"}));
   EXPECT_EQ(store().ColumnNames("语文单科排名表"),
-            (QStringList{"学校", "班级", "考号", "姓名", "语文", "班名次", "校名次", "片名次", "任课教师"}));
+            (QStringList{"学校", "班级", "考号", "姓名", "语文", "班名次", "校名次", "片名次",
+                         "任课教师"}));
   EXPECT_TRUE(Rows("Fszb").isEmpty());
   EXPECT_TRUE(store().TableExists("数学单科排名表"));
   EXPECT_TRUE(store().TableExists("物理单科排名表"));
@@ -207,8 +219,8 @@ TEST_F(SubjectListTest, CommitRefusesDuplicateNamesMadeByModify) {
   list.Add(In("数学", "120"), prompter);
   ASSERT_TRUE(list.Modify(In("语文", "120"), prompter));
   EXPECT_FALSE(list.Commit(prompter));
-  EXPECT_EQ(prompter.last(),
-            (Message{"科目名称“语文”重复，请修改后再确定！", Message::Icon::Warning, Message::Buttons::Ok, "对不起！"}));
+  EXPECT_EQ(prompter.last(), (Message{"科目名称“语文”重复，请修改后再确定！",
+                                      Message::Icon::Warning, Message::Buttons::Ok, "对不起！"}));
   EXPECT_TRUE(store().TableExists("Kmszb0"));
   EXPECT_TRUE(Rows("Kmszb").isEmpty());
 }
