@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "excel/exports.h"
+#include "excel/import_window.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/help_window.h"
 #include "mainwindow/navigation.h"
@@ -325,9 +327,16 @@ void form1::OnYsmdb() {
 
 void form1::OnInputKmsetup() { OpenForm2(true); }
 
-void form1::OnFromexcelKmsetup() {}
+void form1::OnFromexcelKmsetup() {
+  (new Form4(ctx_, QStringLiteral("Kmszb"), QStringLiteral("科目设置表"), this))->show();
+}
 
-void form1::OnCreateexcel() {}
+void form1::OnCreateexcel() {
+  BlankOutcome outcome = BlankOutcome::Cancelled;
+  Guarded(ctx_.prompter,
+          [&] { outcome = CreateBlankWorkbook(ctx_.session.store(), ctx_.prompter, ctx_.files); });
+  if (outcome == BlankOutcome::NoSubjects) msgKmsz();
+}
 
 void form1::OnEnter() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
@@ -336,6 +345,7 @@ void form1::OnEnter() {
 
 void form1::OnCfromexcel() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
+  (new Form4(ctx_, QStringLiteral("Bjxxb"), QStringLiteral("班级信息表"), this))->show();
 }
 
 void form1::OnFenshuenter() {
@@ -345,6 +355,7 @@ void form1::OnFenshuenter() {
 
 void form1::OnFromexcel() {
   if (!RequireTable(QStringLiteral("Fszb"))) return;
+  (new Form4(ctx_, QStringLiteral("Fszb"), QStringLiteral("分数总表"), this))->show();
 }
 
 void form1::OnDataanalysis() {
@@ -360,21 +371,45 @@ void form1::OnDataquiry0() {
   (new Form9(ctx_))->show();
 }
 
-void form1::OnKmsetuptoexcel() {}
-void form1::OnBjxxbtoexcel() {}
-void form1::OnFszbtoexcel() {}
-void form1::OnPllyftoexcel() {}
-void form1::OnXllyftoexcel() {}
-void form1::OnBllyftoexcel() {}
-void form1::OnJllyftoexcel() {}
-void form1::OnXzfsjfbtoexcel() {}
-void form1::OnBzfsjfbtoexcel() {}
-void form1::OnZfmcbtoexcel() {}
-void form1::OnFdrsbtoexcel() {}
-void form1::OnDkpmtoexcel() {}
-void form1::OnBfdrsbtoexcel() {}
-void form1::OnXzffdrstoexcel() {}
-void form1::OnOnekeyoutalltb() {}
+void form1::ExportTable(const QString& table, const QString& sheet, const QString& title) {
+  Guarded(ctx_.prompter, [&] {
+    ExportTableToExcel(ctx_.session.store(), ctx_.prompter, ctx_.files, table, sheet, title);
+  });
+}
+
+void form1::ExportBySubject(const QString& table, const QString& title) {
+  Guarded(ctx_.prompter, [&] {
+    ExportBySubjectToExcel(ctx_.session.store(), ctx_.prompter, ctx_.files, table, title);
+  });
+}
+
+void form1::ExportSubjectTables(const QString& suffix) {
+  Guarded(ctx_.prompter, [&] {
+    ExportSubjectTablesToExcel(ctx_.session.store(), ctx_.prompter, ctx_.files, suffix);
+  });
+}
+
+void form1::OnKmsetuptoexcel() { ExportTable("Kmszb", "sheet1", "科目设置表"); }
+void form1::OnBjxxbtoexcel() { ExportTable("Bjxxb", "sheet1", "班级信息表"); }
+void form1::OnFszbtoexcel() { ExportTable("Fszb", "sheet1", "分数总表"); }
+void form1::OnPllyftoexcel() { ExportTable("Pllyfb", "sheet1", "片两率一分表"); }
+void form1::OnXllyftoexcel() { ExportBySubject("Xllyfb", "校两率一分"); }
+void form1::OnBllyftoexcel() { ExportBySubject("Bllyfb", "班两率一分"); }
+void form1::OnJllyftoexcel() { ExportBySubject("Jllyfb", "教师两率一分"); }
+void form1::OnXzfsjfbtoexcel() { ExportTable("Xzfsjfb", "sheet1", "校总分生均分"); }
+void form1::OnBzfsjfbtoexcel() { ExportTable("Bzfsjfb", "sheet1", "班总分生均分"); }
+void form1::OnZfmcbtoexcel() { ExportTable("Zfmcb", "sheet1", "总分排名"); }
+void form1::OnFdrsbtoexcel() { ExportSubjectTables("单科分段人数表"); }
+void form1::OnDkpmtoexcel() { ExportSubjectTables("单科排名表"); }
+// The file and sheet name of this entry read "统表", as the menu has always written them.
+void form1::OnBfdrsbtoexcel() { ExportTable("Zffdfstjb", "sheet1", "班总分分段人数统表"); }
+void form1::OnXzffdrstoexcel() { ExportTable("XZffdfstjb", "sheet1", "校总分分段人数表"); }
+
+void form1::OnOnekeyoutalltb() {
+  Guarded(ctx_.prompter, [&] {
+    ExportAllTables(ctx_.session.store(), ctx_.prompter, ctx_.files, ctx_.opener);
+  });
+}
 
 void form1::OnUsehelp() { (new HelpWindow(this))->show(); }
 

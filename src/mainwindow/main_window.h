@@ -39,6 +39,10 @@ class form1 : public QMainWindow {
   bool RequireTable(const QString& table);
   void CloseOtherWindows();
   void OpenForm2(bool modal);
+  // The three kinds of export behind the menu "数据输出".
+  void ExportTable(const QString& table, const QString& sheet, const QString& title);
+  void ExportBySubject(const QString& table, const QString& title);
+  void ExportSubjectTables(const QString& suffix);
 
   // setup 系统设置
   void OnReset();
