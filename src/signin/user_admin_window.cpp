@@ -59,8 +59,8 @@ Form5::Form5(AppContext& ctx, QWidget* parent)
   form->addLayout(buttons, 3, 0, 1, 2);
   form->setRowStretch(4, 1);
   auto* outer = new QHBoxLayout(this);
-  outer->addWidget(DataGrid1, 1);
-  outer->addLayout(form, 1);
+  outer->addWidget(DataGrid1, 3);
+  outer->addLayout(form, 2);
 
   txtusername->installEventFilter(this);
   txtuserpass->installEventFilter(this);
@@ -78,7 +78,7 @@ Form5::Form5(AppContext& ctx, QWidget* parent)
     comdadduser->setEnabled(false);
     comddeluser->setEnabled(false);
   }
-  resize(365, 195);  // 5475 x 2925 twips
+  resize(440, 200);  // 5475 x 2925 twips, widened so the grid's Chinese headers fit
   if (parent) move(parent->geometry().center() - rect().center());
 }
 

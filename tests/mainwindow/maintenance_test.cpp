@@ -73,7 +73,9 @@ TEST_F(MaintenanceTest, ResetLeavesEmptyBaseTablesAndClosesOtherWindows) {
   ASSERT_EQ(prompter.messages.size(), 2);
   EXPECT_EQ(prompter.last(), Done(QStringLiteral("系统初始化完成！")));
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w != main_) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    if (w != main_) {
+      EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    }
   }
   QStringList base;
   for (const TableDef& t : BaseTableDefs()) base << t.name;
