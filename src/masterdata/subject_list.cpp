@@ -207,11 +207,12 @@ bool SubjectWorkingCopy::Commit(Prompter& prompter) {
       Refuse(prompter, *problem);
       return false;
     }
-    if (seen.contains(name)) {
+    // The store compares names without regard to Latin case: ab and AB would be one column.
+    if (seen.contains(name.toLower())) {
       Refuse(prompter, QStringLiteral("科目名称“%1”重复，请修改后再确定！").arg(name));
       return false;
     }
-    seen.insert(name);
+    seen.insert(name.toLower());
   }
   Transaction tx(store_);
   CreateTable(store_, BaseTableDef(QStringLiteral("Kmszb")));

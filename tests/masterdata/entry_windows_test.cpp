@@ -517,6 +517,58 @@ TEST_F(ScoreWindowTest, LeadsToTheClassAndImportWindows) {
   EXPECT_EQ(Open<Form4>()[0]->table(), "Fszb");
 }
 
+// The whole first day of a user, through the windows only.
+TEST_F(EntryWindowTest, SubjectsClassesAndStudentsThenAValidation) {
+  auto* subjects = Show<Form2>();
+  for (auto [name, full] : {std::pair{"语文", "150"}, {"数学", "120"}}) {
+    Type(subjects, "Text1", name);
+    Type(subjects, "Text2", full);
+    Click(subjects, "Command1");
+  }
+  prompter.Answer(Button::Yes);
+  Click(subjects, "Command3");
+  Deleted();
+
+  auto* classes = Show<Form3>();
+  const QStringList classBoxes{"学校", "班级", "学生基数", "参评人数", "参考人数", "语文", "数学"};
+  for (const QString& row : {QString("一中 1 4 4 0 甲 乙"), QString("一中 2 4 3 0 甲 乙"),
+                             QString("二中 1 3 3 0 丙 丁")}) {
+    Click(classes, "Command10");
+    const QStringList v = row.split(' ');
+    for (int i = 0; i < classBoxes.size(); ++i) Type(classes, classBoxes[i], v[i]);
+    Click(classes, "Command3");
+  }
+  EXPECT_EQ(Grid(classes)->DisplayedRows().size(), 3);
+  classes->close();
+
+  auto* scores = Show<Form10>();
+  const QStringList students{"一中 1 01 甲一", "一中 1 02 甲二", "一中 1 03 甲三", "一中 1 04 甲四",
+                             "一中 2 05 乙一", "一中 2 06 乙二", "一中 2 07 乙三", "一中 2 08 乙四",
+                             "二中 1 09 丙一", "二中 1 10 丙二"};
+  Click(scores, "Command10");
+  for (const QString& s : students) {
+    const QStringList v = s.split(' ');
+    Type(scores, "学校", v[0]);
+    Type(scores, "班级", v[1]);
+    Type(scores, "考号", v[2]);
+    Type(scores, "姓名", v[3]);
+    Type(scores, "语文", "100");
+    Type(scores, "数学", "90.5");
+    Click(scores, "Command3");
+  }
+  EXPECT_EQ(Grid(scores)->DisplayedRows().size(), 10);
+  QPointer<Form10> scoresWindow = scores;
+  Click(scores, "Command13");
+  Deleted();
+  EXPECT_TRUE(scoresWindow.isNull());
+  ASSERT_EQ(Open<Form3>().size(), 1);
+  Click(Open<Form3>()[0], "Command12");
+  EXPECT_TRUE(prompter.last().text.startsWith("有 1 个班的人数逻辑关系不正确，"));
+  EXPECT_EQ(Grid(Open<Form3>()[0])->Caption(), "人数不符合逻辑的记录共有：1 条！");
+  EXPECT_EQ(Grid(Open<Form3>()[0])->DisplayedRows()[0].mid(0, 6),
+            (QStringList{"2", "一中", "2", "4", "3", "4"}));
+}
+
 TEST_F(EntryWindowTest, MainWindowEntriesOpenTheEntryWindows) {
   CommitSubjects({{"语文", 150}});
   session().curUserName = "admin";

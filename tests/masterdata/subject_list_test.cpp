@@ -225,6 +225,15 @@ TEST_F(SubjectListTest, CommitRefusesDuplicateNamesMadeByModify) {
   EXPECT_TRUE(Rows("Kmszb").isEmpty());
 }
 
+TEST_F(SubjectListTest, CommitRefusesNamesThatDifferOnlyInLatinCase) {
+  SubjectWorkingCopy list(store());
+  list.Open();
+  ASSERT_TRUE(list.Add(In("ab", "100"), prompter));
+  ASSERT_TRUE(list.Add(In("AB", "100"), prompter));
+  EXPECT_FALSE(list.Commit(prompter));
+  EXPECT_EQ(prompter.last().text, "科目名称“AB”重复，请修改后再确定！");
+}
+
 TEST_F(SubjectListTest, NamesWithQuotesStayValues) {
   SubjectWorkingCopy list(store());
   list.Open();
