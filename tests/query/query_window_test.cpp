@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -168,15 +169,21 @@ TEST_F(QueryWindowTest, TotalItemsUseSchoolAndClassAndEndTheRankingCaptionDiffer
 
 TEST_F(QueryWindowTest, ClassListIsReadWhenTheBoxGetsTheFocus) {
   Form9& w = Open();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.Combo2->setEditText(QStringLiteral("一中"));
   w.Combo3->setEditText(QStringLiteral("3"));
-  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-  QCoreApplication::sendEvent(w.Combo3, &in);
+  w.Combo1->setFocus();
+  QTest::mouseClick(static_cast<QWidget*>(w.Combo3->lineEdit()), Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), w.Combo3);
   EXPECT_EQ(Items(w.Combo3), (QStringList{"全部", "1", "3"}));
   EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
 
+  // With "全部" as the school the list holds "全部" alone.
   w.Combo2->setEditText(QStringLiteral("全部"));
-  QCoreApplication::sendEvent(w.Combo3, &in);
+  w.Combo1->setFocus();
+  QTest::mouseClick(static_cast<QWidget*>(w.Combo3->lineEdit()), Qt::LeftButton);
   EXPECT_EQ(Items(w.Combo3), QStringList{"全部"});
 }
 
