@@ -24,12 +24,15 @@ int main(int argc, char** argv) {
   auto store = kv::CreateStore(path, QStringLiteral("vorbintu"));
   kv::CreateBaseTables(*store);
 
-  const QStringList names = {"语文", "数学", "英语", "物理", "化学", "生物", "政治", "历史", "地理"};
+  const QStringList names = {"语文", "数学", "英语", "物理", "化学",
+                             "生物", "政治", "历史", "地理"};
   const QList<int> full = {150, 150, 150, 100, 100, 100, 100, 100, 100};
   kv::Transaction tx(*store);
   {
-    kv::RowInserter km(*store, "Kmszb", {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"});
-    for (int i = 0; i < names.size(); ++i) km.Insert({i + 1, names[i], full[i], full[i] * 8 / 10, full[i] * 6 / 10});
+    kv::RowInserter km(*store, "Kmszb",
+                       {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"});
+    for (int i = 0; i < names.size(); ++i)
+      km.Insert({i + 1, names[i], full[i], full[i] * 8 / 10, full[i] * 6 / 10});
   }
   kv::BuildSubjectTables(*store, names);
 
@@ -49,9 +52,10 @@ int main(int argc, char** argv) {
     const QString school = QStringLiteral("学校%1").arg(s, 3, 10, QLatin1Char('0'));
     for (int c = 1; c <= classes; ++c) {
       const QString klass = QStringLiteral("%1班").arg(c, 2, 10, QLatin1Char('0'));
-      QVariantList row = {QString::number((s - 1) * classes + c - 1).right(3), school, klass, students + 2,
-                          students + 1};
-      for (int k = 0; k < names.size(); ++k) row << QStringLiteral("T%1_%2").arg(s).arg((c + k) % 4);
+      QVariantList row = {QString::number((s - 1) * classes + c - 1).right(3), school, klass,
+                          students + 2, students + 1};
+      for (int k = 0; k < names.size(); ++k)
+        row << QStringLiteral("T%1_%2").arg(s).arg((c + k) % 4);
       row << QStringLiteral("H%1").arg((s - 1) * classes + c);
       cls.Insert(row);
       for (int i = 0; i < students; ++i) {
@@ -64,8 +68,10 @@ int main(int argc, char** argv) {
             r << QVariant();
             continue;
           }
-          const double v = std::clamp(a + std::normal_distribution<double>(0, 0.1)(rng), 0.0, 1.0) * full[k];
-          r << QString::number(std::round(v * 2) / 2, 'f', 1);  // halves, as marked papers often are
+          const double v =
+              std::clamp(a + std::normal_distribution<double>(0, 0.1)(rng), 0.0, 1.0) * full[k];
+          r << QString::number(std::round(v * 2) / 2, 'f',
+                               1);  // halves, as marked papers often are
         }
         fs.Insert(r);
       }

@@ -20,34 +20,48 @@ const QString kTip = QStringLiteral("提示！");
 const QString kKind = QStringLiteral("温馨提示");
 
 bool NoZeroCount(Store& store, const QString& column) {
-  return store.Scalar(QStringLiteral("SELECT count(*) FROM Bjxxb WHERE %1 = 0").arg(QuoteName(column))).toInt() == 0;
+  return store
+             .Scalar(
+                 QStringLiteral("SELECT count(*) FROM Bjxxb WHERE %1 = 0").arg(QuoteName(column)))
+             .toInt() == 0;
 }
 
 bool HeadCountsInOrder(Store& store) {
-  return store.Scalar(QStringLiteral("SELECT count(*) FROM Bjxxb WHERE 参考人数 > 参评人数 OR 参评人数 > 学生基数"))
+  return store
+             .Scalar(QStringLiteral(
+                 "SELECT count(*) FROM Bjxxb WHERE 参考人数 > 参评人数 OR 参评人数 > 学生基数"))
              .toInt() == 0;
 }
 
 }  // namespace
 
 bool AnalysisItems::Any() const {
-  return area || schools || classes || teachers || schoolMeans || classMeans || subjectBands || totalBands ||
-         totalRanks || subjectRanks;
+  return area || schools || classes || teachers || schoolMeans || classMeans || subjectBands ||
+         totalBands || totalRanks || subjectRanks;
 }
 
-AnalysisItems AnalysisItems::All() { return {true, true, true, true, true, true, true, true, true, true}; }
+AnalysisItems AnalysisItems::All() {
+  return {true, true, true, true, true, true, true, true, true, true};
+}
 
 const std::vector<AnalysisStage>& AnalysisStages() {
   static const std::vector<AnalysisStage> stages = {
-      {1, &AnalysisItems::area, "area", QStringLiteral("系统正统计整个片内各科两率一分，请稍候！......")},
-      {2, &AnalysisItems::schools, "schools", QStringLiteral("系统正在分学校统计各科两率一分，请稍候！......")},
-      {3, &AnalysisItems::classes, "classes", QStringLiteral("系统正在分班统计各科两率一分，请稍候！......")},
-      {4, &AnalysisItems::teachers, "teachers", QStringLiteral("系统正在分教师统计各科两率一分，请稍候！......")},
-      {5, &AnalysisItems::schoolMeans, "school-means", QStringLiteral("系统正在分学校统计总分生均分，请稍候！......")},
-      {6, &AnalysisItems::classMeans, "class-means", QStringLiteral("系统正在分班统计总分生均分，请稍候！......")},
+      {1, &AnalysisItems::area, "area",
+       QStringLiteral("系统正统计整个片内各科两率一分，请稍候！......")},
+      {2, &AnalysisItems::schools, "schools",
+       QStringLiteral("系统正在分学校统计各科两率一分，请稍候！......")},
+      {3, &AnalysisItems::classes, "classes",
+       QStringLiteral("系统正在分班统计各科两率一分，请稍候！......")},
+      {4, &AnalysisItems::teachers, "teachers",
+       QStringLiteral("系统正在分教师统计各科两率一分，请稍候！......")},
+      {5, &AnalysisItems::schoolMeans, "school-means",
+       QStringLiteral("系统正在分学校统计总分生均分，请稍候！......")},
+      {6, &AnalysisItems::classMeans, "class-means",
+       QStringLiteral("系统正在分班统计总分生均分，请稍候！......")},
       {7, &AnalysisItems::subjectBands, "subject-bands",
        QStringLiteral("系统正在分班统计各科各分数段人数，请稍候！......")},
-      {8, &AnalysisItems::totalBands, "total-bands", QStringLiteral("系统正在分班统计总分各分数段人数，请稍候！......")},
+      {8, &AnalysisItems::totalBands, "total-bands",
+       QStringLiteral("系统正在分班统计总分各分数段人数，请稍候！......")},
       {9, &AnalysisItems::totalRanks, "total-ranks",
        QStringLiteral("系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......")},
       {10, &AnalysisItems::subjectRanks, "subject-ranks",
@@ -80,11 +94,12 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
   }
   if (!HeadCountsInOrder(store)) {
     const QString br = QStringLiteral("\r\n\r\n");
-    prompter.Inform(QStringLiteral("有班级的考考人数大于参评人数或参评人数大于学生基数！") + br +
-                        QStringLiteral("请导出班级信息表查看并修改然后再导入或在本软件中修改记录！") + br +
-                        QStringLiteral("如果参考人数大于参评人数，说明分数总表中该班实际参考人数多了！") + br +
-                        QStringLiteral("请修改参评人数，或删除分数总表中多余的学生！"),
-                    kTip);
+    prompter.Inform(
+        QStringLiteral("有班级的考考人数大于参评人数或参评人数大于学生基数！") + br +
+            QStringLiteral("请导出班级信息表查看并修改然后再导入或在本软件中修改记录！") + br +
+            QStringLiteral("如果参考人数大于参评人数，说明分数总表中该班实际参考人数多了！") + br +
+            QStringLiteral("请修改参评人数，或删除分数总表中多余的学生！"),
+        kTip);
     return RunCheck::Stop;
   }
   if (basis == kBasisAssessed && !NoZeroCount(store, kBasisAssessed)) {
@@ -110,7 +125,9 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
     }
     LoadBandCoefficients(store, session);
     if (session.fdxsValue.isEmpty()) {
-      if (prompter.AskYesNo(QStringLiteral("没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？"), kKind))
+      if (prompter.AskYesNo(
+              QStringLiteral("没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？"),
+              kKind))
         return RunCheck::ShowCoefficients;
       items.subjectBands = false;
     }
@@ -119,30 +136,51 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
     LoadTotalBands(store, session);
     if (session.zffdValue.isEmpty()) {
       if (prompter.AskYesNo(
-              QStringLiteral("没有设置总分分段分数，不能进行总分各分数段人数统计！是否要设置总分分段分数？"), kKind))
+              QStringLiteral(
+                  "没有设置总分分段分数，不能进行总分各分数段人数统计！是否要设置总分分段分数？"),
+              kKind))
         return RunCheck::ShowBoundaries;
       items.totalBands = false;
     }
   }
   if (items.totalRanks &&
-      prompter.AskYesNo(QStringLiteral("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？"), kKind))
+      prompter.AskYesNo(
+          QStringLiteral("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？"), kKind))
     items.totalRanks = false;
   if (items.subjectRanks &&
-      prompter.AskYesNo(QStringLiteral("计算每生单科排名比较费时，如不需要可以不选，你要取消选择吗？"), kKind))
+      prompter.AskYesNo(
+          QStringLiteral("计算每生单科排名比较费时，如不需要可以不选，你要取消选择吗？"), kKind))
     items.subjectRanks = false;
   return RunCheck::Go;
 }
 
-void RunStage(Store& store, Session& session, Prompter& prompter, const QString& basis, int number) {
+void RunStage(Store& store, Session& session, Prompter& prompter, const QString& basis,
+              int number) {
   switch (number) {
-    case 1: AnalyseArea(store, basis); break;
-    case 2: AnalyseSchools(store, basis); break;
-    case 3: AnalyseClasses(store, basis); break;
-    case 4: AnalyseTeachers(store, basis); break;
-    case 5: SchoolTotalMeans(store, basis); break;
-    case 6: ClassTotalMeans(store, basis); break;
-    case 7: CountSubjectBands(store, session, prompter); break;
-    case 8: CountTotalBands(store, session, prompter); break;
+    case 1:
+      AnalyseArea(store, basis);
+      break;
+    case 2:
+      AnalyseSchools(store, basis);
+      break;
+    case 3:
+      AnalyseClasses(store, basis);
+      break;
+    case 4:
+      AnalyseTeachers(store, basis);
+      break;
+    case 5:
+      SchoolTotalMeans(store, basis);
+      break;
+    case 6:
+      ClassTotalMeans(store, basis);
+      break;
+    case 7:
+      CountSubjectBands(store, session, prompter);
+      break;
+    case 8:
+      CountTotalBands(store, session, prompter);
+      break;
     case 9: {
       Transaction tx(store);
       BuildTotalScores(store);
@@ -150,8 +188,11 @@ void RunStage(Store& store, Session& session, Prompter& prompter, const QString&
       tx.Commit();
       break;
     }
-    case 10: RankSubjects(store); break;
-    default: break;
+    case 10:
+      RankSubjects(store);
+      break;
+    default:
+      break;
   }
 }
 

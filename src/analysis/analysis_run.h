@@ -28,10 +28,10 @@ struct AnalysisItems {
 
 // One stage of a run, in run order.
 struct AnalysisStage {
-  int number;               // 1 to 10
+  int number;  // 1 to 10
   bool AnalysisItems::*item;
-  QString cliName;          // "area", "schools", ...
-  QString label;            // the progress text shown while it runs
+  QString cliName;  // "area", "schools", ...
+  QString label;    // the progress text shown while it runs
 };
 const std::vector<AnalysisStage>& AnalysisStages();
 
@@ -54,7 +54,8 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
 // runs (to show its label), `after` with its time in milliseconds. StoreError ends the run; the
 // stage that failed has changed nothing.
 void RunStages(Store& store, Session& session, Prompter& prompter, const QString& basis,
-               const AnalysisItems& items, const std::function<void(const AnalysisStage&)>& before = {},
+               const AnalysisItems& items,
+               const std::function<void(const AnalysisStage&)>& before = {},
                const std::function<void(const AnalysisStage&, qint64 ms)>& after = {});
 void RunStage(Store& store, Session& session, Prompter& prompter, const QString& basis, int number);
 

@@ -19,17 +19,20 @@ QString HalfEvenDiv(const QString& n, const QString& d) {
 }
 
 QString RankOf(const QString& value, const QString& partition) {
-  const QString over = partition.isEmpty()
-                           ? QStringLiteral("ORDER BY %1 DESC").arg(value)
-                           : QStringLiteral("PARTITION BY %1 ORDER BY %2 DESC").arg(partition, value);
-  return QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE rank() OVER (%2) END").arg(value, over);
+  const QString over =
+      partition.isEmpty()
+          ? QStringLiteral("ORDER BY %1 DESC").arg(value)
+          : QStringLiteral("PARTITION BY %1 ORDER BY %2 DESC").arg(partition, value);
+  return QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE rank() OVER (%2) END")
+      .arg(value, over);
 }
 
 QString BasisColumn(const QString& basis) {
   if (basis == QStringLiteral("学生基数") || basis == QStringLiteral("参评人数") ||
       basis == QStringLiteral("参考人数"))
     return QuoteName(basis);
-  throw StoreError(QStringLiteral("分析基数只能是“学生基数”、“参评人数”或“参考人数”，不能是“%1”。").arg(basis));
+  throw StoreError(
+      QStringLiteral("分析基数只能是“学生基数”、“参评人数”或“参考人数”，不能是“%1”。").arg(basis));
 }
 
 }  // namespace kv::analysis_sql

@@ -29,7 +29,8 @@ const QString kSlowTip = QStringLiteral("此项统计比较费时！如不需要
 }  // namespace
 
 Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("数据分析设置"));
 
@@ -48,10 +49,13 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   Frame2 = Named(new QGroupBox(QStringLiteral("请选择要分析的项目：")), "Frame2");
   Check8 = Box("Check8", QStringLiteral("分校统计总分生均分"));
   Check9 = Box("Check9", QStringLiteral("分班统计总分生均分"));
-  Check10 = Box("Check10", QStringLiteral("分班分校统计总分各分数段人数  ( 要在右下角设置分段分数 )"));
+  Check10 =
+      Box("Check10", QStringLiteral("分班分校统计总分各分数段人数  ( 要在右下角设置分段分数 )"));
   Check11 = Box("Check11", QStringLiteral("分片统计各科两率一分"));
-  Check1 = Box("Check1", QStringLiteral("分校统计各科两率一分"), QStringLiteral("以学校为单位统计各科及格率，优秀率和平均分。"));
-  Check2 = Box("Check2", QStringLiteral("分班统计各科两率一分"), QStringLiteral("以班为单位统计各科及格率，优秀率和平均分。"));
+  Check1 = Box("Check1", QStringLiteral("分校统计各科两率一分"),
+               QStringLiteral("以学校为单位统计各科及格率，优秀率和平均分。"));
+  Check2 = Box("Check2", QStringLiteral("分班统计各科两率一分"),
+               QStringLiteral("以班为单位统计各科及格率，优秀率和平均分。"));
   Check3 = Box("Check3", QStringLiteral("分教师统计各科两率一分"),
                QStringLiteral("以每位教师所带同科所有班为单位统计各科及格率，优秀率和平均分。"));
   Check5 = Box("Check5", QStringLiteral("分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )"),
@@ -61,14 +65,16 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   Check6 = Box("Check6", QStringLiteral("以上项目全选"));
   Check6->setStyleSheet(QStringLiteral("color: red"));
   auto* checks = new QVBoxLayout(Frame2);
-  for (QCheckBox* b : {Check8, Check9, Check10, Check11, Check1, Check2, Check3, Check5, Check7, Check4, Check6})
+  for (QCheckBox* b :
+       {Check8, Check9, Check10, Check11, Check1, Check2, Check3, Check5, Check7, Check4, Check6})
     checks->addWidget(b);
 
-  auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add, QPushButton* del,
-                         QPushButton* ok, DataGrid* grid) {
+  auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add,
+                         QPushButton* del, QPushButton* ok, DataGrid* grid) {
     auto* grid_ = new QGridLayout(frame);
     auto* column = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{label, text, add, del, ok}) column->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{label, text, add, del, ok})
+      column->addWidget(w);
     column->addStretch();
     grid_->addLayout(column, 0, 0);
     grid_->addWidget(grid, 0, 1);
@@ -81,7 +87,8 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   Text2 = Named(new QLineEdit, "Text2");
   Text2->setMaxLength(3);
   Text2->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
-  Text2->setToolTip(QStringLiteral("满分的百分比，如100、90、80、70 等。不要百分号！要按从大到小的顺序输入！！"));
+  Text2->setToolTip(
+      QStringLiteral("满分的百分比，如100、90、80、70 等。不要百分号！要按从大到小的顺序输入！！"));
   Command2 = Named(new QPushButton(QStringLiteral("添　加")), "Command2");
   Command2->setToolTip(QStringLiteral("所有分段系数添加完成后要按确定按钮！"));
   Command3 = Named(new QPushButton(QStringLiteral("删　除")), "Command3");
@@ -146,14 +153,18 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   connect(Command3, &QPushButton::clicked, this, &Form8::DeleteCoefficientClicked);
   connect(Command1, &QPushButton::clicked, this, [this] {
     bool applied = false;
-    Guarded(ctx_.prompter, [&] { applied = ApplyCoefficients(ctx_.session.store(), ctx_.session, ctx_.prompter); });
+    Guarded(ctx_.prompter, [&] {
+      applied = ApplyCoefficients(ctx_.session.store(), ctx_.session, ctx_.prompter);
+    });
     if (applied) Open();
   });
   connect(Command6, &QPushButton::clicked, this, &Form8::AddBoundaryClicked);
   connect(Command7, &QPushButton::clicked, this, &Form8::DeleteBoundaryClicked);
   connect(Command8, &QPushButton::clicked, this, [this] {
     bool applied = false;
-    Guarded(ctx_.prompter, [&] { applied = ApplyTotalBoundaries(ctx_.session.store(), ctx_.session, ctx_.prompter); });
+    Guarded(ctx_.prompter, [&] {
+      applied = ApplyTotalBoundaries(ctx_.session.store(), ctx_.session, ctx_.prompter);
+    });
     if (applied) Open();
   });
   connect(Command4, &QPushButton::clicked, this, &Form8::RunClicked);
@@ -205,11 +216,13 @@ void Form8::ShowBoundaries() {
 }
 
 void Form8::SetSubjectBandControls(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Frame4, Command1, Command2, Command3}) w->setEnabled(on);
+  for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Frame4, Command1, Command2, Command3})
+    w->setEnabled(on);
 }
 
 void Form8::SetTotalBandControls(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Frame5, Command6, Command7, Command8}) w->setEnabled(on);
+  for (QWidget* w : std::initializer_list<QWidget*>{Frame5, Command6, Command7, Command8})
+    w->setEnabled(on);
 }
 
 AnalysisItems Form8::CheckedItems() const {
@@ -250,7 +263,8 @@ bool Form8::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() == Qt::Key_Backspace) return false;
     // Keys that type a character: digits only.
     const QString text = key->text();
-    if (!text.isEmpty() && text[0].isPrint()) return !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
+    if (!text.isEmpty() && text[0].isPrint())
+      return !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -277,8 +291,8 @@ void Form8::AddCoefficientClicked() {
 
 void Form8::DeleteCoefficientClicked() {
   if (!coefficients_ || coefficients_->RecordCount() == 0) return;
-  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段设置吗？"), QStringLiteral("提示！"),
-                              Message::Icon::Information))
+  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段设置吗？"),
+                              QStringLiteral("提示！"), Message::Icon::Information))
     return;
   Guarded(ctx_.prompter, [&] { coefficients_->DeleteCurrent(); });
 }
@@ -305,8 +319,8 @@ void Form8::AddBoundaryClicked() {
 
 void Form8::DeleteBoundaryClicked() {
   if (!boundaries_ || boundaries_->RecordCount() == 0) return;
-  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段分数吗？"), QStringLiteral("提示！"),
-                              Message::Icon::Information))
+  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段分数吗？"),
+                              QStringLiteral("提示！"), Message::Icon::Information))
     return;
   Guarded(ctx_.prompter, [&] { boundaries_->DeleteCurrent(); });
 }
@@ -315,7 +329,9 @@ void Form8::RunClicked() {
   Store& store = ctx_.session.store();
   AnalysisItems items = CheckedItems();
   RunCheck check = RunCheck::Stop;
-  if (!Guarded(ctx_.prompter, [&] { check = CheckRun(store, ctx_.session, ctx_.prompter, Basis(), items); })) return;
+  if (!Guarded(ctx_.prompter,
+               [&] { check = CheckRun(store, ctx_.session, ctx_.prompter, Basis(), items); }))
+    return;
   SetCheckedItems(items);
   if (check == RunCheck::ShowCoefficients) {
     Guarded(ctx_.prompter, [&] { ShowCoefficients(); });

@@ -22,11 +22,11 @@ class Form8 : public QWidget {
  public:
   explicit Form8(AppContext& ctx, QWidget* parent = nullptr);
 
-  QGroupBox* Frame1;     // 分析选项
-  QRadioButton* Option3; // 按学生基数分析
-  QRadioButton* Option1; // 按参评人数分析
-  QRadioButton* Option2; // 按参考人数分析
-  QGroupBox* Frame2;     // 请选择要分析的项目：
+  QGroupBox* Frame1;      // 分析选项
+  QRadioButton* Option3;  // 按学生基数分析
+  QRadioButton* Option1;  // 按参评人数分析
+  QRadioButton* Option2;  // 按参考人数分析
+  QGroupBox* Frame2;      // 请选择要分析的项目：
   QCheckBox* Check8;
   QCheckBox* Check9;
   QCheckBox* Check10;

@@ -21,8 +21,10 @@ QStringList ColumnTexts(Store& store, const QString& sql, int column) {
 }
 
 // Last row of an ordered list: its number and value, or nothing.
-bool LastRow(Store& store, const QString& table, const QString& valueColumn, int* number, qint64* value) {
-  auto rs = store.Query(QStringLiteral("SELECT 分段号, %1 FROM %2 ORDER BY 分段号 ASC").arg(valueColumn, table));
+bool LastRow(Store& store, const QString& table, const QString& valueColumn, int* number,
+             qint64* value) {
+  auto rs = store.Query(
+      QStringLiteral("SELECT 分段号, %1 FROM %2 ORDER BY 分段号 ASC").arg(valueColumn, table));
   if (rs->RecordCount() == 0) return false;
   *number = rs->At(rs->RecordCount() - 1, 0).toInt();
   *value = rs->At(rs->RecordCount() - 1, 1).toLongLong();
@@ -46,16 +48,19 @@ bool HasDuplicateBandNames(Store& store, const QStringList& coefficients) {
   return false;
 }
 
-const QString kDuplicateNames = QStringLiteral("分段系数太接近，会使某个科目出现两个同名的分数段！");
+const QString kDuplicateNames =
+    QStringLiteral("分段系数太接近，会使某个科目出现两个同名的分数段！");
 
 }  // namespace
 
 void LoadBandCoefficients(Store& store, Session& session) {
-  session.fdxsValue = ColumnTexts(store, QStringLiteral("SELECT 分段系数 FROM Fdxsb ORDER BY rowid"), 0);
+  session.fdxsValue =
+      ColumnTexts(store, QStringLiteral("SELECT 分段系数 FROM Fdxsb ORDER BY rowid"), 0);
 }
 
 void LoadTotalBands(Store& store, Session& session) {
-  session.zffdValue = ColumnTexts(store, QStringLiteral("SELECT 分段分数 FROM Zffdfsb ORDER BY rowid"), 0);
+  session.zffdValue =
+      ColumnTexts(store, QStringLiteral("SELECT 分段分数 FROM Zffdfsb ORDER BY rowid"), 0);
 }
 
 std::vector<std::pair<QString, QStringList>> ReadFdb(Store& store) {
@@ -86,7 +91,8 @@ int BandBoundary(int coefficient, int fullMark) {
 
 QStringList BoundaryTexts(const QStringList& coefficients, int fullMark) {
   QStringList values;
-  for (const QString& c : coefficients) values << QString::number(BandBoundary(c.toInt(), fullMark));
+  for (const QString& c : coefficients)
+    values << QString::number(BandBoundary(c.toInt(), fullMark));
   return values;
 }
 
@@ -150,7 +156,8 @@ AddResult AddCoefficient(Store& store, Prompter& prompter, const QString& text) 
     prompter.Inform(QStringLiteral("分段系数只能由大到小输入！"), kSorry);
     return AddResult::Refused;
   }
-  QStringList coefficients = ColumnTexts(store, QStringLiteral("SELECT 分段系数 FROM Fdxsb ORDER BY 分段号"), 0);
+  QStringList coefficients =
+      ColumnTexts(store, QStringLiteral("SELECT 分段系数 FROM Fdxsb ORDER BY 分段号"), 0);
   if (HasDuplicateBandNames(store, coefficients << text)) {
     prompter.Inform(kDuplicateNames, kSorry);
     return AddResult::Refused;
@@ -227,7 +234,8 @@ RowSetPtr OpenBoundaryList(Store& store) {
 }
 
 RowSetPtr OpenFdb(Store& store) {
-  if (!store.TableExists(QStringLiteral("Fdb"))) return std::make_shared<RowSet>(QStringList{}, std::vector<QVariantList>{});
+  if (!store.TableExists(QStringLiteral("Fdb")))
+    return std::make_shared<RowSet>(QStringList{}, std::vector<QVariantList>{});
   return store.Query(QStringLiteral("SELECT * FROM Fdb ORDER BY rowid"));
 }
 
@@ -270,7 +278,8 @@ QString SubjectBandsProblem(Store& store, Session& session) {
 
 bool TotalBandTablesMatch(Store& store, const Session& session) {
   for (const TableDef& def : {ZffdfstjbDef(session.zffdValue), XZffdfstjbDef(session.zffdValue)}) {
-    if (!store.TableExists(def.name) || store.ColumnNames(def.name) != def.ColumnNames()) return false;
+    if (!store.TableExists(def.name) || store.ColumnNames(def.name) != def.ColumnNames())
+      return false;
   }
   return true;
 }

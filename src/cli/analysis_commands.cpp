@@ -37,9 +37,11 @@ int SetBands(CliContext& ctx, const QStringList& values, bool coefficients) {
   Store& store = session.store();
   PrintingPrompter prompter(ctx.err);
   Transaction tx(store);
-  store.Exec(coefficients ? QStringLiteral("DELETE FROM Fdxsb") : QStringLiteral("DELETE FROM Zffdfsb"));
+  store.Exec(coefficients ? QStringLiteral("DELETE FROM Fdxsb")
+                          : QStringLiteral("DELETE FROM Zffdfsb"));
   for (const QString& v : values) {
-    const AddResult r = coefficients ? AddCoefficient(store, prompter, v) : AddTotalBoundary(store, prompter, v);
+    const AddResult r =
+        coefficients ? AddCoefficient(store, prompter, v) : AddTotalBoundary(store, prompter, v);
     if (r != AddResult::Added) return 1;
   }
   const bool applied = coefficients ? ApplyCoefficients(store, session, prompter)
@@ -57,7 +59,8 @@ int SetBands(CliContext& ctx, const QStringList& values, bool coefficients) {
 }
 
 int Bands(CliContext& ctx, const QStringList& args) {
-  if (args.size() < 2 || (args[0] != QLatin1String("coefficients") && args[0] != QLatin1String("totals"))) {
+  if (args.size() < 2 ||
+      (args[0] != QLatin1String("coefficients") && args[0] != QLatin1String("totals"))) {
     ctx.err << "用法 / usage: bands coefficients V1 V2 ... | bands totals V1 V2 ...\n";
     return 2;
   }
@@ -126,8 +129,8 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
         ctx.out << "[" << s.number << "] " << s.cliName << "  " << ms << " ms (cpu "
                 << qint64(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC << " ms)\n";
       });
-  ctx.out << "合计 / total: " << total.elapsed() << " ms (cpu " << qint64(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC
-          << " ms of the stages)\n";
+  ctx.out << "合计 / total: " << total.elapsed() << " ms (cpu "
+          << qint64(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << " ms of the stages)\n";
   ShowRunFinished(prompter);
   return 0;
 }
@@ -138,11 +141,12 @@ void RegisterAnalysisCommands(CommandTable& table) {
   table.insert(QStringLiteral("bands"),
                {QStringLiteral("bands coefficients V1 V2 ... | totals V1 V2 ..."),
                 QStringLiteral("设置并确定单科分段系数或总分分段分数"), Bands});
-  table.insert(QStringLiteral("analyse"),
-               {QStringLiteral("analyse [--basis B] (--all | --items a,b,...)"),
-                QStringLiteral("数据分析；items: area,schools,classes,teachers,school-means,class-means,"
-                               "subject-bands,total-bands,total-ranks,subject-ranks"),
-                Analyse});
+  table.insert(
+      QStringLiteral("analyse"),
+      {QStringLiteral("analyse [--basis B] (--all | --items a,b,...)"),
+       QStringLiteral("数据分析；items: area,schools,classes,teachers,school-means,class-means,"
+                      "subject-bands,total-bands,total-ranks,subject-ranks"),
+       Analyse});
 }
 
 }  // namespace kv

@@ -30,7 +30,8 @@ class AnalysisFixture : public StoreFixture {
                   const QVariant& name = QStringLiteral("学生"), const QVariant& examNo = {}) {
     QStringList cols{"学校", "班级", "考号", "姓名"};
     cols << session().kmName();
-    QVariantList row{school, cls, examNo.isValid() ? examNo : QVariant(QString::number(++studentNo_)), name};
+    QVariantList row{school, cls,
+                     examNo.isValid() ? examNo : QVariant(QString::number(++studentNo_)), name};
     row << scores;
     Fill("Fszb", cols, {row});
   }

@@ -13,8 +13,12 @@ const QString kHeadCounts =
     "如果参考人数大于参评人数，说明分数总表中该班实际参考人数多了！\r\n\r\n"
     "请修改参评人数，或删除分数总表中多余的学生！";
 
-Message Info(const QString& text) { return {text, Message::Icon::Information, Message::Buttons::Ok, kTip}; }
-Message Question(const QString& text) { return {text, Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"}; }
+Message Info(const QString& text) {
+  return {text, Message::Icon::Information, Message::Buttons::Ok, kTip};
+}
+Message Question(const QString& text) {
+  return {text, Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"};
+}
 
 class RunTest : public AnalysisFixture {
  protected:
@@ -44,12 +48,14 @@ TEST_F(RunTest, RefusalsInOrder) {
   const QList<Case> cases = {
       {"bands without Fdb", 0, 0, false, true, "参评人数", bands, "你没进行分段系数设置！"},
       {"nothing chosen", 0, 0, false, true, "参评人数", {}, "你没有选择任何分析统计的项目！"},
-      {"zero enrolled", 0, 0, false, true, "学生基数", area, "有班级的学生基数为0！请导出班级信息表查看并修改！"},
+      {"zero enrolled", 0, 0, false, true, "学生基数", area,
+       "有班级的学生基数为0！请导出班级信息表查看并修改！"},
       {"zero enrolled, other basis", 0, 0, false, true, "参评人数", area,
        "有班级的参评人数为0！请导出班级信息表查看并修改！"},
       {"present above assessed", 5, 0, true, true, "学生基数", area, kHeadCounts},
       {"assessed above enrolled", 5, 6, false, true, "参考人数", area, kHeadCounts},
-      {"zero present", 5, 5, true, false, "参考人数", area, "有班级的参考人数为0！请导出班级信息表查看并修改！"},
+      {"zero present", 5, 5, true, false, "参考人数", area,
+       "有班级的参考人数为0！请导出班级信息表查看并修改！"},
       {"zero present, other basis", 5, 5, true, false, "参评人数", area, ""},
       {"empty counts pass", QVariant(), QVariant(), false, true, "学生基数", area, ""},
   };
@@ -57,9 +63,11 @@ TEST_F(RunTest, RefusalsInOrder) {
     SCOPED_TRACE(c.what);
     store().Exec("DELETE FROM Bjxxb");
     store().Exec("DELETE FROM Fszb");
-    AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"}, {"一中", "2班", c.enrolled, c.assessed, {"张"}, "王"}});
+    AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"},
+                {"一中", "2班", c.enrolled, c.assessed, {"张"}, "王"}});
     AddStudent("一中", "1班", {80});
-    if (c.withStudent) AddStudent("一中", "2班", {80}, c.namedStudent ? QVariant("甲") : QVariant());
+    if (c.withStudent)
+      AddStudent("一中", "2班", {80}, c.namedStudent ? QVariant("甲") : QVariant());
     prompter.Clear();
     AnalysisItems items = c.items;
     const RunCheck r = Check(c.basis, items);
@@ -85,11 +93,13 @@ TEST_F(RunTest, QuestionsInOrderAndTheirAnswers) {
   AnalysisItems items = AnalysisItems::All();
   prompter.Answer({Button::No, Button::No, Button::Yes, Button::No});
   EXPECT_EQ(Check("参评人数", items), RunCheck::Go);
-  EXPECT_EQ(prompter.messages,
-            (QList<Message>{Question("没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？"),
-                            Question("没有设置总分分段分数，不能进行总分各分数段人数统计！是否要设置总分分段分数？"),
-                            Question("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？"),
-                            Question("计算每生单科排名比较费时，如不需要可以不选，你要取消选择吗？")}));
+  EXPECT_EQ(
+      prompter.messages,
+      (QList<Message>{
+          Question("没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？"),
+          Question("没有设置总分分段分数，不能进行总分各分数段人数统计！是否要设置总分分段分数？"),
+          Question("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？"),
+          Question("计算每生单科排名比较费时，如不需要可以不选，你要取消选择吗？")}));
   EXPECT_FALSE(items.subjectBands);
   EXPECT_FALSE(items.totalBands);
   EXPECT_FALSE(items.totalRanks);
@@ -126,14 +136,16 @@ TEST_F(RunTest, ChangedCoefficientsOrSubjectsStopARunWithBands) {
   ASSERT_EQ(AddCoefficient(store(), prompter, "60"), AddResult::Added);  // not applied
   prompter.Clear();
   EXPECT_EQ(Check("参评人数", items), RunCheck::Stop);
-  EXPECT_EQ(prompter.messages, QList<Message>{Info("分段系数已改变请单击“确定”按钮以生成新的分段分数！")});
+  EXPECT_EQ(prompter.messages,
+            QList<Message>{Info("分段系数已改变请单击“确定”按钮以生成新的分段分数！")});
 
   // Same number of coefficients, other values.
   store().Exec("DELETE FROM Fdxsb WHERE 分段号 = 3");
   store().Exec("UPDATE Fdxsb SET 分段系数 = '90' WHERE 分段号 = 2");
   prompter.Clear();
   EXPECT_EQ(Check("参评人数", items), RunCheck::Stop);
-  EXPECT_EQ(prompter.messages, QList<Message>{Info("分段系数已改变请单击“确定”按钮以生成新的分段分数！")});
+  EXPECT_EQ(prompter.messages,
+            QList<Message>{Info("分段系数已改变请单击“确定”按钮以生成新的分段分数！")});
 }
 
 TEST_F(RunTest, StagesRunInOrderWithTheirLabels) {
@@ -142,16 +154,17 @@ TEST_F(RunTest, StagesRunInOrderWithTheirLabels) {
   QStringList labels;
   RunStages(store(), session(), prompter, "参评人数", AnalysisItems::All(),
             [&](const AnalysisStage& s) { labels << s.label; });
-  EXPECT_EQ(labels, (QStringList{"系统正统计整个片内各科两率一分，请稍候！......",
-                                 "系统正在分学校统计各科两率一分，请稍候！......",
-                                 "系统正在分班统计各科两率一分，请稍候！......",
-                                 "系统正在分教师统计各科两率一分，请稍候！......",
-                                 "系统正在分学校统计总分生均分，请稍候！......",
-                                 "系统正在分班统计总分生均分，请稍候！......",
-                                 "系统正在分班统计各科各分数段人数，请稍候！......",
-                                 "系统正在分班统计总分各分数段人数，请稍候！......",
-                                 "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......",
-                                 "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"}));
+  EXPECT_EQ(labels, (QStringList{
+                        "系统正统计整个片内各科两率一分，请稍候！......",
+                        "系统正在分学校统计各科两率一分，请稍候！......",
+                        "系统正在分班统计各科两率一分，请稍候！......",
+                        "系统正在分教师统计各科两率一分，请稍候！......",
+                        "系统正在分学校统计总分生均分，请稍候！......",
+                        "系统正在分班统计总分生均分，请稍候！......",
+                        "系统正在分班统计各科各分数段人数，请稍候！......",
+                        "系统正在分班统计总分各分数段人数，请稍候！......",
+                        "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......",
+                        "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"}));
   // The band stages found no settings and said so; the others ran.
   EXPECT_EQ(prompter.texts(), (QStringList{"没有设置分段系数，不能进行此项统计分析！",
                                            "没有设置总分分段分数，不能进行此项统计分析！"}));

@@ -24,7 +24,8 @@ class Form8Test : public AnalysisFixture {
     return w;
   }
   QList<QCheckBox*> AnalysisBoxes(Form8& w) {
-    return {w.Check1, w.Check2, w.Check3, w.Check4, w.Check5, w.Check7, w.Check8, w.Check9, w.Check10, w.Check11};
+    return {w.Check1, w.Check2, w.Check3, w.Check4,  w.Check5,
+            w.Check7, w.Check8, w.Check9, w.Check10, w.Check11};
   }
   std::unique_ptr<AppContext> ctx_;
 };
@@ -38,8 +39,9 @@ TEST_F(Form8Test, OpensWithItsControlsAndRefreshedCounts) {
   EXPECT_FALSE(w->Picture1->isVisibleTo(w.get()));
   EXPECT_GE(w->width(), 620);
   EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed size
-  for (QWidget* c : std::initializer_list<QWidget*>{w->Frame3, w->Frame4, w->Frame5, w->Command1, w->Command2, w->Command3,
-                                                    w->Command6, w->Command7, w->Command8})
+  for (QWidget* c :
+       std::initializer_list<QWidget*>{w->Frame3, w->Frame4, w->Frame5, w->Command1, w->Command2,
+                                       w->Command3, w->Command6, w->Command7, w->Command8})
     EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
   struct Box {
     QCheckBox* box;
@@ -53,8 +55,10 @@ TEST_F(Form8Test, OpensWithItsControlsAndRefreshedCounts) {
       {w->Check11, "分片统计各科两率一分", ""},
       {w->Check1, "分校统计各科两率一分", "以学校为单位统计各科及格率，优秀率和平均分。"},
       {w->Check2, "分班统计各科两率一分", "以班为单位统计各科及格率，优秀率和平均分。"},
-      {w->Check3, "分教师统计各科两率一分", "以每位教师所带同科所有班为单位统计各科及格率，优秀率和平均分。"},
-      {w->Check5, "分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )", "分段系数指的是科目满分百分比。"},
+      {w->Check3, "分教师统计各科两率一分",
+       "以每位教师所带同科所有班为单位统计各科及格率，优秀率和平均分。"},
+      {w->Check5, "分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )",
+       "分段系数指的是科目满分百分比。"},
       {w->Check7, "学生单科分数班级名次、校内名次、片内名次", slow},
       {w->Check4, "计算个人总分、班级名次、校内名次、片内名次", slow},
       {w->Check6, "以上项目全选", ""},
@@ -77,11 +81,13 @@ TEST_F(Form8Test, OpensWithItsControlsAndRefreshedCounts) {
 TEST_F(Form8Test, SelectAllSetsAndClearsTheTenBoxesAndTheBandFrames) {
   auto w = Make();
   w->Check6->click();
-  for (QCheckBox* b : AnalysisBoxes(*w)) EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+  for (QCheckBox* b : AnalysisBoxes(*w))
+    EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
   EXPECT_TRUE(w->Frame3->isEnabled());
   EXPECT_TRUE(w->Frame5->isEnabled());
   w->Check6->click();
-  for (QCheckBox* b : AnalysisBoxes(*w)) EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+  for (QCheckBox* b : AnalysisBoxes(*w))
+    EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
   EXPECT_FALSE(w->Frame3->isEnabled());
   EXPECT_FALSE(w->Frame4->isEnabled());
   EXPECT_FALSE(w->Frame5->isEnabled());
@@ -119,8 +125,9 @@ TEST_F(Form8Test, EditorsTakeDigitsAndTheButtonsApplyAndReopen) {
   w->Check10->click();
   w->Text1->setText("151");
   w->Command6->click();
-  EXPECT_EQ(prompter.last(), (Message{"分段分数最大不能大于总分：150分，\r\n\r\n而且只能由大到小输入！",
-                                      Message::Icon::Information, Message::Buttons::Ok, "对不起！"}));
+  EXPECT_EQ(prompter.last(),
+            (Message{"分段分数最大不能大于总分：150分，\r\n\r\n而且只能由大到小输入！",
+                     Message::Icon::Information, Message::Buttons::Ok, "对不起！"}));
   EXPECT_TRUE(w->Text1->text().isEmpty());
   w->Text1->setText("150");
   w->Command6->click();
@@ -129,8 +136,8 @@ TEST_F(Form8Test, EditorsTakeDigitsAndTheButtonsApplyAndReopen) {
   prompter.Answer(Button::Yes);
   w->DataGrid3->rowSet()->MoveLast();
   w->Command7->click();
-  EXPECT_EQ(prompter.last(),
-            (Message{"你确定要删除此分段分数吗？", Message::Icon::Information, Message::Buttons::YesNo, "提示！"}));
+  EXPECT_EQ(prompter.last(), (Message{"你确定要删除此分段分数吗？", Message::Icon::Information,
+                                      Message::Buttons::YesNo, "提示！"}));
   EXPECT_EQ(Rows("Zffdfsb"), (QList<QStringList>{{"1", "150"}}));
 }
 
@@ -158,9 +165,10 @@ TEST_F(Form8Test, RunShowsEachStageAndTheClosingMessage) {
   prompter.Answer(Button::No);  // keep the total ranking
   w->Command4->click();
   EXPECT_EQ(prompter.messages,
-            (QList<Message>{{"计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？", Message::Icon::Question,
-                             Message::Buttons::YesNo, "温馨提示"},
-                            {"已经按你设置的项目，所有分析统计全部完成！\r\n\r\n你可以在数据查询中查看分析结果。\r\n\r\n"
+            (QList<Message>{{"计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？",
+                             Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"},
+                            {"已经按你设置的项目，所有分析统计全部完成！\r\n\r\n你可以在数据查询中"
+                             "查看分析结果。\r\n\r\n"
                              "你也可以把所有统计结果导出到Excel表格中。 ",
                              Message::Icon::Information, Message::Buttons::Ok, "提示！"}}));
   EXPECT_EQ(w->windowTitle(), "系统正在按你设置的参数进行分析统计，请稍候！");
@@ -180,16 +188,19 @@ TEST_F(Form8Test, NoToTheCoefficientQuestionUnchecksTheBandsAndTheRunGoesOn) {
   w->Command4->click();
   EXPECT_FALSE(w->Check5->isChecked());
   EXPECT_FALSE(w->Frame3->isEnabled());
-  EXPECT_EQ(prompter.texts(), (QStringList{"没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？",
-                                           "已经按你设置的项目，所有分析统计全部完成！\r\n\r\n你可以在数据查询中查看分析结果。"
-                                           "\r\n\r\n你也可以把所有统计结果导出到Excel表格中。 "}));
+  EXPECT_EQ(prompter.texts(),
+            (QStringList{
+                "没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？",
+                "已经按你设置的项目，所有分析统计全部完成！\r\n\r\n你可以在数据查询中查看分析结果。"
+                "\r\n\r\n你也可以把所有统计结果导出到Excel表格中。 "}));
 }
 
 TEST_F(Form8Test, RefusedRunChangesNothing) {
   auto w = Make();
   w->Command4->click();
-  EXPECT_EQ(prompter.messages, (QList<Message>{{"你没有选择任何分析统计的项目！", Message::Icon::Information,
-                                                Message::Buttons::Ok, "提示！"}}));
+  EXPECT_EQ(prompter.messages,
+            (QList<Message>{{"你没有选择任何分析统计的项目！", Message::Icon::Information,
+                             Message::Buttons::Ok, "提示！"}}));
   EXPECT_EQ(w->windowTitle(), "数据分析设置");
 }
 

@@ -16,22 +16,26 @@ TEST_F(RankingsTest, TotalsRoundHalfToEvenAndEmptyScoresGiveNoTotal) {
   AddStudent("一中", "1班", {0.1, 0.3});
   BuildTotalScores(store());
   EXPECT_EQ(Select("SELECT 总分, 班名次, 校名次, 片名次, 班主任 FROM Zfmcb"),
-            (QList<QStringList>{{"170", "", "", "", ""}, {"172", "", "", "", ""}, {"", "", "", "", ""},
+            (QList<QStringList>{{"170", "", "", "", ""},
+                                {"172", "", "", "", ""},
+                                {"", "", "", "", ""},
                                 {"0", "", "", "", ""}}));
   EXPECT_EQ(store().ColumnNames("Zfmcb"),
-            (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分", "班名次", "校名次", "片名次", "班主任"}));
+            (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分", "班名次", "校名次",
+                         "片名次", "班主任"}));
 }
 
 TEST_F(RankingsTest, TotalRanksWithinClassSchoolAndArea) {
   CommitSubjects({{"语文", 999}});
-  AddClasses({{"一中", "1班", 9, 9, {"甲"}, "王"}, {"一中", "2班", 9, 9, {"乙"}, "李"},
+  AddClasses({{"一中", "1班", 9, 9, {"甲"}, "王"},
+              {"一中", "2班", 9, 9, {"乙"}, "李"},
               {"二中", "1班", 9, 9, {"丙"}, "赵"}});
   AddStudent("一中", "1班", {600});
   AddStudent("一中", "1班", {600});
   AddStudent("一中", "1班", {590});
-  AddStudent("一中", "2班", {595}, "甲", "X");  // beats its class, not its school
-  AddStudent("二中", "1班", {700}, "乙", "X");  // same exam number: still its own ranks
-  AddStudent("二中", "1班", {QVariant()});      // no total: no rank, counts against nobody
+  AddStudent("一中", "2班", {595}, "甲", "X");        // beats its class, not its school
+  AddStudent("二中", "1班", {700}, "乙", "X");        // same exam number: still its own ranks
+  AddStudent("二中", "1班", {QVariant()});            // no total: no rank, counts against nobody
   AddStudent("三中", "1班", {650}, "丙", QString());  // class not in Bjxxb, empty exam number
   BuildTotalScores(store());
   RankTotalScores(store());
@@ -47,7 +51,8 @@ TEST_F(RankingsTest, TotalRanksWithinClassSchoolAndArea) {
 
 TEST_F(RankingsTest, SubjectRankingTablesRankEachSubjectAndNameTheTeacher) {
   CommitSubjects({{"语文", 100}, {"数学", 100}});
-  AddClasses({{"一中", "1班", 9, 9, {"甲", "乙"}, "王"}, {"二中", "1班", 9, 9, {"丙", "丁"}, "李"}});
+  AddClasses(
+      {{"一中", "1班", 9, 9, {"甲", "乙"}, "王"}, {"二中", "1班", 9, 9, {"丙", "丁"}, "李"}});
   AddStudent("一中", "1班", {90, 50}, "A");
   AddStudent("一中", "1班", {90, QVariant()}, "B");
   AddStudent("一中", "1班", {80, 60}, "C");

@@ -71,7 +71,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
       }
     }
     for (Klass& k : classes_) {
-      const int n = k.cls == "1班" && k.school == "三中" ? 0 : 1 + pick(9);  // one class without scores
+      const int n =
+          k.cls == "1班" && k.school == "三中" ? 0 : 1 + pick(9);  // one class without scores
       int named = 0;
       for (int i = 0; i < n; ++i) {
         Student st{k.school, k.cls, pick(10) != 0, {}};
@@ -82,7 +83,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
             st.tenths.push_back(std::nullopt);
           } else {
             const int tenths = full_[size_t(j)] * 10;
-            st.tenths.push_back(pick(3) == 0 ? qint64(pick(tenths + 1)) : qint64(pick(full_[size_t(j)] * 2 + 1)) * 5);
+            st.tenths.push_back(pick(3) == 0 ? qint64(pick(tenths + 1))
+                                             : qint64(pick(full_[size_t(j)] * 2 + 1)) * 5);
           }
         }
         students_.push_back(st);
@@ -91,7 +93,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
       k.enrolled = k.assessed + pick(3);
     }
     QList<ClassRow> rows;
-    for (const Klass& k : classes_) rows << ClassRow{k.school, k.cls, k.enrolled, k.assessed, k.teachers, k.head};
+    for (const Klass& k : classes_)
+      rows << ClassRow{k.school, k.cls, k.enrolled, k.assessed, k.teachers, k.head};
     AddClasses(rows);
     for (const Student& s : students_) {
       QVariantList scores;
@@ -136,8 +139,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
   }
 
   // The rate tables: rows grouped by `key`, ranked within the subject (or across, for the area).
-  Table RateTable(const QString& basis, const std::function<QStringList(const Sums&)>& key, int subjectAt,
-                  bool teacherList) {
+  Table RateTable(const QString& basis, const std::function<QStringList(const Sums&)>& key,
+                  int subjectAt, bool teacherList) {
     std::map<QStringList, std::vector<Sums>> groups;
     for (const Sums& s : ClassSums()) groups[key(s)].push_back(s);
     struct Row {
@@ -200,7 +203,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
 
   Table MeanTable(const QString& basis, bool perClass) {
     std::map<QStringList, std::vector<const Klass*>> groups;  // by school (and class)
-    for (const Klass& k : classes_) groups[perClass ? QStringList{k.school, k.cls, k.head} : QStringList{k.school}].push_back(&k);
+    for (const Klass& k : classes_)
+      groups[perClass ? QStringList{k.school, k.cls, k.head} : QStringList{k.school}].push_back(&k);
     struct Row {
       QStringList key;
       qint64 a = 0, p = 0, r = 0;
@@ -218,7 +222,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
           row.any = true;
           row.r += s->named;
           for (int j = 0; j < 3; ++j)
-            if (s->tenths[size_t(j)]) subjectSums[size_t(j)] = subjectSums[size_t(j)].value_or(0) + *s->tenths[size_t(j)];
+            if (s->tenths[size_t(j)])
+              subjectSums[size_t(j)] = subjectSums[size_t(j)].value_or(0) + *s->tenths[size_t(j)];
         }
       }
       if (!row.any) continue;
@@ -232,7 +237,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
     for (const Row& r : rows) means.push_back(r.mean);
     Table out;
     for (const Row& r : rows)
-      out << (r.key + QStringList{Num(r.a), Num(r.p), Num(r.r), Hundredths(r.mean), Num(Rank(r.mean, means))});
+      out << (r.key + QStringList{Num(r.a), Num(r.p), Num(r.r), Hundredths(r.mean),
+                                  Num(Rank(r.mean, means))});
     return out;
   }
 
@@ -243,7 +249,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
   }
 
   // Ranks of one value per student within area, school and class: 片, 校, 班.
-  Table StudentRanks(const std::function<Opt(const Student&)>& value, const std::function<QString(const Klass&)>& who) {
+  Table StudentRanks(const std::function<Opt(const Student&)>& value,
+                     const std::function<QString(const Klass&)>& who) {
     Table out;
     for (const Student& s : students_) {
       std::vector<Opt> area, school, cls;
@@ -253,7 +260,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
         if (o.school == s.school && o.cls == s.cls) cls.push_back(value(o));
       }
       const Opt v = value(s);
-      out << QStringList{Num(v), Num(Rank(v, cls)), Num(Rank(v, school)), Num(Rank(v, area)), who(*ClassOf(s))};
+      out << QStringList{Num(v), Num(Rank(v, cls)), Num(Rank(v, school)), Num(Rank(v, area)),
+                         who(*ClassOf(s))};
     }
     return out;
   }
@@ -301,45 +309,76 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
 
 TEST_P(ReferenceCheckTest, EveryResultTableMatchesTheDefinitions) {
   Generate(GetParam());
-  for (const QString& c : {"100", "85", "60", "35"}) ASSERT_EQ(AddCoefficient(store(), prompter, c), AddResult::Added);
+  for (const QString& c : {"100", "85", "60", "35"})
+    ASSERT_EQ(AddCoefficient(store(), prompter, c), AddResult::Added);
   ASSERT_TRUE(ApplyCoefficients(store(), session(), prompter));
-  for (const QString& b : {"350", "300", "250", "200", "100"}) ASSERT_EQ(AddTotalBoundary(store(), prompter, b), AddResult::Added);
+  for (const QString& b : {"350", "300", "250", "200", "100"})
+    ASSERT_EQ(AddTotalBoundary(store(), prompter, b), AddResult::Added);
   ASSERT_TRUE(ApplyTotalBoundaries(store(), session(), prompter));
   RefreshEntrantCounts(store());
 
-  const QString tail = "学生基数, 参评人数, 参考人数, 平均分, 优秀率, 及格率, 平均分排名, 优秀率排名, 及格率排名";
+  const QString tail =
+      "学生基数, 参评人数, 参考人数, 平均分, 优秀率, 及格率, 平均分排名, 优秀率排名, 及格率排名";
   for (const QString basis : {"学生基数", "参评人数", "参考人数"}) {
     SCOPED_TRACE(basis.toStdString());
     RunStages(store(), session(), prompter, basis, AnalysisItems::All());
-    EXPECT_EQ(Dump(Select("SELECT 序号, 科目, " + tail + " FROM Pllyfb ORDER BY rowid")), Dump(RateTable(basis, [&](const Sums& s) { return QStringList{subjects_[s.subject]}; }, -1, false)));
-    EXPECT_EQ(Dump(Select("SELECT 序号, 学校, 科目, " + tail + " FROM Xllyfb ORDER BY rowid")), Dump(RateTable(basis, [&](const Sums& s) { return QStringList{s.k->school, subjects_[s.subject]}; }, 1, false)));
+    EXPECT_EQ(
+        Dump(Select("SELECT 序号, 科目, " + tail + " FROM Pllyfb ORDER BY rowid")),
+        Dump(RateTable(
+            basis, [&](const Sums& s) { return QStringList{subjects_[s.subject]}; }, -1, false)));
+    EXPECT_EQ(Dump(Select("SELECT 序号, 学校, 科目, " + tail + " FROM Xllyfb ORDER BY rowid")),
+              Dump(RateTable(
+                  basis,
+                  [&](const Sums& s) {
+                    return QStringList{s.k->school, subjects_[s.subject]};
+                  },
+                  1, false)));
     // Bllyfb groups by 学校, 科目, 班级, 任课教师 and lists 任课教师 before 班级.
     Table classes = RateTable(
-        basis, [&](const Sums& s) { return QStringList{s.k->school, subjects_[s.subject], s.k->cls, s.k->teachers[s.subject]}; },
+        basis,
+        [&](const Sums& s) {
+          return QStringList{s.k->school, subjects_[s.subject], s.k->cls, s.k->teachers[s.subject]};
+        },
         1, false);
     for (QStringList& r : classes) r.swapItemsAt(3, 4);
-    EXPECT_EQ(Dump(Select("SELECT 序号, 学校, 科目, 任课教师, 班级, " + tail + " FROM Bllyfb ORDER BY rowid")), Dump(classes));
-    EXPECT_EQ(Dump(Select("SELECT 序号, 学校, 科目, 任课教师, 班级, " + tail + " FROM Jllyfb ORDER BY rowid")), Dump(RateTable(basis, [&](const Sums& s) { return QStringList{s.k->school, subjects_[s.subject], s.k->teachers[s.subject]}; },
-                        1, true)));
+    EXPECT_EQ(Dump(Select("SELECT 序号, 学校, 科目, 任课教师, 班级, " + tail +
+                          " FROM Bllyfb ORDER BY rowid")),
+              Dump(classes));
+    EXPECT_EQ(Dump(Select("SELECT 序号, 学校, 科目, 任课教师, 班级, " + tail +
+                          " FROM Jllyfb ORDER BY rowid")),
+              Dump(RateTable(
+                  basis,
+                  [&](const Sums& s) {
+                    return QStringList{s.k->school, subjects_[s.subject], s.k->teachers[s.subject]};
+                  },
+                  1, true)));
     EXPECT_EQ(Dump(Rows("Xzfsjfb")), Dump(MeanTable(basis, false)));
     EXPECT_EQ(Dump(Rows("Bzfsjfb")), Dump(MeanTable(basis, true)));
   }
-  EXPECT_EQ(Dump(Select("SELECT 总分, 班名次, 校名次, 片名次, 班主任 FROM Zfmcb ORDER BY rowid")), Dump(StudentRanks([&](const Student& s) { return Total(s); }, [](const Klass& k) { return k.head; })));
+  EXPECT_EQ(Dump(Select("SELECT 总分, 班名次, 校名次, 片名次, 班主任 FROM Zfmcb ORDER BY rowid")),
+            Dump(StudentRanks([&](const Student& s) { return Total(s); },
+                              [](const Klass& k) { return k.head; })));
   for (int j = 0; j < 3; ++j) {
     SCOPED_TRACE(subjects_[j].toStdString());
     Table expected = StudentRanks([&](const Student& s) { return s.tenths[size_t(j)]; },
                                   [&](const Klass& k) { return k.teachers[j]; });
-    for (QStringList& r : expected) r[0] = r[0].isEmpty() ? QString() : DisplayText(QVariant(r[0].toLongLong() / 10.0));
-    EXPECT_EQ(Dump(Select(QString("SELECT %1, 班名次, 校名次, 片名次, 任课教师 FROM %2 ORDER BY rowid")
-                         .arg(QuoteName(subjects_[j]), QuoteName(SubjectRankingTable(subjects_[j]))))), Dump(expected));
+    for (QStringList& r : expected)
+      r[0] = r[0].isEmpty() ? QString() : DisplayText(QVariant(r[0].toLongLong() / 10.0));
+    EXPECT_EQ(Dump(Select(
+                  QString("SELECT %1, 班名次, 校名次, 片名次, 任课教师 FROM %2 ORDER BY rowid")
+                      .arg(QuoteName(subjects_[j]), QuoteName(SubjectRankingTable(subjects_[j]))))),
+              Dump(expected));
     std::vector<qint64> bounds;
     for (int c : {100, 85, 60, 35}) bounds.push_back(HalfEven(qint64(c) * full_[size_t(j)], 100));
-    EXPECT_EQ(Dump(Rows(SubjectBandTable(subjects_[j]))), Dump(BandTable(bounds, [&](const Student& s) { return s.tenths[size_t(j)]; },
-                        [&](const Klass& k) { return k.teachers[j]; })));
+    EXPECT_EQ(Dump(Rows(SubjectBandTable(subjects_[j]))),
+              Dump(BandTable(
+                  bounds, [&](const Student& s) { return s.tenths[size_t(j)]; },
+                  [&](const Klass& k) { return k.teachers[j]; })));
   }
-  const Table perClass = BandTable({350, 300, 250, 200, 100},
-                                   [&](const Student& s) { return Total(s) ? Opt(*Total(s) * 10) : std::nullopt; },
-                                   [](const Klass& k) { return k.head; });
+  const Table perClass = BandTable(
+      {350, 300, 250, 200, 100},
+      [&](const Student& s) { return Total(s) ? Opt(*Total(s) * 10) : std::nullopt; },
+      [](const Klass& k) { return k.head; });
   EXPECT_EQ(Dump(Rows("Zffdfstjb")), Dump(perClass));
   std::map<QString, std::vector<qint64>> schools;
   for (const QStringList& r : perClass) {

@@ -5,7 +5,8 @@
 namespace kv::test {
 namespace {
 
-const QString kCols = "学生基数, 参评人数, 参考人数, 平均分, 优秀率, 及格率, 平均分排名, 优秀率排名, 及格率排名";
+const QString kCols =
+    "学生基数, 参评人数, 参考人数, 平均分, 优秀率, 及格率, 平均分排名, 优秀率排名, 及格率排名";
 
 class TwoRatesTest : public AnalysisFixture {
  protected:
@@ -46,12 +47,15 @@ TEST_F(TwoRatesTest, ClassFiguresForEachBasis) {
               (QList<QStringList>{QStringList{"1", "一中", "语文"} + c.figures}));
     EXPECT_EQ(Select("SELECT 序号, 科目, " + kCols + " FROM Pllyfb"),
               (QList<QStringList>{QStringList{"1", "语文"} + c.figures}));
-    EXPECT_EQ(Select("SELECT 序号, 学校, 科目, 任课教师, 班级, " + kCols + " FROM Jllyfb"),
-              (QList<QStringList>{QStringList{"1", "一中", "语文", "张老师", "[1班]"} + c.figures}));
+    EXPECT_EQ(
+        Select("SELECT 序号, 学校, 科目, 任课教师, 班级, " + kCols + " FROM Jllyfb"),
+        (QList<QStringList>{QStringList{"1", "一中", "语文", "张老师", "[1班]"} + c.figures}));
   }
-  EXPECT_EQ(Select("SELECT 学校, 科目, 任课教师, 班级, 学生基数, 参评人数, 参考人数, 分数和, 优秀人数, 及格人数 "
+  EXPECT_EQ(Select("SELECT 学校, 科目, 任课教师, 班级, 学生基数, 参评人数, 参考人数, 分数和, "
+                   "优秀人数, 及格人数 "
                    "FROM BBllyfb"),
-            (QList<QStringList>{{"一中", "语文", "张老师", "1班", "45", "40", "40", "3000.5", "10", "30"}}));
+            (QList<QStringList>{
+                {"一中", "语文", "张老师", "1班", "45", "40", "40", "3000.5", "10", "30"}}));
 }
 
 TEST_F(TwoRatesTest, ThresholdsAreReachedWhenEqualledAndEmptyScoresCountOnlyInTheBasis) {
@@ -63,7 +67,8 @@ TEST_F(TwoRatesTest, ThresholdsAreReachedWhenEqualledAndEmptyScoresCountOnlyInTh
   // 279.4 / 5 = 55.88; 1 excellent of 5; 3 passing of 5 (80, 60, 79.9).
   EXPECT_EQ(Select("SELECT 参考人数, 平均分, 优秀率, 及格率 FROM Bllyfb"),
             (QList<QStringList>{{"5", "55.88", "20", "60"}}));
-  EXPECT_EQ(Select("SELECT 分数和, 优秀人数, 及格人数 FROM BBllyfb"), (QList<QStringList>{{"279.4", "1", "3"}}));
+  EXPECT_EQ(Select("SELECT 分数和, 优秀人数, 及格人数 FROM BBllyfb"),
+            (QList<QStringList>{{"279.4", "1", "3"}}));
 }
 
 TEST_F(TwoRatesTest, HalfwayValuesRoundToEvenOnTheExactQuotient) {
@@ -106,7 +111,8 @@ TEST_F(TwoRatesTest, RanksShareTiesWithinSubjectsAndAcrossSubjectsForTheArea) {
   AddStudent("三中", "1班", {80, QVariant()});
   AnalyseSchools(store(), "参评人数");
   // Ordered by 学校, 科目 in binary order; 数学 of 三中 has no score: mean empty, no rank.
-  EXPECT_EQ(Select("SELECT 序号, 学校, 科目, 平均分, 优秀率, 平均分排名, 优秀率排名, 及格率排名 FROM Xllyfb ORDER BY 序号"),
+  EXPECT_EQ(Select("SELECT 序号, 学校, 科目, 平均分, 优秀率, 平均分排名, 优秀率排名, 及格率排名 "
+                   "FROM Xllyfb ORDER BY 序号"),
             (QList<QStringList>{{"1", "一中", "数学", "70", "0", "2", "2", "1"},
                                 {"2", "一中", "语文", "90", "100", "1", "1", "1"},
                                 {"3", "三中", "数学", "", "0", "", "2", "3"},
@@ -115,7 +121,8 @@ TEST_F(TwoRatesTest, RanksShareTiesWithinSubjectsAndAcrossSubjectsForTheArea) {
                                 {"6", "二中", "语文", "90", "100", "1", "1", "1"}}));
   AnalyseArea(store(), "参评人数");
   // 数学: 165/3 = 55; 语文: 260/3 = 86.67; ranked against each other.
-  EXPECT_EQ(Select("SELECT 序号, 科目, 平均分, 优秀率, 及格率, 平均分排名, 优秀率排名, 及格率排名 FROM Pllyfb"),
+  EXPECT_EQ(Select("SELECT 序号, 科目, 平均分, 优秀率, 及格率, 平均分排名, 优秀率排名, 及格率排名 "
+                   "FROM Pllyfb"),
             (QList<QStringList>{{"1", "数学", "55", "33.33", "66.67", "2", "2", "2"},
                                 {"2", "语文", "86.67", "100", "100", "1", "1", "1"}}));
 }
@@ -134,34 +141,40 @@ TEST_F(TwoRatesTest, TeachersAreGroupedPerSchoolWithTheirClassLists) {
   AddStudent("二中", "1班", {100});
   AnalyseTeachers(store(), "参评人数");
   // 张 of 一中: 1班 and 3班 → 210 over 4 assessed = 52.5; 4班 has no score rows.
-  EXPECT_EQ(Select("SELECT 序号, 学校, 任课教师, 班级, 学生基数, 参评人数, 参考人数, 平均分, 平均分排名 FROM Jllyfb"),
+  EXPECT_EQ(Select("SELECT 序号, 学校, 任课教师, 班级, 学生基数, 参评人数, 参考人数, 平均分, "
+                   "平均分排名 FROM Jllyfb"),
             (QList<QStringList>{{"1", "一中", "张", "[1班][3班][4班]", "4", "4", "3", "52.5", "1"},
                                 {"2", "一中", "李", "[2班]", "2", "2", "1", "30", "3"},
                                 {"3", "二中", "张", "[1班]", "2", "2", "1", "50", "2"}}));
-  EXPECT_EQ(Select("SELECT 优秀率, 及格率 FROM Jllyfb WHERE 序号 = 1"), (QList<QStringList>{{"25", "50"}}));
+  EXPECT_EQ(Select("SELECT 优秀率, 及格率 FROM Jllyfb WHERE 序号 = 1"),
+            (QList<QStringList>{{"25", "50"}}));
 }
 
 TEST_F(TwoRatesTest, LongClassListsAreCutTo49CharactersAndABracket) {
   CommitSubjects({{"语文", 100}});
   QList<ClassRow> classes;
-  for (int i = 1; i <= 8; ++i) classes << ClassRow{"一中", QString("高一(%1)").arg(i), 1, 1, {"张"}, "王"};
+  for (int i = 1; i <= 8; ++i)
+    classes << ClassRow{"一中", QString("高一(%1)").arg(i), 1, 1, {"张"}, "王"};
   AddClasses(classes);
   AddStudent("一中", "高一(1)", {90});
   AnalyseTeachers(store(), "参评人数");
-  const QString full = "[高一(1)][高一(2)][高一(3)][高一(4)][高一(5)][高一(6)][高一(7)][高一(8)]";  // 56
+  const QString full =
+      "[高一(1)][高一(2)][高一(3)][高一(4)][高一(5)][高一(6)][高一(7)][高一(8)]";  // 56
   EXPECT_EQ(Select("SELECT 班级 FROM Jllyfb"), QList<QStringList>{{full.left(49) + "]"}});
   EXPECT_EQ((full.left(49) + "]").size(), 50);
 }
 
 TEST_F(TwoRatesTest, ClassesWithoutScoresHaveNoRowsAndLargeAreasFit) {
   CommitSubjects({{"语文", 100}});
-  AddClasses({{"一中", "1班", 30000, 30000, {"张"}, "王"}, {"一中", "2班", 30000, 20000, {"张"}, "王"},
+  AddClasses({{"一中", "1班", 30000, 30000, {"张"}, "王"},
+              {"一中", "2班", 30000, 20000, {"张"}, "王"},
               {"二中", "1班", 5, 5, {"李"}, "赵"}});
   AddStudent("一中", "1班", {90});
   AddStudent("一中", "2班", {80});
   AnalyseArea(store(), "学生基数");
   AnalyseClasses(store(), "学生基数");
-  EXPECT_EQ(Select("SELECT 学生基数, 参评人数, 参考人数 FROM Pllyfb"), (QList<QStringList>{{"60000", "50000", "2"}}));
+  EXPECT_EQ(Select("SELECT 学生基数, 参评人数, 参考人数 FROM Pllyfb"),
+            (QList<QStringList>{{"60000", "50000", "2"}}));
   EXPECT_EQ(Select("SELECT count(*) FROM Bllyfb"), QList<QStringList>{{"2"}});
 }
 
