@@ -23,13 +23,24 @@ class ExcelCliPrompter : public Prompter {
     s << "【" << (m.title.isEmpty() ? QStringLiteral("Kevomar") : m.title) << "】" << m.text;
     Button b = Button::Ok;
     switch (m.buttons) {
-      case Message::Buttons::Ok: break;
-      case Message::Buttons::OkCancel: b = okCancel_; break;
-      case Message::Buttons::YesNo: b = Button::No; break;
-      case Message::Buttons::YesNoCancel: b = yesNoCancel_; break;
+      case Message::Buttons::Ok:
+        break;
+      case Message::Buttons::OkCancel:
+        b = okCancel_;
+        break;
+      case Message::Buttons::YesNo:
+        b = Button::No;
+        break;
+      case Message::Buttons::YesNoCancel:
+        b = yesNoCancel_;
+        break;
     }
     if (m.buttons != Message::Buttons::Ok) {
-      s << " → " << (b == Button::Yes ? "是" : b == Button::No ? "否" : b == Button::Ok ? "确定" : "取消");
+      s << " → "
+        << (b == Button::Yes  ? "是"
+            : b == Button::No ? "否"
+            : b == Button::Ok ? "确定"
+                              : "取消");
     }
     s << "\n";
     return b;
@@ -62,7 +73,8 @@ int Import(CliContext& ctx, const QStringList& args) {
   }
   if (plain.size() != 2 || !IsImportTable(plain[0])) {
     ctx.err << "用法 / usage: import Kmszb|Bjxxb|Fszb FILE [--sheet NAME] [--replace|--append]\n"
-               "  表中已有数据时：--replace 删除原有数据再导入，--append 保留原数据继续导入，都不给则不导入。\n";
+               "  表中已有数据时：--replace 删除原有数据再导入，--append "
+               "保留原数据继续导入，都不给则不导入。\n";
     return 2;
   }
   const QString path = QFileInfo(plain[1]).absoluteFilePath();
@@ -83,10 +95,14 @@ int Import(CliContext& ctx, const QStringList& args) {
 // Sheet names of the single-table menu entries, so that the command writes what the menu writes.
 QString SheetTitle(const QString& table) {
   static const QMap<QString, QString> kTitles = {
-      {QStringLiteral("Kmszb"), QStringLiteral("科目设置表")},   {QStringLiteral("Bjxxb"), QStringLiteral("班级信息表")},
-      {QStringLiteral("Fszb"), QStringLiteral("分数总表")},      {QStringLiteral("Pllyfb"), QStringLiteral("片两率一分表")},
-      {QStringLiteral("Xzfsjfb"), QStringLiteral("校总分生均分")}, {QStringLiteral("Bzfsjfb"), QStringLiteral("班总分生均分")},
-      {QStringLiteral("Zfmcb"), QStringLiteral("总分排名")},     {QStringLiteral("Zffdfstjb"), QStringLiteral("班总分分段人数统表")},
+      {QStringLiteral("Kmszb"), QStringLiteral("科目设置表")},
+      {QStringLiteral("Bjxxb"), QStringLiteral("班级信息表")},
+      {QStringLiteral("Fszb"), QStringLiteral("分数总表")},
+      {QStringLiteral("Pllyfb"), QStringLiteral("片两率一分表")},
+      {QStringLiteral("Xzfsjfb"), QStringLiteral("校总分生均分")},
+      {QStringLiteral("Bzfsjfb"), QStringLiteral("班总分生均分")},
+      {QStringLiteral("Zfmcb"), QStringLiteral("总分排名")},
+      {QStringLiteral("Zffdfstjb"), QStringLiteral("班总分分段人数统表")},
       {QStringLiteral("XZffdfstjb"), QStringLiteral("校总分分段人数表")},
   };
   return kTitles.value(table, table);
@@ -94,7 +110,8 @@ QString SheetTitle(const QString& table) {
 
 int Export(CliContext& ctx, const QStringList& args) {
   if (args.size() != 2) {
-    ctx.err << "用法 / usage: export TABLE FILE   (TABLE 为表名；单科排名表、单科分段人数表 导出各科的表)\n";
+    ctx.err << "用法 / usage: export TABLE FILE   (TABLE 为表名；单科排名表、单科分段人数表 "
+               "导出各科的表)\n";
     return 2;
   }
   const QString& table = args[0];
@@ -140,7 +157,8 @@ int ExportAll(CliContext& ctx, const QStringList& args) {
   int failed = 0;
   for (int kind = 1; kind <= stems.size(); ++kind) {
     const KindOutcome o = ExportWorkbookKind(*store, prompter, stems[kind - 1], folder, kind);
-    if (o == KindOutcome::Written) ctx.out << QDir(folder).filePath(stems[kind - 1] + QStringLiteral(".xlsx")) << "\n";
+    if (o == KindOutcome::Written)
+      ctx.out << QDir(folder).filePath(stems[kind - 1] + QStringLiteral(".xlsx")) << "\n";
     if (o == KindOutcome::Failed) ++failed;
   }
   return failed ? 1 : 0;
@@ -169,10 +187,13 @@ void RegisterExcelCommands(CommandTable& table) {
                {QStringLiteral("import TABLE FILE [--sheet NAME] [--replace|--append]"),
                 QStringLiteral("从 Excel 工作表导入 Kmszb、Bjxxb 或 Fszb"), Import});
   table.insert(QStringLiteral("export"),
-               {QStringLiteral("export TABLE FILE"), QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export});
+               {QStringLiteral("export TABLE FILE"),
+                QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export});
   table.insert(QStringLiteral("export-all"),
-               {QStringLiteral("export-all DIR"), QStringLiteral("一键导出所有表（七个工作簿）"), ExportAll});
-  table.insert(QStringLiteral("blank"), {QStringLiteral("blank FILE"), QStringLiteral("生成空的数据录入表"), Blank});
+               {QStringLiteral("export-all DIR"), QStringLiteral("一键导出所有表（七个工作簿）"),
+                ExportAll});
+  table.insert(QStringLiteral("blank"),
+               {QStringLiteral("blank FILE"), QStringLiteral("生成空的数据录入表"), Blank});
 }
 
 }  // namespace kv

@@ -29,8 +29,9 @@ const QString kWarmTitle = QStringLiteral("温馨提示");
 bool HasRows(Store& store, const WorkbookSheetSource& s) {
   try {
     if (!store.TableExists(s.table)) return false;
-    const QString sql = QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
-                            .arg(QuoteName(s.table), s.bySubject ? QStringLiteral(" WHERE 科目 = ?1") : QString());
+    const QString sql =
+        QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
+            .arg(QuoteName(s.table), s.bySubject ? QStringLiteral(" WHERE 科目 = ?1") : QString());
     return !store.Scalar(sql, s.bySubject ? QVariantList{s.subject} : QVariantList{}).isNull();
   } catch (const StoreError&) {
     return false;
@@ -39,7 +40,8 @@ bool HasRows(Store& store, const WorkbookSheetSource& s) {
 
 void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource& s) {
   Statement st(store, QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid")
-                          .arg(QuoteName(s.table), s.bySubject ? QStringLiteral(" WHERE 科目 = ?1") : QString()));
+                          .arg(QuoteName(s.table),
+                               s.bySubject ? QStringLiteral(" WHERE 科目 = ?1") : QString()));
   if (s.bySubject) st.Bind(1, s.subject);
   const int first = s.bySubject ? 1 : 0;
   QStringList headers;
@@ -78,18 +80,22 @@ QList<WorkbookSheetSource> FamilySources(const QStringList& subjects, const QStr
 }
 
 // The save dialog and the overwrite question; empty when the user gave up.
-QString AskSavePath(Prompter& prompter, FileChooser& files, const QString& stem, const QString& filter) {
+QString AskSavePath(Prompter& prompter, FileChooser& files, const QString& stem,
+                    const QString& filter) {
   QString path = files.SaveFile(kSaveTitle, stem + kExtension, filter);
   if (path.isEmpty()) return {};
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path)) {
-    const Button b = prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle});
+    const Button b = prompter.Ask(
+        {path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle});
     if (b != Button::Yes) return {};
   }
   return path;
 }
 
-void ShowWriteError(Prompter& prompter, const StoreError& e) { prompter.Critical(e.text(), kStoreErrorTitle); }
+void ShowWriteError(Prompter& prompter, const StoreError& e) {
+  prompter.Critical(e.text(), kStoreErrorTitle);
+}
 
 // Runs a write behind the save dialog: the no-data message when a table is empty, else success.
 void SaveAndReport(Prompter& prompter, const QString& path, const std::function<bool()>& write) {
@@ -102,8 +108,8 @@ void SaveAndReport(Prompter& prompter, const QString& path, const std::function<
     ShowWriteError(prompter, e);
     return;
   }
-  prompter.Ask({QStringLiteral("数据成功导出，文件已经保存到：\n\n") + path + QStringLiteral("！"), Message::Icon::None,
-                Message::Buttons::Ok, QStringLiteral("数据导出完成!")});
+  prompter.Ask({QStringLiteral("数据成功导出，文件已经保存到：\n\n") + path + QStringLiteral("！"),
+                Message::Icon::None, Message::Buttons::Ok, QStringLiteral("数据导出完成!")});
 }
 
 }  // namespace
@@ -111,9 +117,12 @@ void SaveAndReport(Prompter& prompter, const QString& path, const std::function<
 QString GetInstalledOfficeVersion(const std::optional<QString>& versionText) {
   if (!versionText) return QStringLiteral("没有安装 Microsoft Office");
   static const QList<QPair<QString, QString>> kVersions = {
-      {QStringLiteral("8"), QStringLiteral("97")},      {QStringLiteral("9"), QStringLiteral("2000")},
-      {QStringLiteral("10"), QStringLiteral("XP2002")}, {QStringLiteral("11"), QStringLiteral("2003")},
-      {QStringLiteral("12"), QStringLiteral("2007")},   {QStringLiteral("14"), QStringLiteral("2010")},
+      {QStringLiteral("8"), QStringLiteral("97")},
+      {QStringLiteral("9"), QStringLiteral("2000")},
+      {QStringLiteral("10"), QStringLiteral("XP2002")},
+      {QStringLiteral("11"), QStringLiteral("2003")},
+      {QStringLiteral("12"), QStringLiteral("2007")},
+      {QStringLiteral("14"), QStringLiteral("2010")},
   };
   for (const auto& [digits, name] : kVersions) {
     if (versionText->contains(digits)) return name;
@@ -122,10 +131,12 @@ QString GetInstalledOfficeVersion(const std::optional<QString>& versionText) {
 }
 
 bool IsBySubjectTable(const QString& table) {
-  return table == QLatin1String("Xllyfb") || table == QLatin1String("Bllyfb") || table == QLatin1String("Jllyfb");
+  return table == QLatin1String("Xllyfb") || table == QLatin1String("Bllyfb") ||
+         table == QLatin1String("Jllyfb");
 }
 
-bool WriteTableWorkbook(Store& store, const QString& path, const QString& table, const QString& sheetName) {
+bool WriteTableWorkbook(Store& store, const QString& path, const QString& table,
+                        const QString& sheetName) {
   return WriteSources(store, path, {{table, sheetName, false, {}}});
 }
 
@@ -138,7 +149,8 @@ bool WriteSubjectTablesWorkbook(Store& store, const QString& path, const QString
 }
 
 void ExportTableToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& table,
-                        const QString& /*sheet: every single-table workbook has one sheet*/, const QString& title) {
+                        const QString& /*sheet: every single-table workbook has one sheet*/,
+                        const QString& title) {
   if (LoadSubjects(store).empty() || !HasRows(store, {table, title, false, {}})) {
     prompter.Inform(kNoData, kTipTitle);
     return;
@@ -148,7 +160,8 @@ void ExportTableToExcel(Store& store, Prompter& prompter, FileChooser& files, co
   SaveAndReport(prompter, path, [&] { return WriteTableWorkbook(store, path, table, title); });
 }
 
-void ExportSubjectTablesToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& suffix) {
+void ExportSubjectTablesToExcel(Store& store, Prompter& prompter, FileChooser& files,
+                                const QString& suffix) {
   if (LoadSubjects(store).empty()) {
     prompter.Inform(kNoData, kTipTitle);
     return;
@@ -158,8 +171,8 @@ void ExportSubjectTablesToExcel(Store& store, Prompter& prompter, FileChooser& f
   SaveAndReport(prompter, path, [&] { return WriteSubjectTablesWorkbook(store, path, suffix); });
 }
 
-void ExportBySubjectToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& table,
-                            const QString& title) {
+void ExportBySubjectToExcel(Store& store, Prompter& prompter, FileChooser& files,
+                            const QString& table, const QString& title) {
   if (LoadSubjects(store).empty()) {
     prompter.Inform(kNoData, kTipTitle);
     return;
@@ -176,9 +189,12 @@ QString BrowseForFolder(FileChooser& files) {
 }
 
 QStringList OneKeyStems() {
-  return {QStringLiteral("原始数据表"),         QStringLiteral("总分相关统计表"),
-          QStringLiteral("单科校两率一分统计表"), QStringLiteral("单科班两率一分统计表"),
-          QStringLiteral("单科教师两率一分统计表"), QStringLiteral("单科分数排名统计表"),
+  return {QStringLiteral("原始数据表"),
+          QStringLiteral("总分相关统计表"),
+          QStringLiteral("单科校两率一分统计表"),
+          QStringLiteral("单科班两率一分统计表"),
+          QStringLiteral("单科教师两率一分统计表"),
+          QStringLiteral("单科分数排名统计表"),
           QStringLiteral("单科分段人数统计表")};
 }
 
@@ -195,26 +211,33 @@ QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int k
               {QStringLiteral("Zffdfstjb"), QStringLiteral("班总分分段人数表"), false, {}},
               {QStringLiteral("XZffdfstjb"), QStringLiteral("校总分分段人数表"), false, {}},
               {QStringLiteral("Pllyfb"), QStringLiteral("片两率一分表"), false, {}}};
-    case 3: return BySubjectSources(subjects, QStringLiteral("Xllyfb"));
-    case 4: return BySubjectSources(subjects, QStringLiteral("Bllyfb"));
-    case 5: return BySubjectSources(subjects, QStringLiteral("Jllyfb"));
-    case 6: return FamilySources(subjects, QStringLiteral("单科排名表"));
-    case 7: return FamilySources(subjects, QStringLiteral("单科分段人数表"));
-    default: return {};
+    case 3:
+      return BySubjectSources(subjects, QStringLiteral("Xllyfb"));
+    case 4:
+      return BySubjectSources(subjects, QStringLiteral("Bllyfb"));
+    case 5:
+      return BySubjectSources(subjects, QStringLiteral("Jllyfb"));
+    case 6:
+      return FamilySources(subjects, QStringLiteral("单科排名表"));
+    case 7:
+      return FamilySources(subjects, QStringLiteral("单科分段人数表"));
+    default:
+      return {};
   }
 }
 
-KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem, const QString& folder,
-                               int kind) {
+KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem,
+                               const QString& folder, int kind) {
   const QString path = QDir(folder).filePath(stem + kExtension);
   if (QFileInfo::exists(path)) {
-    const Button b =
-        prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel, kWarmTitle});
+    const Button b = prompter.Ask(
+        {path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel, kWarmTitle});
     if (b != Button::Ok) return KindOutcome::Skipped;
   }
   try {
     if (!WriteSources(store, path, WorkbookKindSheets(SubjectNames(LoadSubjects(store)), kind))) {
-      prompter.Inform(stem + QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"), kTipTitle);
+      prompter.Inform(stem + QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"),
+                      kTipTitle);
       return KindOutcome::NoData;
     }
   } catch (const StoreError& e) {
@@ -232,14 +255,16 @@ void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opene
   const QString folder = BrowseForFolder(files);
   if (folder.isEmpty()) return;
   if (QDir(folder).isRoot()) {
-    prompter.Inform(QStringLiteral("不能选择保存在根目录中，你可以选择一个文件夹来保存导出的数据。"),
-                    QStringLiteral("保存位置提示"));
+    prompter.Inform(
+        QStringLiteral("不能选择保存在根目录中，你可以选择一个文件夹来保存导出的数据。"),
+        QStringLiteral("保存位置提示"));
     return;
   }
   const QStringList stems = OneKeyStems();
-  for (int kind = 1; kind <= stems.size(); ++kind) ExportWorkbookKind(store, prompter, stems[kind - 1], folder, kind);
-  if (prompter.AskYesNo(QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"), QStringLiteral("导出结果提示"),
-                        Message::Icon::Information)) {
+  for (int kind = 1; kind <= stems.size(); ++kind)
+    ExportWorkbookKind(store, prompter, stems[kind - 1], folder, kind);
+  if (prompter.AskYesNo(QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
+                        QStringLiteral("导出结果提示"), Message::Icon::Information)) {
     opener.Open(folder);
   }
 }
@@ -249,7 +274,8 @@ void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opene
 void WriteBlankWorkbook(Store& store, const QString& path) {
   const QStringList subjects = SubjectNames(LoadSubjects(store));
   WorkbookWriter writer(path);
-  writer.AddSheet(QStringLiteral("科目设置表"), BaseTableDef(QStringLiteral("Kmszb")).ColumnNames());
+  writer.AddSheet(QStringLiteral("科目设置表"),
+                  BaseTableDef(QStringLiteral("Kmszb")).ColumnNames());
   writer.AddSheet(QStringLiteral("班级信息表"), BjxxbDef(subjects).ColumnNames());
   writer.AddSheet(QStringLiteral("分数录入表"), FszbDef(subjects).ColumnNames());
   writer.Close();
@@ -261,7 +287,8 @@ BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& 
   if (path.isEmpty()) return BlankOutcome::Cancelled;
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path) &&
-      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle}) != Button::Yes) {
+      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo,
+                    kWarmTitle}) != Button::Yes) {
     return BlankOutcome::Cancelled;
   }
   try {
@@ -270,8 +297,8 @@ BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& 
     ShowWriteError(prompter, e);
     return BlankOutcome::Failed;
   }
-  prompter.Ask({QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"), Message::Icon::None,
-                Message::Buttons::Ok, QStringLiteral("OK!")});
+  prompter.Ask({QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"),
+                Message::Icon::None, Message::Buttons::Ok, QStringLiteral("OK!")});
   return BlankOutcome::Written;
 }
 

@@ -21,7 +21,8 @@ QString GetInstalledOfficeVersion(const std::optional<QString>& versionText);
 // `path` is replaced only once the new one is complete.
 
 // One sheet `sheetName` holding every column and row of `table`.
-bool WriteTableWorkbook(Store& store, const QString& path, const QString& table, const QString& sheetName);
+bool WriteTableWorkbook(Store& store, const QString& path, const QString& table,
+                        const QString& sheetName);
 // One sheet per subject, named by it, holding the subject's rows of `table` without its first
 // column (序号).
 bool WriteBySubjectWorkbook(Store& store, const QString& path, const QString& table);
@@ -30,13 +31,14 @@ bool WriteSubjectTablesWorkbook(Store& store, const QString& path, const QString
 // True for the tables exported one sheet per subject without 序号: Xllyfb, Bllyfb, Jllyfb.
 bool IsBySubjectTable(const QString& table);
 
-// ---- The menu entries: the "没有可导出的数据！" checks, the save dialog, the overwrite question, the
-// file and the success message.
+// ---- The menu entries: the "没有可导出的数据！" checks, the save dialog, the overwrite question,
+// the file and the success message.
 void ExportTableToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& table,
                         const QString& sheet, const QString& title);
-void ExportSubjectTablesToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& suffix);
-void ExportBySubjectToExcel(Store& store, Prompter& prompter, FileChooser& files, const QString& table,
-                            const QString& title);
+void ExportSubjectTablesToExcel(Store& store, Prompter& prompter, FileChooser& files,
+                                const QString& suffix);
+void ExportBySubjectToExcel(Store& store, Prompter& prompter, FileChooser& files,
+                            const QString& table, const QString& title);
 
 // ---- One-key export.
 
@@ -57,8 +59,8 @@ QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int k
 enum class KindOutcome { Written, Skipped, NoData, Failed };
 // Builds workbook `kind` (1 to 7) in `folder`: asks before replacing an existing file, tells
 // when one of its tables has no rows, and reports a file that cannot be written.
-KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem, const QString& folder,
-                               int kind);
+KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem,
+                               const QString& folder, int kind);
 // The whole menu entry: folder, seven workbooks, and the offer to open the folder.
 void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener);
 

@@ -63,12 +63,16 @@ QString HeaderText(const QStringList& names) {
   return text;
 }
 
-QString CellMessage(const QString& path, const QString& sheet, int row, int col, const QString& value) {
-  return QStringLiteral("你选择的Excel表格：\n\n") + path + QStringLiteral("中：\n\n第") + QString::number(row) +
-         QStringLiteral("行第") + QString::number(col) + QStringLiteral("列中的数据是 [ ") + value +
-         QStringLiteral(" ] 它有可能：\n\n1_格式和上面的数据格式不一致，\n\n2_为空值，\n\n"
-                        "3_也可能是数据长度不对！或超过本科满分分数了\n\n( 请打开 ") +
-         path + QStringLiteral("工作簿，查看  ") + sheet + QStringLiteral("  工作表中的数据，更正后再导入！)");
+QString CellMessage(const QString& path, const QString& sheet, int row, int col,
+                    const QString& value) {
+  return QStringLiteral("你选择的Excel表格：\n\n") + path + QStringLiteral("中：\n\n第") +
+         QString::number(row) + QStringLiteral("行第") + QString::number(col) +
+         QStringLiteral("列中的数据是 [ ") + value +
+         QStringLiteral(
+             " ] 它有可能：\n\n1_格式和上面的数据格式不一致，\n\n2_为空值，\n\n"
+             "3_也可能是数据长度不对！或超过本科满分分数了\n\n( 请打开 ") +
+         path + QStringLiteral("工作簿，查看  ") + sheet +
+         QStringLiteral("  工作表中的数据，更正后再导入！)");
 }
 
 void ShowFailure(Prompter& prompter, int number, const QString& description) {
@@ -80,14 +84,16 @@ void ShowFailure(Prompter& prompter, int number, const QString& description) {
 }  // namespace
 
 bool IsImportTable(const QString& table) {
-  return table == QLatin1String("Kmszb") || table == QLatin1String("Bjxxb") || table == QLatin1String("Fszb");
+  return table == QLatin1String("Kmszb") || table == QLatin1String("Bjxxb") ||
+         table == QLatin1String("Fszb");
 }
 
 ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString& table,
                                  const QString& workbookPath, const QString& sheetName,
                                  const ImportProgress& progress) {
   ImportResult result;
-  if (!IsImportTable(table)) throw StoreError(QStringLiteral("数据表“%1”不能从 Excel 导入。").arg(table));
+  if (!IsImportTable(table))
+    throw StoreError(QStringLiteral("数据表“%1”不能从 Excel 导入。").arg(table));
   const std::vector<Subject> subjects = LoadSubjects(store);
 
   if (sheetName.isEmpty()) {
@@ -164,8 +170,9 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
         const QVariant cell = CellForColumn(row[c], column.type);
         const QString text = CellText(cell);
         auto reject = [&] {
-          prompter.Inform(CellMessage(workbookPath, sheetName, sheetRow, cells.firstColumn + c + 1, text),
-                          kTipTitle);
+          prompter.Inform(
+              CellMessage(workbookPath, sheetName, sheetRow, cells.firstColumn + c + 1, text),
+              kTipTitle);
           result.outcome = ImportOutcome::CellRejected;
           return result;
         };
@@ -173,7 +180,8 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
         const QString trimmed = text.trimmed();
         if (scores && c >= 4) {
           const int k = c - 4;
-          const double value = cell.typeId() == QMetaType::Double ? cell.toDouble() : LeadingNumber(trimmed);
+          const double value =
+              cell.typeId() == QMetaType::Double ? cell.toDouble() : LeadingNumber(trimmed);
           if (k < int(subjects.size()) && value > subjects[size_t(k)].fullMark) return reject();
         }
         const QVariant stored = cell.typeId() == QMetaType::QString ? QVariant(trimmed) : cell;

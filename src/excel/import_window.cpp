@@ -54,7 +54,8 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
   Command2->setText(QStringLiteral("导  入"));
   Command3 = Make<QPushButton>(this, QStringLiteral("Command3"), Twips(5040, 4080, 1095, 375));
   Command3->setText(QStringLiteral("退　出"));
-  ProgressBar1 = Make<QProgressBar>(this, QStringLiteral("ProgressBar1"), Twips(240, 4200, 4575, 255));
+  ProgressBar1 =
+      Make<QProgressBar>(this, QStringLiteral("ProgressBar1"), Twips(240, 4200, 4575, 255));
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setVisible(false);
 
@@ -91,8 +92,8 @@ void Form4::OnImport() {
     ImportResult result;
     {
       WaitCursor wait;
-      result = ImportWorkbookSheet(ctx_.session.store(), ctx_.prompter, table_, workbookPath_, sheet,
-                                   [this](int done, int total) {
+      result = ImportWorkbookSheet(ctx_.session.store(), ctx_.prompter, table_, workbookPath_,
+                                   sheet, [this](int done, int total) {
                                      ProgressBar1->setMaximum(std::max(total, 1));
                                      ProgressBar1->setVisible(true);
                                      ProgressBar1->setValue(done);

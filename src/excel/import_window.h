@@ -18,7 +18,8 @@ class Form4 : public QWidget {
  public:
   // `table`: "Kmszb", "Bjxxb" or "Fszb"; `transferTitle`: the table's Chinese title, the stem of
   // the file name the open dialog offers.
-  Form4(AppContext& ctx, const QString& table, const QString& transferTitle, QWidget* parent = nullptr);
+  Form4(AppContext& ctx, const QString& table, const QString& transferTitle,
+        QWidget* parent = nullptr);
 
   const QString& table() const { return table_; }
   const QString& workbookPath() const { return workbookPath_; }
@@ -34,14 +35,14 @@ class Form4 : public QWidget {
   QString transferTitle_;
   QString workbookPath_;
 
-  QLabel* Label1;               // "Excel工作簿："
-  QLineEdit* Text1;             // shows the chosen path
-  QPushButton* Command1;        // "浏　览"
-  QLabel* Label2;               // "工作表："
-  QListWidget* List1;           // the workbook's sheets; double click imports
-  QPushButton* Command2;        // "导  入"
-  QPushButton* Command3;        // "退　出"
-  QProgressBar* ProgressBar1;   // rows read, hidden until an import starts
+  QLabel* Label1;              // "Excel工作簿："
+  QLineEdit* Text1;            // shows the chosen path
+  QPushButton* Command1;       // "浏　览"
+  QLabel* Label2;              // "工作表："
+  QListWidget* List1;          // the workbook's sheets; double click imports
+  QPushButton* Command2;       // "导  入"
+  QPushButton* Command3;       // "退　出"
+  QProgressBar* ProgressBar1;  // rows read, hidden until an import starts
 };
 
 }  // namespace kv

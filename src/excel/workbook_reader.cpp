@@ -28,7 +28,8 @@ int SheetCells::FilledRowCount() const {
 
 QString CellText(const QVariant& cell) {
   if (cell.isNull()) return {};
-  if (cell.typeId() == QMetaType::Bool) return cell.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+  if (cell.typeId() == QMetaType::Bool)
+    return cell.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
   return DisplayText(cell);
 }
 
@@ -128,7 +129,8 @@ class ZipEntryDevice : public QIODevice {
   bool failed_ = false;
 };
 
-const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString kRelNs =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 QString RelId(const QXmlStreamAttributes& attrs) {
   for (const auto& a : attrs) {
@@ -166,11 +168,15 @@ QString ReadRichText(QXmlStreamReader& xml) {
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::StartElement) {
-      if (xml.name() == QLatin1String("rPh")) ++phonetic;
-      else if (xml.name() == QLatin1String("t") && phonetic == 0) text += xml.readElementText();
+      if (xml.name() == QLatin1String("rPh"))
+        ++phonetic;
+      else if (xml.name() == QLatin1String("t") && phonetic == 0)
+        text += xml.readElementText();
     } else if (token == QXmlStreamReader::EndElement) {
-      if (xml.name() == QLatin1String("rPh")) --phonetic;
-      else if (xml.name() == end) break;
+      if (xml.name() == QLatin1String("rPh"))
+        --phonetic;
+      else if (xml.name() == end)
+        break;
     }
   }
   return text;
@@ -196,7 +202,8 @@ class XlsxReader : public WorkbookReader {
   }
 
   SheetCells ReadSheet(const QString& name) override {
-    auto it = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& s) { return s.first == name; });
+    auto it = std::find_if(sheets_.begin(), sheets_.end(),
+                           [&](const auto& s) { return s.first == name; });
     if (it == sheets_.end()) Fail(QStringLiteral("没有名为“%1”的工作表。").arg(name));
     LoadSharedStrings();
     auto device = OpenEntry(it->second, true);
@@ -215,7 +222,8 @@ class XlsxReader : public WorkbookReader {
         const auto attrs = xml.attributes();
         int r = row, c = nextCol;
         const auto ref = attrs.value(QLatin1String("r"));
-        if (!ref.isEmpty() && !ParseCellRef(ref, r, c)) Fail(QStringLiteral("单元格位置“%1”无法识别。").arg(ref));
+        if (!ref.isEmpty() && !ParseCellRef(ref, r, c))
+          Fail(QStringLiteral("单元格位置“%1”无法识别。").arg(ref));
         if (r < 0) r = 0;
         nextCol = c + 1;
         cells.Put(r, c, ReadCell(xml, attrs.value(QLatin1String("t")).toString()));
@@ -253,7 +261,8 @@ class XlsxReader : public WorkbookReader {
     if (type == QLatin1String("s")) {
       bool ok = false;
       const int i = v.toInt(&ok);
-      if (!ok || i < 0 || i >= strings_.size()) Fail(QStringLiteral("共享文本的编号“%1”无效。").arg(v));
+      if (!ok || i < 0 || i >= strings_.size())
+        Fail(QStringLiteral("共享文本的编号“%1”无效。").arg(v));
       return strings_[i];
     }
     if (type == QLatin1String("b")) return QVariant(v.trimmed() == QLatin1String("1"));
@@ -279,13 +288,16 @@ class XlsxReader : public WorkbookReader {
   }
 
   // Relationship targets of a part, by id, resolved against the part's folder.
-  QHash<QString, QPair<QString, QString>> ReadRels(const QString& relsEntry, const QString& baseDir) {
+  QHash<QString, QPair<QString, QString>> ReadRels(const QString& relsEntry,
+                                                   const QString& baseDir) {
     QHash<QString, QPair<QString, QString>> rels;
     auto device = OpenEntry(relsEntry, false);
     if (!device) return rels;
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
-      if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship")) continue;
+      if (xml.readNext() != QXmlStreamReader::StartElement ||
+          xml.name() != QLatin1String("Relationship"))
+        continue;
       const auto a = xml.attributes();
       QString target = a.value(QLatin1String("Target")).toString();
       target = target.startsWith(u'/') ? target.mid(1) : baseDir + target;
@@ -312,7 +324,8 @@ class XlsxReader : public WorkbookReader {
     }
     const int slash = int(book.lastIndexOf(u'/'));
     const QString dir = book.left(slash + 1);
-    const QString relsEntry = dir + QStringLiteral("_rels/") + book.mid(slash + 1) + QStringLiteral(".rels");
+    const QString relsEntry =
+        dir + QStringLiteral("_rels/") + book.mid(slash + 1) + QStringLiteral(".rels");
     const auto rels = ReadRels(relsEntry, dir);
     for (const auto& rel : rels) {
       if (rel.first.endsWith(QLatin1String("/sharedStrings"))) stringsEntry_ = rel.second;
@@ -322,7 +335,8 @@ class XlsxReader : public WorkbookReader {
     auto device = OpenEntry(book, true);
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
-      if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("sheet")) continue;
+      if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("sheet"))
+        continue;
       const auto a = xml.attributes();
       const auto rel = rels.value(RelId(a));
       // Chart sheets and macro sheets have no cells to import.
@@ -409,20 +423,30 @@ class XlsReader : public WorkbookReader {
         }
         QVariant value;
         switch (v.type) {
-          case FREEXL_CELL_INT: value = double(v.value.int_value); break;
-          case FREEXL_CELL_DOUBLE: value = v.value.double_value; break;
+          case FREEXL_CELL_INT:
+            value = double(v.value.int_value);
+            break;
+          case FREEXL_CELL_DOUBLE:
+            value = v.value.double_value;
+            break;
           case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT: value = QString::fromUtf8(v.value.text_value); break;
+          case FREEXL_CELL_SST_TEXT:
+            value = QString::fromUtf8(v.value.text_value);
+            break;
           case FREEXL_CELL_DATE:
-            value = SerialDate(QDate::fromString(QString::fromUtf8(v.value.text_value), Qt::ISODate));
+            value =
+                SerialDate(QDate::fromString(QString::fromUtf8(v.value.text_value), Qt::ISODate));
             break;
           case FREEXL_CELL_DATETIME: {
             const QStringList p = QString::fromUtf8(v.value.text_value).split(u' ');
             value = SerialDate(QDate::fromString(p.value(0), Qt::ISODate)) + SerialTime(p.value(1));
             break;
           }
-          case FREEXL_CELL_TIME: value = SerialTime(QString::fromUtf8(v.value.text_value)); break;
-          default: continue;
+          case FREEXL_CELL_TIME:
+            value = SerialTime(QString::fromUtf8(v.value.text_value));
+            break;
+          default:
+            continue;
         }
         cells.Put(int(r), int(c), std::move(value));
       }
@@ -446,7 +470,8 @@ std::unique_ptr<WorkbookReader> WorkbookReader::Open(const QString& path) {
   f.close();
   if (magic.startsWith("PK\x03\x04")) return std::make_unique<XlsxReader>(path);
   if (magic.startsWith("\xD0\xCF\x11\xE0")) return std::make_unique<XlsReader>(path);
-  throw ExcelError(QStringLiteral("无法读取工作簿“%1”：不是 Excel 工作簿（.xlsx/.xls）。").arg(path));
+  throw ExcelError(
+      QStringLiteral("无法读取工作簿“%1”：不是 Excel 工作簿（.xlsx/.xls）。").arg(path));
 }
 
 }  // namespace kv

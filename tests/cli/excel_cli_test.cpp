@@ -10,7 +10,8 @@ namespace kv::test {
 namespace {
 
 QString Fixture(const QString& name) {
-  return QDir(qEnvironmentVariable("KV_TEST_SOURCE_DIR")).filePath(QStringLiteral("tests/fixtures/") + name);
+  return QDir(qEnvironmentVariable("KV_TEST_SOURCE_DIR"))
+      .filePath(QStringLiteral("tests/fixtures/") + name);
 }
 
 class ExcelCli : public ::testing::Test {
@@ -57,7 +58,9 @@ TEST_F(ExcelCli, ImportFailuresExitNonZeroWithTheirMessages) {
   const QString book = Fixture("sample.xlsx");
   const Case cases[] = {
       {{"import", "Bjxxb", book, "--sheet", "杂项"}, "要导入的表中的字段名称或顺序不对！", false},
-      {{"import", "Fszb", book}, "要导入的表中的字段名称或顺序不对！", false},  // first sheet is 科目设置表
+      {{"import", "Fszb", book},
+       "要导入的表中的字段名称或顺序不对！",
+       false},  // first sheet is 科目设置表
       {{"import", "Fszb", dir_.filePath("none.xlsx")}, "无法读取工作簿", true},
       {{"import", "Yhb", book}, "usage", true},
       {{"import", "Fszb"}, "usage", true},
@@ -65,8 +68,8 @@ TEST_F(ExcelCli, ImportFailuresExitNonZeroWithTheirMessages) {
   for (const auto& c : cases) {
     const auto r = Run(c.args);
     EXPECT_NE(r.code, 0) << c.args.join(' ').toStdString();
-    EXPECT_TRUE((c.onErr ? r.err : r.out).contains(c.says)) << c.args.join(' ').toStdString() << r.out.toStdString()
-                                                            << r.err.toStdString();
+    EXPECT_TRUE((c.onErr ? r.err : r.out).contains(c.says))
+        << c.args.join(' ').toStdString() << r.out.toStdString() << r.err.toStdString();
   }
 }
 
@@ -88,7 +91,8 @@ TEST_F(ExcelCli, ExportedScoresImportBackUnchanged) {
 TEST_F(ExcelCli, ExportAllAndBlank) {
   const QString folder = dir_.filePath("导出");
   auto r = Run({"export-all", folder});
-  EXPECT_TRUE(r.out.contains("原始数据表中没有可导出的数据！")) << r.out.toStdString();  // no classes yet
+  EXPECT_TRUE(r.out.contains("原始数据表中没有可导出的数据！"))
+      << r.out.toStdString();  // no classes yet
   ASSERT_EQ(Run({"import", "Bjxxb", Fixture("sample.xlsx"), "--sheet", "班级信息表"}).code, 0);
   ASSERT_EQ(Run({"import", "Fszb", Fixture("sample.xlsx"), "--sheet", "分数录入表"}).code, 0);
   r = Run({"export-all", folder});

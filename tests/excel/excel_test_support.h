@@ -9,7 +9,8 @@ namespace kv::test {
 
 // A committed workbook of tests/fixtures.
 inline QString FixturePath(const QString& name) {
-  return QDir(qEnvironmentVariable("KV_TEST_SOURCE_DIR")).filePath(QStringLiteral("tests/fixtures/") + name);
+  return QDir(qEnvironmentVariable("KV_TEST_SOURCE_DIR"))
+      .filePath(QStringLiteral("tests/fixtures/") + name);
 }
 
 // Every cell of a sheet as text, row by row.
@@ -24,6 +25,8 @@ inline QList<QStringList> SheetTexts(const QString& path, const QString& sheet) 
   return rows;
 }
 
-inline QStringList SheetNames(const QString& path) { return WorkbookReader::Open(path)->SheetNames(); }
+inline QStringList SheetNames(const QString& path) {
+  return WorkbookReader::Open(path)->SheetNames();
+}
 
 }  // namespace kv::test

@@ -1,9 +1,10 @@
+#include "excel/exports.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "excel/exports.h"
 #include "excel/import.h"
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
@@ -15,20 +16,28 @@ namespace {
 
 TEST(GetInstalledOfficeVersion, MapsVersionTexts) {
   const QList<QPair<std::optional<QString>, QString>> cases = {
-      {QString("8.0"), "97"},          {QString("9.0"), "2000"},  {QString("10.0"), "XP2002"},
-      {QString("11.0"), "2003"},       {QString("12.0"), "2007"}, {QString("14.0"), "2010"},
-      {QString("15.0"), "未识别的版本：15.0"}, {QString("16.0"), "未识别的版本：16.0"},
-      {QString("0"), "未识别的版本：0"},  {std::nullopt, "没有安装 Microsoft Office"},
+      {QString("8.0"), "97"},
+      {QString("9.0"), "2000"},
+      {QString("10.0"), "XP2002"},
+      {QString("11.0"), "2003"},
+      {QString("12.0"), "2007"},
+      {QString("14.0"), "2010"},
+      {QString("15.0"), "未识别的版本：15.0"},
+      {QString("16.0"), "未识别的版本：16.0"},
+      {QString("0"), "未识别的版本：0"},
+      {std::nullopt, "没有安装 Microsoft Office"},
       // The first row whose digits occur anywhere decides: "18.0" holds an 8.
       {QString("18.0"), "97"},
   };
-  for (const auto& [text, name] : cases) EXPECT_EQ(GetInstalledOfficeVersion(text), name) << text.value_or("-").toStdString();
+  for (const auto& [text, name] : cases)
+    EXPECT_EQ(GetInstalledOfficeVersion(text), name) << text.value_or("-").toStdString();
 }
 
 const QStringList kFszb = {"学校", "班级", "考号", "姓名", "语文", "数学"};
-const QStringList kBjxxb = {"序号", "学校", "班级", "学生基数", "参评人数", "参考人数", "语文教师", "数学教师", "班主任"};
-const QStringList kRate = {"序号", "学校", "科目", "学生基数", "参评人数", "参考人数", "平均分", "优秀率", "及格率",
-                           "平均分排名", "优秀率排名", "及格率排名"};
+const QStringList kBjxxb = {"序号",     "学校",     "班级",     "学生基数", "参评人数",
+                            "参考人数", "语文教师", "数学教师", "班主任"};
+const QStringList kRate = {"序号",   "学校",   "科目",   "学生基数",   "参评人数",   "参考人数",
+                           "平均分", "优秀率", "及格率", "平均分排名", "优秀率排名", "及格率排名"};
 
 class ExportTest : public StoreFixture {
  protected:
@@ -36,17 +45,21 @@ class ExportTest : public StoreFixture {
     StoreFixture::SetUp();
     CommitSubjects({{"语文", 120}, {"数学", 150}});
     Fill("Bjxxb", kBjxxb, {{"1", "一中", "一班", 50, 48, 47, "张", "李", "王"}});
-    Fill("Fszb", kFszb, {{"一中", "一班", "001", "刘一", 101.5, 130}, {"一中", "一班", "002", "陈二", 88, QVariant()}});
+    Fill("Fszb", kFszb,
+         {{"一中", "一班", "001", "刘一", 101.5, 130},
+          {"一中", "一班", "002", "陈二", 88, QVariant()}});
   }
   QString Out(const QString& name) { return TempPath(name); }
   // Fills every result table of the analysis with one row per subject, as a finished run leaves.
   void FakeAnalysis() {
     const QStringList subjects = {"语文", "数学"};
     for (const QString& t : {"Xllyfb"}) {
-      for (const QString& s : subjects) Fill(t, kRate, {{1, "一中", s, 50, 48, 47, 80.5, 20, 90, 1, 1, 1}});
+      for (const QString& s : subjects)
+        Fill(t, kRate, {{1, "一中", s, 50, 48, 47, 80.5, 20, 90, 1, 1, 1}});
     }
     for (const QString& t : {"Bllyfb", "Jllyfb"}) {
-      for (const QString& s : subjects) Fill(t, {"序号", "学校", "科目", "任课教师", "班级"}, {{1, "一中", s, "张", "一班"}});
+      for (const QString& s : subjects)
+        Fill(t, {"序号", "学校", "科目", "任课教师", "班级"}, {{1, "一中", s, "张", "一班"}});
     }
     Fill("Pllyfb", {"序号", "科目"}, {{1, "语文"}});
     Fill("Xzfsjfb", {"学校", "总分平均分"}, {{"一中", 200.5}});
@@ -73,11 +86,14 @@ TEST_F(ExportTest, SingleTableWritesOneNamedSheetAndReportsThePath) {
   EXPECT_EQ(chooser.requests[0].kind, "save");
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要保存Excel文件的位置！"));
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("分数总表.xlsx"));
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("数据成功导出，文件已经保存到：\n\n") + path + "！",
-                                      Message::Icon::None, Message::Buttons::Ok, QStringLiteral("数据导出完成!")}));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("数据成功导出，文件已经保存到：\n\n") + path + "！",
+                     Message::Icon::None, Message::Buttons::Ok, QStringLiteral("数据导出完成!")}));
   EXPECT_EQ(SheetNames(path), QStringList{"分数总表"});
-  EXPECT_EQ(SheetTexts(path, "分数总表"), (QList<QStringList>{kFszb, {"一中", "一班", "001", "刘一", "101.5", "130"},
-                                                              {"一中", "一班", "002", "陈二", "88", ""}}));
+  EXPECT_EQ(SheetTexts(path, "分数总表"),
+            (QList<QStringList>{kFszb,
+                                {"一中", "一班", "001", "刘一", "101.5", "130"},
+                                {"一中", "一班", "002", "陈二", "88", ""}}));
 }
 
 TEST_F(ExportTest, NoDataBeforeTheDialogForSingleTables) {
@@ -91,8 +107,8 @@ TEST_F(ExportTest, NoDataBeforeTheDialogForSingleTables) {
   EXPECT_TRUE(chooser.requests.isEmpty());
   ASSERT_EQ(prompter.messages.size(), 5);
   for (const Message& m : prompter.messages) {
-    EXPECT_EQ(m, (Message{QStringLiteral("没有可导出的数据！"), Message::Icon::Information, Message::Buttons::Ok,
-                          QStringLiteral("提示！")}));
+    EXPECT_EQ(m, (Message{QStringLiteral("没有可导出的数据！"), Message::Icon::Information,
+                          Message::Buttons::Ok, QStringLiteral("提示！")}));
   }
 }
 
@@ -106,8 +122,9 @@ TEST_F(ExportTest, OverwriteQuestionNoKeepsTheFileYesReplacesIt) {
   prompter.Answer(Button::No);
   ExportTableToExcel(store(), prompter, chooser, "Bjxxb", "sheet1", "班级信息表");
   ASSERT_EQ(prompter.messages.size(), 1);
-  EXPECT_EQ(prompter.last(), (Message{path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), Message::Icon::Question,
-                                      Message::Buttons::YesNo, QStringLiteral("温馨提示")}));
+  EXPECT_EQ(prompter.last(), (Message{path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
+                                      Message::Icon::Question, Message::Buttons::YesNo,
+                                      QStringLiteral("温馨提示")}));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("old"));
   f.close();
@@ -126,7 +143,8 @@ TEST_F(ExportTest, BySubjectLeavesOutTheRowNumberAndFollowsSubjectOrder) {
   EXPECT_EQ(SheetNames(path), (QStringList{"语文", "数学"}));
   const auto rows = SheetTexts(path, "数学");
   EXPECT_EQ(rows[0], kRate.mid(1));
-  EXPECT_EQ(rows[1], (QStringList{"一中", "数学", "50", "48", "47", "80.5", "20", "90", "1", "1", "1"}));
+  EXPECT_EQ(rows[1],
+            (QStringList{"一中", "数学", "50", "48", "47", "80.5", "20", "90", "1", "1", "1"}));
 }
 
 TEST_F(ExportTest, FamilyWithOneEmptySubjectTableWritesNoFile) {
@@ -148,14 +166,16 @@ TEST_F(ExportTest, ClassBandEntryNamesFileAndSheetByItsTitle) {
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("班总分分段人数统表.xlsx"));
   EXPECT_EQ(SheetNames(path), QStringList{"班总分分段人数统表"});
   EXPECT_EQ(SheetTexts(path, "班总分分段人数统表")[0],
-            (QStringList{"学校", "班级", "班主任", "学生基数", "参评人数", "参考人数", "含300—200含", "200—100含"}));
+            (QStringList{"学校", "班级", "班主任", "学生基数", "参评人数", "参考人数",
+                         "含300—200含", "200—100含"}));
 }
 
 TEST_F(ExportTest, OneKeyBeforeAnalysisWritesTheInputWorkbookOnly) {
   const QString folder = TempPath("导出");
   QDir().mkpath(folder);
   chooser.Give(folder);
-  prompter.Answer({Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Yes});
+  prompter.Answer(
+      {Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Yes});
   ExportAllTables(store(), prompter, chooser, opener);
   EXPECT_EQ(chooser.requests[0].kind, "folder");
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择或新建保存导出数据的文件夹。"));
@@ -163,11 +183,14 @@ TEST_F(ExportTest, OneKeyBeforeAnalysisWritesTheInputWorkbookOnly) {
   const QStringList stems = OneKeyStems();
   ASSERT_EQ(prompter.messages.size(), 7);
   for (int k = 1; k < 7; ++k) {
-    EXPECT_EQ(prompter.messages[k - 1], (Message{stems[k] + QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"),
-                                                 Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("提示！")}));
+    EXPECT_EQ(
+        prompter.messages[k - 1],
+        (Message{stems[k] + QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"),
+                 Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("提示！")}));
   }
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"), Message::Icon::Information,
-                                      Message::Buttons::YesNo, QStringLiteral("导出结果提示")}));
+  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
+                                      Message::Icon::Information, Message::Buttons::YesNo,
+                                      QStringLiteral("导出结果提示")}));
   EXPECT_EQ(opener.opened, QStringList{folder});
   const QString book = QDir(folder).filePath("原始数据表.xlsx");
   EXPECT_EQ(SheetNames(book), (QStringList{"科目设置表", "班级信息表", "分数总表"}));
@@ -185,36 +208,45 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesSevenWorkbooksAndSkipsACancelledOne)
   prompter.Answer({Button::Cancel, Button::No});
   ExportAllTables(store(), prompter, chooser, opener);
   ASSERT_EQ(prompter.messages.size(), 2);
-  EXPECT_EQ(prompter.messages[0], (Message{old.fileName() + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
-                                           Message::Icon::Question, Message::Buttons::OkCancel, QStringLiteral("温馨提示")}));
+  EXPECT_EQ(
+      prompter.messages[0],
+      (Message{old.fileName() + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
+               Message::Icon::Question, Message::Buttons::OkCancel, QStringLiteral("温馨提示")}));
   EXPECT_TRUE(opener.opened.isEmpty());
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("old"));
   QDir dir(folder);
   EXPECT_EQ(SheetNames(dir.filePath("总分相关统计表.xlsx")),
-            (QStringList{"校总分生均分表", "班总分生均表", "个人总分排名表", "班总分分段人数表", "校总分分段人数表", "片两率一分表"}));
+            (QStringList{"校总分生均分表", "班总分生均表", "个人总分排名表", "班总分分段人数表",
+                         "校总分分段人数表", "片两率一分表"}));
   for (const QString& stem : OneKeyStems().mid(2)) {
     SCOPED_TRACE(stem.toStdString());
     EXPECT_EQ(SheetNames(dir.filePath(stem + ".xlsx")), (QStringList{"语文", "数学"}));
   }
-  EXPECT_EQ(SheetTexts(dir.filePath("单科校两率一分统计表.xlsx"), "语文")[0][0], QStringLiteral("学校"));
-  EXPECT_EQ(SheetTexts(dir.filePath("单科班两率一分统计表.xlsx"), "语文")[0][0], QStringLiteral("学校"));
+  EXPECT_EQ(SheetTexts(dir.filePath("单科校两率一分统计表.xlsx"), "语文")[0][0],
+            QStringLiteral("学校"));
+  EXPECT_EQ(SheetTexts(dir.filePath("单科班两率一分统计表.xlsx"), "语文")[0][0],
+            QStringLiteral("学校"));
   EXPECT_EQ(SheetTexts(dir.filePath("单科分数排名统计表.xlsx"), "数学")[0],
-            (QStringList{"学校", "班级", "考号", "姓名", "数学", "班名次", "校名次", "片名次", "任课教师"}));
+            (QStringList{"学校", "班级", "考号", "姓名", "数学", "班名次", "校名次", "片名次",
+                         "任课教师"}));
 }
 
 TEST_F(ExportTest, OneKeyRefusesTheRootAndNeedsSubjectsAndAFolder) {
   chooser.Give("/");
   ExportAllTables(store(), prompter, chooser, opener);
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("不能选择保存在根目录中，你可以选择一个文件夹来保存导出的数据。"),
-                                      Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("保存位置提示")}));
+  EXPECT_EQ(
+      prompter.last(),
+      (Message{QStringLiteral("不能选择保存在根目录中，你可以选择一个文件夹来保存导出的数据。"),
+               Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("保存位置提示")}));
   prompter.Clear();
   ExportAllTables(store(), prompter, chooser, opener);  // cancelled folder browser
   EXPECT_TRUE(prompter.messages.isEmpty());
   store().Exec("DELETE FROM Kmszb");
   ExportAllTables(store(), prompter, chooser, opener);
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("无任何科目，没有可导出的数据！"), Message::Icon::Information,
-                                      Message::Buttons::Ok, QStringLiteral("提示！")}));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("无任何科目，没有可导出的数据！"), Message::Icon::Information,
+                     Message::Buttons::Ok, QStringLiteral("提示！")}));
   EXPECT_EQ(chooser.requests.size(), 2);
 }
 
@@ -224,13 +256,17 @@ TEST_F(ExportTest, BlankWorkbookHeadersFollowTheCurrentSubjects) {
   chooser.Give(path);
   EXPECT_EQ(CreateBlankWorkbook(store(), prompter, chooser), BlankOutcome::Written);
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("数据录入表.xlsx"));
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("文件已经成功保存到：") + path + "！", Message::Icon::None,
-                                      Message::Buttons::Ok, QStringLiteral("OK!")}));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("文件已经成功保存到：") + path + "！", Message::Icon::None,
+                     Message::Buttons::Ok, QStringLiteral("OK!")}));
   EXPECT_EQ(SheetNames(path), (QStringList{"科目设置表", "班级信息表", "分数录入表"}));
-  EXPECT_EQ(SheetTexts(path, "科目设置表"), (QList<QStringList>{{"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"}}));
+  EXPECT_EQ(SheetTexts(path, "科目设置表"),
+            (QList<QStringList>{{"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"}}));
   EXPECT_EQ(SheetTexts(path, "班级信息表"),
-            (QList<QStringList>{{"序号", "学校", "班级", "学生基数", "参评人数", "参考人数", "A教师", "B教师", "C教师", "班主任"}}));
-  EXPECT_EQ(SheetTexts(path, "分数录入表"), (QList<QStringList>{{"学校", "班级", "考号", "姓名", "A", "B", "C"}}));
+            (QList<QStringList>{{"序号", "学校", "班级", "学生基数", "参评人数", "参考人数",
+                                 "A教师", "B教师", "C教师", "班主任"}}));
+  EXPECT_EQ(SheetTexts(path, "分数录入表"),
+            (QList<QStringList>{{"学校", "班级", "考号", "姓名", "A", "B", "C"}}));
   // No to the overwrite question leaves the file; no subjects gives no dialog.
   chooser.Give(path);
   prompter.Answer(Button::No);
@@ -262,7 +298,8 @@ TEST_F(ExportTest, ExportedAndBlankSheetsImportBackUnchanged) {
     ASSERT_TRUE(WriteTableWorkbook(store(), path, table, "表"));
     prompter.Clear();
     prompter.Answer(Button::Yes);
-    EXPECT_EQ(ImportWorkbookSheet(store(), prompter, table, path, "表").outcome, ImportOutcome::Imported);
+    EXPECT_EQ(ImportWorkbookSheet(store(), prompter, table, path, "表").outcome,
+              ImportOutcome::Imported);
     EXPECT_EQ(Rows(table), before);
   }
   // A filled copy of the blank workbook: no header message.

@@ -1,6 +1,7 @@
+#include "excel/import.h"
+
 #include <gtest/gtest.h>
 
-#include "excel/import.h"
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
 #include "support/store_fixture.h"
@@ -10,16 +11,20 @@ namespace {
 
 const QStringList kKmszb = {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"};
 const QStringList kFszb = {"学校", "班级", "考号", "姓名", "语文", "En"};
-const QStringList kBjxxb = {"序号", "学校", "班级", "学生基数", "参评人数", "参考人数", "语文教师", "En教师", "班主任"};
+const QStringList kBjxxb = {"序号",     "学校",     "班级",   "学生基数", "参评人数",
+                            "参考人数", "语文教师", "En教师", "班主任"};
 
 const QString kQuestion = QStringLiteral(
     "原表中已有数据！\n\n是否删除原有数据再导入？还是放弃导入？\n\n选 ( 是 ) 删除原数据再导入。\n\n"
     "选 ( 否 ) 则保留原数据继续导入。\n\n选 ( 取消 ) 则不导入任何数据。");
 
-QString CellMessage(const QString& path, const QString& sheet, int row, int col, const QString& value) {
-  return QStringLiteral("你选择的Excel表格：\n\n%1中：\n\n第%2行第%3列中的数据是 [ %4 ] 它有可能：\n\n"
-                        "1_格式和上面的数据格式不一致，\n\n2_为空值，\n\n3_也可能是数据长度不对！或超过本科满分分数了"
-                        "\n\n( 请打开 %1工作簿，查看  %5  工作表中的数据，更正后再导入！)")
+QString CellMessage(const QString& path, const QString& sheet, int row, int col,
+                    const QString& value) {
+  return QStringLiteral(
+             "你选择的Excel表格：\n\n%1中：\n\n第%2行第%3列中的数据是 [ %4 ] 它有可能：\n\n"
+             "1_格式和上面的数据格式不一致，\n\n2_为空值，\n\n3_"
+             "也可能是数据长度不对！或超过本科满分分数了"
+             "\n\n( 请打开 %1工作簿，查看  %5  工作表中的数据，更正后再导入！)")
       .arg(path)
       .arg(row)
       .arg(col)
@@ -32,12 +37,14 @@ class ImportTest : public StoreFixture {
     StoreFixture::SetUp();
     CommitSubjects({{"语文", 120}, {"En", 150}});
   }
-  QString Book(const QStringList& headers, const QList<QVariantList>& rows, const QString& sheet = QStringLiteral("表")) {
+  QString Book(const QStringList& headers, const QList<QVariantList>& rows,
+               const QString& sheet = QStringLiteral("表")) {
     const QString path = TempPath(QStringLiteral("导入%1.xlsx").arg(++books_));
     WriteWorkbook(path, {{sheet, headers, rows}});
     return path;
   }
-  ImportResult Import(const QString& table, const QString& path, const QString& sheet = QStringLiteral("表")) {
+  ImportResult Import(const QString& table, const QString& path,
+                      const QString& sheet = QStringLiteral("表")) {
     return ImportWorkbookSheet(store(), prompter, table, path, sheet);
   }
   int books_ = 0;
@@ -47,14 +54,17 @@ TEST_F(ImportTest, ScoresFromAnEmptyTableWithProgressAndCountMessage) {
   const QString path = Book(kFszb, {{"一中", "一班", "001", " 刘一 ", 120, "150"},
                                     {"一中", "一班", 2, "陈二", "88.5", 0}});
   QList<QPair<int, int>> steps;
-  const ImportResult r = ImportWorkbookSheet(store(), prompter, "Fszb", path, "表",
-                                             [&](int done, int total) { steps.push_back({done, total}); });
+  const ImportResult r =
+      ImportWorkbookSheet(store(), prompter, "Fszb", path, "表", [&](int done, int total) {
+        steps.push_back({done, total});
+      });
   EXPECT_EQ(r.outcome, ImportOutcome::Imported);
   EXPECT_EQ(r.count, 2);
   EXPECT_EQ(steps, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
   ASSERT_EQ(prompter.messages.size(), 1);  // no question: the table was empty
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("本次共导入2条数据！\n\n按［退出］按钮结束数据导入！"),
-                                      Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("提示！")}));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("本次共导入2条数据！\n\n按［退出］按钮结束数据导入！"),
+                     Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("提示！")}));
   // Blanks trimmed; a score equal to the full mark stored; numbers as text and text as numbers
   // both taken.
   EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"一中", "一班", "001", "刘一", "120", "150"},
@@ -81,8 +91,9 @@ TEST_F(ImportTest, ExistingRowsYesReplacesNoAppendsCancelKeeps) {
     prompter.Answer(c.answer);
     EXPECT_EQ(Import("Fszb", path).outcome, c.outcome);
     ASSERT_GE(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.messages[0], (Message{kQuestion, Message::Icon::Question, Message::Buttons::YesNoCancel,
-                                             QStringLiteral("温馨提示")}));
+    EXPECT_EQ(prompter.messages[0],
+              (Message{kQuestion, Message::Icon::Question, Message::Buttons::YesNoCancel,
+                       QStringLiteral("温馨提示")}));
     QStringList schools;
     for (const auto& row : Rows("Fszb")) schools << row[0];
     EXPECT_EQ(schools, c.schools);
@@ -111,11 +122,12 @@ TEST_F(ImportTest, WrongHeadersShowBothListsAndLeaveTheTableAsItWas) {
     prompter.Answer(Button::Yes);  // even after 是 the old rows stay when the header is wrong
     EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::HeaderMismatch);
     ASSERT_EQ(prompter.messages.size(), 2);
-    EXPECT_EQ(prompter.last(),
-              (Message{QStringLiteral("要导入的表中的字段名称或顺序不对！\n\n") + c.headers.join("  ") +
-                           QStringLiteral("  \n\n必须是：\n\n学校  班级  考号  姓名  语文  En  \n\n"
-                                          "建议使用本系统生成的EXCEL录入表来编辑导入！"),
-                       Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("提示！")}));
+    EXPECT_EQ(
+        prompter.last(),
+        (Message{QStringLiteral("要导入的表中的字段名称或顺序不对！\n\n") + c.headers.join("  ") +
+                     QStringLiteral("  \n\n必须是：\n\n学校  班级  考号  姓名  语文  En  \n\n"
+                                    "建议使用本系统生成的EXCEL录入表来编辑导入！"),
+                 Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("提示！")}));
     EXPECT_EQ(Rows("Fszb").size(), 1);
   }
 }
@@ -131,14 +143,70 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
     bool storeRefused;  // a critical message comes first
   };
   const QList<Case> cases = {
-      {"empty text cell", "Kmszb", kKmszb, {{3, "物理", 100, 80, 60}, {4, QVariant(), 100, 80, 60}}, 3, 2, "", false},
-      {"empty cell in Bjxxb", "Bjxxb", kBjxxb, {{"1", "一中", "一班", 50, 50, 50, "甲", "乙", QVariant()}}, 2, 9, "", false},
-      {"score above full mark", "Fszb", kFszb, {{"一中", "一班", "1", "甲", 120.5, 1}}, 2, 5, "120.5", false},
-      {"score text above full mark", "Fszb", kFszb, {{"一中", "一班", "1", "甲", 1, "151分"}}, 2, 6, "", false},
-      {"word in a score column", "Fszb", kFszb, {{"一中", "一班", "1", "甲", "缺考", 1}}, 2, 5, "", false},
-      {"blanks in a number column", "Fszb", kFszb, {{"一中", "一班", "1", "甲", 1, "   "}}, 2, 6, "", false},
-      {"name too long", "Fszb", kFszb, {{"一中", "一班", "1", "欧阳长名字七", 1, 1}, {"一中", "一班", "2", "欧阳长名字七个", 1, 1}}, 3, 4, "欧阳长名字七个", true},
-      {"head count beyond integer", "Bjxxb", kBjxxb, {{"1", "一中", "一班", 1e12, 50, 50, "甲", "乙", "丙"}}, 2, 4, "1000000000000", true},
+      {"empty text cell",
+       "Kmszb",
+       kKmszb,
+       {{3, "物理", 100, 80, 60}, {4, QVariant(), 100, 80, 60}},
+       3,
+       2,
+       "",
+       false},
+      {"empty cell in Bjxxb",
+       "Bjxxb",
+       kBjxxb,
+       {{"1", "一中", "一班", 50, 50, 50, "甲", "乙", QVariant()}},
+       2,
+       9,
+       "",
+       false},
+      {"score above full mark",
+       "Fszb",
+       kFszb,
+       {{"一中", "一班", "1", "甲", 120.5, 1}},
+       2,
+       5,
+       "120.5",
+       false},
+      {"score text above full mark",
+       "Fszb",
+       kFszb,
+       {{"一中", "一班", "1", "甲", 1, "151分"}},
+       2,
+       6,
+       "",
+       false},
+      {"word in a score column",
+       "Fszb",
+       kFszb,
+       {{"一中", "一班", "1", "甲", "缺考", 1}},
+       2,
+       5,
+       "",
+       false},
+      {"blanks in a number column",
+       "Fszb",
+       kFszb,
+       {{"一中", "一班", "1", "甲", 1, "   "}},
+       2,
+       6,
+       "",
+       false},
+      {"name too long",
+       "Fszb",
+       kFszb,
+       {{"一中", "一班", "1", "欧阳长名字七", 1, 1}, {"一中", "一班", "2", "欧阳长名字七个", 1, 1}},
+       3,
+       4,
+       "欧阳长名字七个",
+       true},
+      {"head count beyond integer",
+       "Bjxxb",
+       kBjxxb,
+       {{"1", "一中", "一班", 1e12, 50, 50, "甲", "乙", "丙"}},
+       2,
+       4,
+       "1000000000000",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,21 +217,24 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
     EXPECT_EQ(Import(c.table, path, QStringLiteral("数据")).outcome, ImportOutcome::CellRejected);
     ASSERT_EQ(prompter.messages.size(), c.storeRefused ? 2 : 1);
     if (c.storeRefused) {
-      EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("出错了！\n\n错误编号：2\n\n 错误描述：")));
+      EXPECT_TRUE(prompter.messages[0].text.startsWith(
+          QStringLiteral("出错了！\n\n错误编号：2\n\n 错误描述：")));
       EXPECT_EQ(prompter.messages[0].icon, Message::Icon::Critical);
       EXPECT_EQ(prompter.messages[0].title, QStringLiteral("错误提示信息"));
     }
     // "151分" reads as empty in a number column, so its brackets are empty too.
     const QString shown = QString(c.what) == "score text above full mark" ? QString() : c.shown;
-    EXPECT_EQ(prompter.last(), (Message{CellMessage(path, "数据", c.row, c.col, shown), Message::Icon::Information,
-                                        Message::Buttons::Ok, QStringLiteral("提示！")}));
+    EXPECT_EQ(prompter.last(),
+              (Message{CellMessage(path, "数据", c.row, c.col, shown), Message::Icon::Information,
+                       Message::Buttons::Ok, QStringLiteral("提示！")}));
     EXPECT_TRUE(Rows(c.table).isEmpty());
   }
 }
 
 TEST_F(ImportTest, AppendedRowsAreTakenBackWhenALaterRowFails) {
   Fill("Fszb", kFszb, {{"旧", "一班", "1", "乙", 3, 4}});
-  const QString path = Book(kFszb, {{"新", "一班", "2", "甲", 1, 1}, {"新", "一班", "3", "丙", 999, 1}});
+  const QString path =
+      Book(kFszb, {{"新", "一班", "2", "甲", 1, 1}, {"新", "一班", "3", "丙", 999, 1}});
   prompter.Answer(Button::No);
   EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::CellRejected);
   EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"旧", "一班", "1", "乙", "3", "4"}}));
@@ -171,14 +242,16 @@ TEST_F(ImportTest, AppendedRowsAreTakenBackWhenALaterRowFails) {
 
 TEST_F(ImportTest, NoSheetHeaderOnlyAndEmptyUsedRows) {
   EXPECT_EQ(Import("Fszb", Book(kFszb, {}), QString()).outcome, ImportOutcome::NoSheet);
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("没有选择工作表！"), Message::Icon::Information,
-                                      Message::Buttons::Ok, QStringLiteral("提示！")}));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("没有选择工作表！"), Message::Icon::Information,
+                     Message::Buttons::Ok, QStringLiteral("提示！")}));
   Fill("Fszb", kFszb, {{"旧", "一班", "1", "乙", 3, 4}});
   prompter.Clear();
   EXPECT_EQ(Import("Fszb", Book(kFszb, {})).outcome, ImportOutcome::NothingToRead);
   ASSERT_EQ(prompter.messages.size(), 1);  // no question
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("没有可以导入的数据！"), Message::Icon::Information,
-                                      Message::Buttons::Ok, QStringLiteral("提示！")}));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("没有可以导入的数据！"), Message::Icon::Information,
+                     Message::Buttons::Ok, QStringLiteral("提示！")}));
   // Rows that hold nothing past the header: the count message with 0.
   prompter.Clear();
   prompter.Answer(Button::No);
@@ -193,7 +266,8 @@ TEST_F(ImportTest, UnreadableWorkbookGivesTheErrorMessageNamingTheFile) {
   EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::Failed);
   EXPECT_EQ(prompter.last().icon, Message::Icon::Critical);
   EXPECT_EQ(prompter.last().title, QStringLiteral("错误提示信息"));
-  EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("出错了！\n\n错误编号：1\n\n 错误描述：无法读取工作簿“") + path));
+  EXPECT_TRUE(prompter.last().text.startsWith(
+      QStringLiteral("出错了！\n\n错误编号：1\n\n 错误描述：无法读取工作簿“") + path));
 }
 
 TEST_F(ImportTest, SheetsMadeByLibreOfficeImportIntoTheirTables) {
@@ -210,8 +284,10 @@ TEST_F(ImportTest, SheetsMadeByLibreOfficeImportIntoTheirTables) {
     EXPECT_EQ(Import("Bjxxb", path, "班级信息表").count, 3);
     EXPECT_EQ(Import("Fszb", path, "分数录入表").count, 4);
     EXPECT_EQ(prompter.unexpected, 0);
-    EXPECT_EQ(Rows("Kmszb"), (QList<QStringList>{{"1", "语文", "120", "96", "72"}, {"2", "数学", "150", "120", "90"}}));
-    EXPECT_EQ(Rows("Bjxxb")[0], (QStringList{"1", "一中", "一班", "50", "48", "47", "张老师", "李老师", "王老师"}));
+    EXPECT_EQ(Rows("Kmszb"), (QList<QStringList>{{"1", "语文", "120", "96", "72"},
+                                                 {"2", "数学", "150", "120", "90"}}));
+    EXPECT_EQ(Rows("Bjxxb")[0],
+              (QStringList{"1", "一中", "一班", "50", "48", "47", "张老师", "李老师", "王老师"}));
     EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"一中", "一班", "2024001", "刘一", "101.5", "130"},
                                                 {"一中", "一班", "2024002", "陈二", "88", "150"},
                                                 {"一中", "二班", "2024003", "张三", "120", "97.5"},
@@ -224,7 +300,8 @@ TEST_F(ImportTest, HeaderRowPastA1IsFoundAndRowNumbersAreTheSheetsOwn) {
   const QString path = FixturePath(QStringLiteral("sample.xlsx"));
   // 杂项 has the header 名称 数值 备注: a header message, listing the sheet's names.
   EXPECT_EQ(Import("Fszb", path, "杂项").outcome, ImportOutcome::HeaderMismatch);
-  EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("要导入的表中的字段名称或顺序不对！\n\n名称  数值  备注  \n\n")));
+  EXPECT_TRUE(prompter.last().text.startsWith(
+      QStringLiteral("要导入的表中的字段名称或顺序不对！\n\n名称  数值  备注  \n\n")));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "excel/import_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -7,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "excel/import_window.h"
 #include "excel_test_support.h"
 #include "support/store_fixture.h"
 #include "ui/app_context.h"
@@ -63,7 +64,8 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
 
   list->setCurrentRow(2);
   QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
-  EXPECT_EQ(prompter.last().text, QStringLiteral("本次共导入4条数据！\n\n按［退出］按钮结束数据导入！"));
+  EXPECT_EQ(prompter.last().text,
+            QStringLiteral("本次共导入4条数据！\n\n按［退出］按钮结束数据导入！"));
   EXPECT_EQ(Rows("Fszb").size(), 4);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form_.isNull());

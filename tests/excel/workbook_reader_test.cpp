@@ -1,10 +1,11 @@
+#include "excel/workbook_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "excel/excel_error.h"
-#include "excel/workbook_reader.h"
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
 
@@ -17,8 +18,7 @@ class SampleWorkbook : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(SampleWorkbook, ListsSheetsInWorkbookOrderWithChineseNames) {
-  EXPECT_EQ(SheetNames(Path()),
-            (QStringList{"科目设置表", "班级信息表", "分数录入表", "杂项"}));
+  EXPECT_EQ(SheetNames(Path()), (QStringList{"科目设置表", "班级信息表", "分数录入表", "杂项"}));
 }
 
 TEST_P(SampleWorkbook, KeepsTextNumbersBlanksAndNumberTypes) {
@@ -58,7 +58,8 @@ TEST_P(SampleWorkbook, UsedRangePastA1WithEmptyCellsBlanksBooleanAndDate) {
   EXPECT_TRUE(s.rows[1][2].isNull());
   EXPECT_TRUE(s.rows[2][0].isNull());
   EXPECT_EQ(texts[2][1], QStringLiteral("  "));
-  EXPECT_TRUE(texts[2][2] == QLatin1String("1") || texts[2][2] == QLatin1String("TRUE")) << texts[2][2].toStdString();
+  EXPECT_TRUE(texts[2][2] == QLatin1String("1") || texts[2][2] == QLatin1String("TRUE"))
+      << texts[2][2].toStdString();
   EXPECT_EQ(texts[3], (QStringList{"乙", "007", "45352"}));
 }
 
@@ -93,8 +94,9 @@ TEST(WorkbookReader, HandMadeXlsxInlineStringsBooleansFormulasAndRowsWithoutRefe
 TEST(WorkbookReader, ReadsBackWhatTheWriterWrote) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("回写.xlsx"));
-  WriteWorkbook(path, {{QStringLiteral("表一"), {"甲", "乙", "丙"}, {{1, "x", QVariant()}, {2.5, " y ", 3}}},
-                       {QStringLiteral("表二"), {"单"}, {}}});
+  WriteWorkbook(
+      path, {{QStringLiteral("表一"), {"甲", "乙", "丙"}, {{1, "x", QVariant()}, {2.5, " y ", 3}}},
+             {QStringLiteral("表二"), {"单"}, {}}});
   EXPECT_EQ(SheetNames(path), (QStringList{"表一", "表二"}));
   EXPECT_EQ(SheetTexts(path, QStringLiteral("表一")),
             (QList<QStringList>{{"甲", "乙", "丙"}, {"1", "x", ""}, {"2.5", " y ", "3"}}));
@@ -104,7 +106,11 @@ TEST(WorkbookReader, ReadsBackWhatTheWriterWrote) {
 TEST(WorkbookReader, FilledRowCountDropsTrailingEmptyRows) {
   SheetCells s;
   s.columnCount = 2;
-  s.rows = {{1, 2}, {QVariant(), QVariant()}, {3, QVariant()}, {QVariant(), QVariant()}, {QVariant(), QVariant()}};
+  s.rows = {{1, 2},
+            {QVariant(), QVariant()},
+            {3, QVariant()},
+            {QVariant(), QVariant()},
+            {QVariant(), QVariant()}};
   EXPECT_EQ(s.FilledRowCount(), 3);
 }
 
@@ -137,7 +143,9 @@ TEST(WorkbookReader, UnreadableFilesGiveAMessageNamingTheFile) {
       for (const QString& sheet : reader->SheetNames()) reader->ReadSheet(sheet);
       FAIL() << "read without complaint";
     } catch (const ExcelError& e) {
-      EXPECT_TRUE(e.text().startsWith(QStringLiteral("无法读取工作簿“") + path + QStringLiteral("”："))) << e.what();
+      EXPECT_TRUE(
+          e.text().startsWith(QStringLiteral("无法读取工作簿“") + path + QStringLiteral("”：")))
+          << e.what();
     }
   }
 }
