@@ -1,13 +1,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QLocale>
 #include <QTranslator>
 
 #include "mainwindow/main_window.h"
 #include "signin/signin.h"
 #include "signin/signin_window.h"
+#include "signin/single_instance.h"
 #include "store/session.h"
 #include "store/settings.h"
 #include "store/store.h"
@@ -31,12 +31,9 @@ int main(int argc, char** argv) {
 
   const QDir appDir(QCoreApplication::applicationDirPath());
   const QString path = appDir.filePath(QStringLiteral("data.dat"));
-  // One running copy per program folder: the lock lives beside the store.
-  QLockFile lock(appDir.filePath(QStringLiteral("kevomar.lock")));
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0)) {
-    prompter.Ask({QStringLiteral("程序已经运行，请不要重复运行！"), kv::Message::Icon::None,
-                  kv::Message::Buttons::Ok, {}});
+  const kv::SingleInstance instance(appDir.path());
+  if (!instance.IsFirst()) {
+    kv::SingleInstance::RefuseSecondCopy(prompter);
     return 0;
   }
 

@@ -9,6 +9,7 @@
 #include "signin/accounts.h"
 #include "signin/signin.h"
 #include "signin/signin_window.h"
+#include "signin/single_instance.h"
 #include "store/password.h"
 #include "store/schema.h"
 #include "support/store_fixture.h"
@@ -249,6 +250,27 @@ TEST_F(SignInWindowTest, AfterAPickOnlyThatUserIsTested) {
   Click();
   EXPECT_EQ(signedIn_, 1);
   EXPECT_EQ(session().curUserType, QStringLiteral("user"));
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(SingleInstanceTest, SecondCopyIsRefusedUntilTheFirstEnds) {
+  QTemporaryDir dir;
+  {
+    SingleInstance first(dir.path());
+    EXPECT_TRUE(first.IsFirst());
+    SingleInstance second(dir.path());
+    EXPECT_FALSE(second.IsFirst());
+  }
+  EXPECT_TRUE(SingleInstance(dir.path()).IsFirst());
+  ScriptedPrompter prompter;
+  SingleInstance::RefuseSecondCopy(prompter);
+  EXPECT_EQ(prompter.messages, QList<Message>{(Message{QStringLiteral("程序已经运行，请不要重复运行！"),
+                                                       Message::Icon::None, Message::Buttons::Ok, {}})});
 }
 
 }  // namespace
