@@ -154,7 +154,8 @@ bool Reset(Session& session, Prompter& prompter, const std::function<void()>& cl
 }
 
 bool BackupStore(Session& session, Prompter& prompter, FileChooser& files) {
-  const QString target = files.OpenFile(QStringLiteral("请选择源文件保存的位置和输入文件名！"),
+  // A save dialog: the target is usually a new name, which an open dialog would not accept.
+  const QString target = files.SaveFile(QStringLiteral("请选择源文件保存的位置和输入文件名！"),
                                         QStringLiteral("data.dat"), kDatFilter);
   if (target.isEmpty()) return false;
   if (!TargetAllowed(session.store(), prompter, target)) return false;

@@ -97,7 +97,7 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   chooser.Give(target);
   Trigger("copymdb");
   ASSERT_EQ(chooser.requests.size(), 1);
-  EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("open"));
+  EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("save"));
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择源文件保存的位置和输入文件名！"));
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("data.dat"));
   EXPECT_EQ(chooser.requests[0].filter, kFilter);
