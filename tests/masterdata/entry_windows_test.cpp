@@ -340,6 +340,38 @@ TEST_F(ClassWindowTest, FindsNavigatesAndDeletes) {
   EXPECT_EQ(Rows("Bjxxb")[1].mid(0, 3), (QStringList{"2", "二中", "1"}));
 }
 
+TEST_F(ClassWindowTest, NavigationButtonsFollowTheirTable) {
+  ThreeClasses();
+  struct Case {
+    int start;
+    const char* button;
+    QString shows;  // 班级 of the row shown afterwards (rows: 1, 2, 1 of 二中)
+    QString schoolShown;
+    QList<bool> enabled;  // 第一条, 上一条, 下一条, 最后一条 afterwards
+  };
+  const Case cases[] = {
+      {1, "Command6", "1", "一中", {false, true, true, true}},
+      {0, "Command7", "1", "一中", {false, true, true, true}},
+      {2, "Command7", "2", "一中", {true, true, true, true}},
+      {1, "Command8", "1", "二中", {true, true, true, true}},
+      {2, "Command8", "1", "二中", {true, true, true, false}},
+      {0, "Command9", "1", "二中", {true, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    auto* w = Show<Form3>();
+    Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(c.start, 0));
+    Click(w, c.button);
+    const std::string where = std::string(c.button) + " from " + std::to_string(c.start);
+    EXPECT_EQ(Text(w, "班级"), c.shows) << where;
+    EXPECT_EQ(Text(w, "学校"), c.schoolShown) << where;
+    EXPECT_EQ(Grid(w)->view()->currentIndex().row(), w->rows()->Position()) << where;
+    const char* names[] = {"Command6", "Command7", "Command8", "Command9"};
+    for (int b = 0; b < 4; ++b)
+      EXPECT_EQ(Get(w, names[b])->isEnabled(), c.enabled[b]) << where << " " << names[b];
+    w->close();
+  }
+}
+
 TEST_F(ClassWindowTest, ValidationListsInconsistentClassesForEditingAndExport) {
   ThreeClasses();
   Students("一中", "1", 49);
