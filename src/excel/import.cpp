@@ -109,7 +109,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
     ShowFailure(prompter, kUnreadableWorkbook, e.text());
     return result;
   }
-  const int usedRows = cells.RowCount();
+  const int usedRows = cells.usedRowCount;
   if (usedRows <= 1) {
     prompter.Inform(QStringLiteral("没有可以导入的数据！"), kTipTitle);
     result.outcome = ImportOutcome::NothingToRead;

@@ -44,6 +44,10 @@ class CellCollector {
  public:
   void Put(int row, int col, QVariant value) {
     if (row < 0 || col < 0) return;
+    lastAnyRow_ = std::max(lastAnyRow_, row);
+    // An empty cell (formatting only) widens the used rows but is not kept: a stray formatted
+    // cell far away must not make a huge grid of nothing.
+    if (value.isNull()) return;
     if (rows_.empty() || rows_.back().first != row) {
       if (!rows_.empty() && rows_.back().first > row) sorted_ = false;
       rows_.push_back({row, {}});
@@ -58,7 +62,10 @@ class CellCollector {
   SheetCells Take(const QString& name) {
     SheetCells out;
     out.name = name;
-    if (rows_.empty() || maxCol_ < 0) return out;
+    if (rows_.empty() || maxCol_ < 0) {
+      out.usedRowCount = lastAnyRow_ >= 0 ? 1 : 0;
+      return out;
+    }
     if (!sorted_) {
       std::stable_sort(rows_.begin(), rows_.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -67,6 +74,7 @@ class CellCollector {
     out.firstColumn = minCol_;
     out.columnCount = maxCol_ - minCol_ + 1;
     const int last = rows_.back().first;
+    out.usedRowCount = std::max(last, lastAnyRow_) - out.firstRow + 1;
     out.rows.reserve(size_t(last - out.firstRow + 1));
     size_t i = 0;
     for (int row = out.firstRow; row <= last; ++row) {
@@ -96,6 +104,7 @@ class CellCollector {
   std::vector<std::pair<int, QVariantList>> rows_;
   int minCol_ = INT_MAX;
   int maxCol_ = -1;
+  int lastAnyRow_ = -1;
   bool sorted_ = true;
 };
 

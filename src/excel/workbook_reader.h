@@ -8,15 +8,18 @@
 
 namespace kv {
 
-// The used range of one worksheet: the smallest rectangle holding every cell the file lists,
-// starting wherever that is (not necessarily A1). Cells are null (empty), double (numbers, and
-// dates as their serial numbers), bool, or QString (kept exactly, blanks included).
+// The cells of one worksheet: the smallest rectangle holding every cell with a value, starting
+// wherever that is (not necessarily A1). Cells are null (empty), double (numbers, and dates as
+// their serial numbers), bool, or QString (kept exactly, blanks included).
 struct SheetCells {
   QString name;
-  int firstRow = 0;  // 0-based position of the used range in the sheet
+  int firstRow = 0;  // 0-based position of the rectangle in the sheet
   int firstColumn = 0;
   int columnCount = 0;
   std::vector<QVariantList> rows;  // each row has columnCount cells
+  // Rows from the first row with a value to the last row the file lists, counting rows that hold
+  // only formatted empty cells (the spreadsheet's own "used range").
+  int usedRowCount = 0;
 
   int RowCount() const { return int(rows.size()); }
   // Rows of the used range after dropping trailing rows whose cells are all empty.

@@ -261,6 +261,16 @@ TEST_F(ImportTest, NoSheetHeaderOnlyAndEmptyUsedRows) {
   EXPECT_EQ(Rows("Fszb").size(), 1);
 }
 
+TEST_F(ImportTest, UsedRowsOfFormattedEmptyCellsGiveTheCountMessageWithZero) {
+  prompter.Answer(Button::Yes);
+  const ImportResult r = Import("Kmszb", FixturePath("handmade.xlsx"), "只有格式");
+  EXPECT_EQ(r.outcome, ImportOutcome::Imported);
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(prompter.last().text,
+            QStringLiteral("本次共导入0条数据！\n\n按［退出］按钮结束数据导入！"));
+  EXPECT_TRUE(Rows("Kmszb").isEmpty());
+}
+
 TEST_F(ImportTest, UnreadableWorkbookGivesTheErrorMessageNamingTheFile) {
   const QString path = TempPath(QStringLiteral("没有.xlsx"));
   EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::Failed);

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SampleWorkbook, ::testing::Values("sample.xlsx
 TEST(WorkbookReader, HandMadeXlsxInlineStringsBooleansFormulasAndRowsWithoutReferences) {
   const QString path = FixturePath(QStringLiteral("handmade.xlsx"));
   // The chart sheet has no cells and is not offered.
-  EXPECT_EQ(SheetNames(path), QStringList{"手写"});
+  EXPECT_EQ(SheetNames(path), (QStringList{"手写", "只有格式"}));
   const SheetCells s = WorkbookReader::Open(path)->ReadSheet(QStringLiteral("手写"));
   ASSERT_EQ(s.RowCount(), 2);
   ASSERT_EQ(s.columnCount, 3);
@@ -89,6 +89,8 @@ TEST(WorkbookReader, HandMadeXlsxInlineStringsBooleansFormulasAndRowsWithoutRefe
   EXPECT_EQ(s.rows[1][0].toDouble(), 3.5);
   EXPECT_EQ(s.rows[1][1].toString(), QStringLiteral("3.5x"));
   EXPECT_TRUE(s.rows[1][2].isNull());
+  // Formatted empty cells (Z2, B9) widen the used rows, not the cells kept.
+  EXPECT_EQ(s.usedRowCount, 9);
 }
 
 TEST(WorkbookReader, ReadsBackWhatTheWriterWrote) {
