@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "excel/workbook_reader.h"
+#include "mainwindow/main_window.h"
 #include "query/query_fixture.h"
 
 namespace kv::test {
@@ -254,6 +255,19 @@ TEST_F(QueryWindowTest, GridFollowsTheWindowSize) {
   QCoreApplication::processEvents();
   EXPECT_LT(w.DataGrid1->width(), wide);
   EXPECT_GT(w.DataGrid1->height(), 200);
+}
+
+TEST_F(QueryWindowTest, MainWindowEntryOpensTheQueryWindow) {
+  form1 main(*ctx_);
+  main.Entry(QStringLiteral("Dataquiry0"))->trigger();
+  QPointer<Form9> opened;
+  for (QWidget* t : QApplication::topLevelWidgets()) {
+    if (auto* f = qobject_cast<Form9*>(t)) opened = f;
+  }
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_TRUE(opened->isVisible());
+  EXPECT_TRUE(opened->testAttribute(Qt::WA_DeleteOnClose));
+  delete opened.data();
 }
 
 }  // namespace
