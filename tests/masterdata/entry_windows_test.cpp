@@ -317,9 +317,15 @@ TEST_F(ClassWindowTest, FindsNavigatesAndDeletes) {
   auto* combo1 = Get<QComboBox>(w, "Combo1");
   auto* combo2 = Get<QComboBox>(w, "Combo2");
   combo1->setCurrentText("一中");
-  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-  QApplication::sendEvent(combo2, &in);
+  QApplication::setActiveWindow(w);
+  QTest::mouseClick(combo2->lineEdit(), Qt::LeftButton);
+  EXPECT_TRUE(combo2->hasFocus());
   EXPECT_EQ(combo2->count(), 3);
+  // Picking from the combo's own list keeps the choice when the focus comes back.
+  combo2->showPopup();
+  QTest::keyClick(combo2->view(), Qt::Key_Down);
+  QTest::keyClick(combo2->view(), Qt::Key_Return);
+  EXPECT_EQ(combo2->currentText(), "1");
   combo2->setCurrentText("2");
   Click(w, "Command1");
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：1条。");
@@ -496,8 +502,8 @@ TEST_F(ScoreWindowTest, OpensWithTotalsAndFinds) {
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：2条。");
   auto* combo3 = Get<QComboBox>(w, "Combo3");
   Get<QComboBox>(w, "Combo2")->setCurrentText("1");
-  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-  QApplication::sendEvent(combo3, &in);
+  QApplication::setActiveWindow(w);
+  combo3->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(combo3->count(), 3);
   EXPECT_EQ(combo3->itemText(1), "王五");
 }
