@@ -12,7 +12,8 @@ int Users(CliContext& ctx, const QStringList& args) {
   }
   auto store = ctx.OpenStore();
   // Never the password hashes.
-  auto rs = store->Query(QStringLiteral("SELECT 用户ID, 用户名称, 用户类型, 密码保存 FROM Yhb ORDER BY rowid"));
+  auto rs = store->Query(
+      QStringLiteral("SELECT 用户ID, 用户名称, 用户类型, 密码保存 FROM Yhb ORDER BY rowid"));
   ctx.out << rs->Columns().join(QLatin1Char('\t')) << "\n";
   for (int r = 0; r < rs->RecordCount(); ++r) {
     QStringList cells;
@@ -49,11 +50,14 @@ int Passwd(CliContext& ctx, const QStringList& args) {
 }  // namespace
 
 void RegisterAccountCommands(CommandTable& table) {
-  table.insert(QStringLiteral("users"), {QStringLiteral("users"), QStringLiteral("列出用户（不含密码）"), Users});
+  table.insert(QStringLiteral("users"),
+               {QStringLiteral("users"), QStringLiteral("列出用户（不含密码）"), Users});
   table.insert(QStringLiteral("add-user"),
-               {QStringLiteral("add-user NAME TYPE"), QStringLiteral("添加用户，密码从标准输入读取"), AddUserCommand});
+               {QStringLiteral("add-user NAME TYPE"),
+                QStringLiteral("添加用户，密码从标准输入读取"), AddUserCommand});
   table.insert(QStringLiteral("passwd"),
-               {QStringLiteral("passwd NAME"), QStringLiteral("设置用户密码，新密码从标准输入读取"), Passwd});
+               {QStringLiteral("passwd NAME"), QStringLiteral("设置用户密码，新密码从标准输入读取"),
+                Passwd});
 }
 
 }  // namespace kv

@@ -51,13 +51,16 @@ int ResetCommand(CliContext& ctx, const QStringList& args) {
 }  // namespace
 
 void RegisterMaintenanceCommands(CommandTable& table) {
-  table.insert(QStringLiteral("backup"), {QStringLiteral("backup FILE"), QStringLiteral("把数据库备份到文件"), Backup});
+  table.insert(QStringLiteral("backup"),
+               {QStringLiteral("backup FILE"), QStringLiteral("把数据库备份到文件"), Backup});
   table.insert(QStringLiteral("restore"),
-               {QStringLiteral("restore FILE"), QStringLiteral("用备份文件还原数据库（先检查文件）"), Restore});
-  table.insert(QStringLiteral("compact"),
-               {QStringLiteral("compact FILE"), QStringLiteral("把压缩后的数据库副本写到文件"), Compact});
-  table.insert(QStringLiteral("reset"),
-               {QStringLiteral("reset --yes"), QStringLiteral("初始化：只留下空的基本表"), ResetCommand});
+               {QStringLiteral("restore FILE"),
+                QStringLiteral("用备份文件还原数据库（先检查文件）"), Restore});
+  table.insert(
+      QStringLiteral("compact"),
+      {QStringLiteral("compact FILE"), QStringLiteral("把压缩后的数据库副本写到文件"), Compact});
+  table.insert(QStringLiteral("reset"), {QStringLiteral("reset --yes"),
+                                         QStringLiteral("初始化：只留下空的基本表"), ResetCommand});
 }
 
 }  // namespace kv

@@ -24,7 +24,8 @@ frmAbout::frmAbout(AppContext& /*ctx*/, QWidget* parent)
   picIcon->setPixmap(QPixmap(QStringLiteral(":/icons/kevomar.png")));
   lblTitle = label(QStringLiteral("lblTitle"), QStringLiteral("应用程序标题：Kevomar V4.0"));
   lblVersion = label(QStringLiteral("lblVersion"), QStringLiteral("版本：V4.0"));
-  lblContact = label(QStringLiteral("lblContact"), QStringLiteral("使用中如有什么问题请与本人联系："));
+  lblContact =
+      label(QStringLiteral("lblContact"), QStringLiteral("使用中如有什么问题请与本人联系："));
   lblMaker = label(QStringLiteral("lblMaker"), QStringLiteral("Kevomar 开发组"));
   lblMail = label(QStringLiteral("lblMail"), QStringLiteral("请与本单位的系统管理员联系"));
   Line1 = new QFrame(this);

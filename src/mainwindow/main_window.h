@@ -83,18 +83,18 @@ class form1 : public QMainWindow {
   void OnExit();
 
   AppContext& ctx_;
-  QFrame* Line1;       // line under the menu
-  QFrame* Frame1;      // borderless white frame holding the labels and pictures
-  QLabel* Label1;      // "欢迎使用Kevomar！"
-  QLabel* Label2;      // note on the help menu
-  QLabel* Label3;      // note on Excel
-  QLabel* Label4;      // "1：系统初始化"
-  QLabel* Label5;      // "2：考试科目设置"
-  QLabel* Label6;      // "3：班级信息录入"
-  QLabel* Label7;      // "4：成绩录入"
-  QLabel* Label8;      // "5：统计分析"
-  QLabel* Label9;      // "退 出"
-  QLabel* Label10;     // bottom line
+  QFrame* Line1;          // line under the menu
+  QFrame* Frame1;         // borderless white frame holding the labels and pictures
+  QLabel* Label1;         // "欢迎使用Kevomar！"
+  QLabel* Label2;         // note on the help menu
+  QLabel* Label3;         // note on Excel
+  QLabel* Label4;         // "1：系统初始化"
+  QLabel* Label5;         // "2：考试科目设置"
+  QLabel* Label6;         // "3：班级信息录入"
+  QLabel* Label7;         // "4：成绩录入"
+  QLabel* Label8;         // "5：统计分析"
+  QLabel* Label9;         // "退 出"
+  QLabel* Label10;        // bottom line
   QToolButton* Picture1;  // initialise
   QToolButton* Picture2;  // subject setup
   QToolButton* Picture3;  // class information

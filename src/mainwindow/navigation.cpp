@@ -24,9 +24,9 @@ QString MainTitle(const QString& userName, const QString& userType) {
 }
 
 bool AskOpenSubjectSetup(Prompter& prompter) {
-  return prompter.AskYesNo(
-      QStringLiteral("你还没有设置科目！") + kTwoBreaks + QStringLiteral("是否打开科目设置窗口进一步查看并确定？"),
-      QStringLiteral("提示！"));
+  return prompter.AskYesNo(QStringLiteral("你还没有设置科目！") + kTwoBreaks +
+                               QStringLiteral("是否打开科目设置窗口进一步查看并确定？"),
+                           QStringLiteral("提示！"));
 }
 
 bool CanStartAnalysis(Session& session, Prompter& prompter) {
@@ -50,7 +50,8 @@ bool CanStartAnalysis(Session& session, Prompter& prompter) {
 
 bool CanStartQuery(Session& session, Prompter& prompter) {
   if (!session.LoadSubjects().empty()) return true;
-  prompter.Ask({QStringLiteral("没有数据可以查询！"), Message::Icon::None, Message::Buttons::Ok, {}});
+  prompter.Ask(
+      {QStringLiteral("没有数据可以查询！"), Message::Icon::None, Message::Buttons::Ok, {}});
   return false;
 }
 

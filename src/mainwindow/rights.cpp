@@ -7,9 +7,10 @@ QStringList DeniedEntries(const QString& userType) {
     return {QStringLiteral("usersetup"), QStringLiteral("Reset"), QStringLiteral("bakcopymdb")};
   }
   if (userType == QLatin1String("user")) {
-    return {QStringLiteral("usersetup"),  QStringLiteral("Kmsetup"), QStringLiteral("copymdb"),
-            QStringLiteral("bakcopymdb"), QStringLiteral("ysmdb"),   QStringLiteral("createexcel"),
-            QStringLiteral("Reset"),      QStringLiteral("inputdata"), QStringLiteral("dataanalysis")};
+    return {
+        QStringLiteral("usersetup"),  QStringLiteral("Kmsetup"),   QStringLiteral("copymdb"),
+        QStringLiteral("bakcopymdb"), QStringLiteral("ysmdb"),     QStringLiteral("createexcel"),
+        QStringLiteral("Reset"),      QStringLiteral("inputdata"), QStringLiteral("dataanalysis")};
   }
   return {};
 }

@@ -15,18 +15,17 @@ constexpr int kMaxName = 6;
 constexpr int kMaxPassword = 50;
 constexpr int kMaxType = 10;
 
-QString PasswordTooLong() {
-  return QStringLiteral("用户密码不能超过%1个字符！").arg(kMaxPassword);
-}
+QString PasswordTooLong() { return QStringLiteral("用户密码不能超过%1个字符！").arg(kMaxPassword); }
 
 }  // namespace
 
 bool EnsureDefaultAccount(Store& store, const QString& defaultPassword) {
   if (store.Scalar(QStringLiteral("SELECT count(*) FROM Yhb")).toLongLong() > 0) return false;
-  store.InsertRow(QStringLiteral("Yhb"),
-                  {QStringLiteral("用户ID"), QStringLiteral("用户名称"), QStringLiteral("用户密码"),
-                   QStringLiteral("用户类型")},
-                  {QStringLiteral("1"), kDefaultUserName, HashPassword(defaultPassword), kDefaultUserType});
+  store.InsertRow(
+      QStringLiteral("Yhb"),
+      {QStringLiteral("用户ID"), QStringLiteral("用户名称"), QStringLiteral("用户密码"),
+       QStringLiteral("用户类型")},
+      {QStringLiteral("1"), kDefaultUserName, HashPassword(defaultPassword), kDefaultUserType});
   return true;
 }
 
@@ -93,8 +92,8 @@ bool CanChangePassword(Store& store, const QString& userName, Prompter& prompter
 
 bool ChangePassword(Store& store, const QString& userName, const QString& oldPassword,
                     const QString& newPassword, const QString& confirm, Prompter& prompter) {
-  auto row = store.OpenTable(QStringLiteral("Yhb"), QStringLiteral("WHERE 用户名称 = ?1 ORDER BY rowid"),
-                             {userName});
+  auto row = store.OpenTable(QStringLiteral("Yhb"),
+                             QStringLiteral("WHERE 用户名称 = ?1 ORDER BY rowid"), {userName});
   row->MoveFirst();
   QString problem;
   if (oldPassword.isEmpty() || !row->HasCurrent() ||

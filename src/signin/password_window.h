@@ -22,16 +22,16 @@ class Form6 : public QWidget {
   void OnCommand1();
 
   AppContext& ctx_;
-  QLabel* Label4;          // "用户名："
-  QLineEdit* Text1;        // the signed-in user's name, disabled
-  QLabel* Label1;          // "旧密码："
-  QLineEdit* Text2;        // current password
-  QLabel* Label2;          // "新密码："
-  QLineEdit* Text3;        // new password
-  QLabel* Label3;          // "确　认："
-  QLineEdit* Text4;        // new password again
-  QPushButton* Command1;   // "确　定"
-  QPushButton* Command2;   // "取　消"
+  QLabel* Label4;         // "用户名："
+  QLineEdit* Text1;       // the signed-in user's name, disabled
+  QLabel* Label1;         // "旧密码："
+  QLineEdit* Text2;       // current password
+  QLabel* Label2;         // "新密码："
+  QLineEdit* Text3;       // new password
+  QLabel* Label3;         // "确　认："
+  QLineEdit* Text4;       // new password again
+  QPushButton* Command1;  // "确　定"
+  QPushButton* Command2;  // "取　消"
 };
 
 }  // namespace kv

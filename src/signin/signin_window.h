@@ -40,18 +40,18 @@ class Form0 : public QWidget {
   std::unique_ptr<SignIn> signIn_;
   bool maskShown_ = false;
 
-  QLabel* Picture1;          // banner
-  QLabel* Picture2;          // picture left of the inputs
-  QLabel* Label5;            // "用户名："
-  QComboBox* Combusername;   // user names of Yhb, typing allowed
-  QLabel* Label6;            // "密  码："
-  QLineEdit* txtPassword;    // password, shown as "*"
-  QCheckBox* Check1;         // "记住密码"
-  QPushButton* Command1;     // "确 定"
-  QPushButton* Command2;     // "退 出"
-  QLabel* Label2;            // default-account hint
-  QLabel* Label3;            // "您的尝试机会还有"
-  QLabel* Label4;            // attempts left + "次！"
+  QLabel* Picture1;         // banner
+  QLabel* Picture2;         // picture left of the inputs
+  QLabel* Label5;           // "用户名："
+  QComboBox* Combusername;  // user names of Yhb, typing allowed
+  QLabel* Label6;           // "密  码："
+  QLineEdit* txtPassword;   // password, shown as "*"
+  QCheckBox* Check1;        // "记住密码"
+  QPushButton* Command1;    // "确 定"
+  QPushButton* Command2;    // "退 出"
+  QLabel* Label2;           // default-account hint
+  QLabel* Label3;           // "您的尝试机会还有"
+  QLabel* Label4;           // attempts left + "次！"
 };
 
 }  // namespace kv

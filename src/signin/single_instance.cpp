@@ -14,7 +14,10 @@ SingleInstance::SingleInstance(const QString& folder)
 }
 
 void SingleInstance::RefuseSecondCopy(Prompter& prompter) {
-  prompter.Ask({QStringLiteral("程序已经运行，请不要重复运行！"), Message::Icon::None, Message::Buttons::Ok, {}});
+  prompter.Ask({QStringLiteral("程序已经运行，请不要重复运行！"),
+                Message::Icon::None,
+                Message::Buttons::Ok,
+                {}});
 }
 
 }  // namespace kv

@@ -29,17 +29,17 @@ class Form5 : public QWidget {
 
   AppContext& ctx_;
   RowSetPtr rs_;
-  DataGrid* DataGrid1;         // the accounts
-  QLabel* Label1;              // "用户名称："
-  QLineEdit* txtusername;      // new user name
-  QLabel* Label2;              // "用户密码："
-  QLineEdit* txtuserpass;      // new password, shown as typed
-  QLabel* Label3;              // "用户类型："
-  QComboBox* Combusertype;     // "sys", "admin", "user"; typing allowed
-  QPushButton* comdadduser;    // "添 加"
-  QPushButton* comddeluser;    // "删 除"
-  QPushButton* Command2;       // "帮助" (does nothing)
-  QPushButton* Command1;       // "确定": close
+  DataGrid* DataGrid1;       // the accounts
+  QLabel* Label1;            // "用户名称："
+  QLineEdit* txtusername;    // new user name
+  QLabel* Label2;            // "用户密码："
+  QLineEdit* txtuserpass;    // new password, shown as typed
+  QLabel* Label3;            // "用户类型："
+  QComboBox* Combusertype;   // "sys", "admin", "user"; typing allowed
+  QPushButton* comdadduser;  // "添 加"
+  QPushButton* comddeluser;  // "删 除"
+  QPushButton* Command2;     // "帮助" (does nothing)
+  QPushButton* Command1;     // "确定": close
 };
 
 }  // namespace kv

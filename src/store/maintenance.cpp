@@ -23,8 +23,8 @@ const QString kDoneTitle = QStringLiteral("提示！");
 // A fresh name in the folder of `target`, so the final rename stays on one file system.
 QString TempBeside(const QString& target) {
   const QFileInfo fi(target);
-  return fi.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp")
-                                       .arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+  return fi.absoluteDir().filePath(
+      QStringLiteral(".%1.%2.tmp").arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
 }
 
 // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
@@ -60,7 +60,8 @@ void WithStoreClosed(Store& store, F&& step) {
 void RefuseStoreItself(const Store& store, const QString& target) {
   if (SameFile(store.path(), target)) {
     throw StoreError(
-        QStringLiteral("不能把正在使用的数据库文件“%1”本身选作目标文件，请另选文件名！").arg(target));
+        QStringLiteral("不能把正在使用的数据库文件“%1”本身选作目标文件，请另选文件名！")
+            .arg(target));
   }
 }
 
@@ -73,7 +74,8 @@ bool ConfirmOverwrite(Prompter& prompter, const QString& target) {
 // The refusal of the store itself, shown before any question.
 bool TargetAllowed(const Store& store, Prompter& prompter, const QString& target) {
   if (!SameFile(store.path(), target)) return true;
-  prompter.Warn(QStringLiteral("不能把正在使用的数据库文件本身选作目标文件，请另选文件名！"), kHintTitle);
+  prompter.Warn(QStringLiteral("不能把正在使用的数据库文件本身选作目标文件，请另选文件名！"),
+                kHintTitle);
   return false;
 }
 
@@ -170,7 +172,8 @@ bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
       files.OpenFile(QStringLiteral("请选择源文件！"), QStringLiteral("data.dat"), kDatFilter);
   if (source.isEmpty()) return false;
   if (!IsStoreFile(source, session.store().key())) {
-    prompter.Warn(QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"), kHintTitle);
+    prompter.Warn(QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"),
+                  kHintTitle);
     return false;
   }
   RestoreStoreFrom(session.store(), source);

@@ -1,3 +1,5 @@
+#include "mainwindow/main_window.h"
+
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
@@ -5,7 +7,6 @@
 
 #include "mainwindow/about_window.h"
 #include "mainwindow/help_window.h"
-#include "mainwindow/main_window.h"
 #include "mainwindow/rights.h"
 #include "support/store_fixture.h"
 
@@ -73,26 +74,31 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
   for (QAction* a : w->menuBar()->actions()) {
     bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') + a->text();
   }
-  EXPECT_EQ(bar, QStringList({"setup=系统设置", "inputdata=数据录入", "dataanalysis=数据分析",
-                              "Dataquiry0=数据查询", "outputdata=数据输出", "help=帮助", "Exit=退出"}));
+  EXPECT_EQ(bar,
+            QStringList({"setup=系统设置", "inputdata=数据录入", "dataanalysis=数据分析",
+                         "Dataquiry0=数据查询", "outputdata=数据输出", "help=帮助", "Exit=退出"}));
   EXPECT_EQ(Layout(w->Menu("setup")),
             QStringList({"Reset=初始化", "-", "usersetup=用户管理", "editpass=用户密码修改", "-",
                          "copymdb=数据库备份", "bakcopymdb=数据库还原", "ysmdb=数据库压缩保存"}));
-  EXPECT_EQ(Layout(w->Menu("inputdata")),
-            QStringList({"[Kmsetup]科目设置", "createexcel=生成空表", "[classinf]班级信息", "[fenshu]考试成绩"}));
-  EXPECT_EQ(Layout(w->Menu("Kmsetup")), QStringList({"inputKmsetup=录入", "fromexcelKmsetup=从Excel导入"}));
-  EXPECT_EQ(Layout(w->Menu("classinf")), QStringList({"enter=录入\\修改", "cfromexcel=导入Excel数据"}));
-  EXPECT_EQ(Layout(w->Menu("fenshu")), QStringList({"fenshuenter=录入\\修改", "fromexcel=导入Excel数据"}));
+  EXPECT_EQ(Layout(w->Menu("inputdata")), QStringList({"[Kmsetup]科目设置", "createexcel=生成空表",
+                                                       "[classinf]班级信息", "[fenshu]考试成绩"}));
+  EXPECT_EQ(Layout(w->Menu("Kmsetup")),
+            QStringList({"inputKmsetup=录入", "fromexcelKmsetup=从Excel导入"}));
+  EXPECT_EQ(Layout(w->Menu("classinf")),
+            QStringList({"enter=录入\\修改", "cfromexcel=导入Excel数据"}));
+  EXPECT_EQ(Layout(w->Menu("fenshu")),
+            QStringList({"fenshuenter=录入\\修改", "fromexcel=导入Excel数据"}));
   EXPECT_EQ(Layout(w->Menu("outputdata")), QStringList({"[Tjjgtoexcel]手动导出统计结果到Excel", "-",
                                                         "Onekeyoutalltb=一键导出所有表"}));
-  EXPECT_EQ(Layout(w->Menu("Tjjgtoexcel")),
-            QStringList({"Kmsetuptoexcel=导出科目设置表到Excel", "Bjxxbtoexcel=导出班级信息表到Excel",
-                         "Fszbtoexcel=导出分数总表到Excel", "-", "Pllyftoexcel=导出片两率一分",
-                         "Xllyftoexcel=导出分校两率一分", "Bllyftoexcel=导出分班两率一分",
-                         "Jllyftoexcel=导出分教师两率一分", "-", "Xzfsjfbtoexcel=导出校总分生均分",
-                         "Bzfsjfbtoexcel=导出班总分生均分", "Zfmcbtoexcel=导出总分排名",
-                         "Fdrsbtoexcel=导出单科分数段人数", "Dkpmtoexcel=导出单科排名", "-",
-                         "Bfdrsbtoexcel=导出班总分分段人数表", "Xzffdrstoexcel=导出校总分分段人数表"}));
+  EXPECT_EQ(
+      Layout(w->Menu("Tjjgtoexcel")),
+      QStringList({"Kmsetuptoexcel=导出科目设置表到Excel", "Bjxxbtoexcel=导出班级信息表到Excel",
+                   "Fszbtoexcel=导出分数总表到Excel", "-", "Pllyftoexcel=导出片两率一分",
+                   "Xllyftoexcel=导出分校两率一分", "Bllyftoexcel=导出分班两率一分",
+                   "Jllyftoexcel=导出分教师两率一分", "-", "Xzfsjfbtoexcel=导出校总分生均分",
+                   "Bzfsjfbtoexcel=导出班总分生均分", "Zfmcbtoexcel=导出总分排名",
+                   "Fdrsbtoexcel=导出单科分数段人数", "Dkpmtoexcel=导出单科排名", "-",
+                   "Bfdrsbtoexcel=导出班总分分段人数表", "Xzffdrstoexcel=导出校总分分段人数表"}));
   EXPECT_EQ(Layout(w->Menu("help")), QStringList({"usehelp=使用帮助", "about=关于"}));
 }
 
@@ -115,9 +121,10 @@ TEST_F(MainWindowTest, TitleCaptionsAndBottomLine) {
     ASSERT_NE(l, nullptr) << name.toStdString();
     EXPECT_EQ(l->text(), text) << name.toStdString();
   }
-  const QList<QPair<QString, QString>> tips = {{"Picture1", "1：系统初始化"}, {"Picture2", "2：考试科目设置"},
-                                               {"Picture3", "3：班级信息录入"}, {"Picture4", "4：成绩录入"},
-                                               {"Picture5", "5：统计分析"},   {"Picture7", "退出"}};
+  const QList<QPair<QString, QString>> tips = {
+      {"Picture1", "1：系统初始化"},   {"Picture2", "2：考试科目设置"},
+      {"Picture3", "3：班级信息录入"}, {"Picture4", "4：成绩录入"},
+      {"Picture5", "5：统计分析"},     {"Picture7", "退出"}};
   for (const auto& [name, tip] : tips) {
     auto* p = w->findChild<QToolButton*>(name);
     ASSERT_NE(p, nullptr) << name.toStdString();
@@ -139,10 +146,11 @@ TEST_F(MainWindowTest, ClicksOnBackgroundAndFrameClearTheWelcomeTexts) {
 
 // Every right of the table, over the three known types and two others.
 TEST_F(MainWindowTest, RightsTable) {
-  const QStringList entries = {"Reset",   "usersetup", "editpass",    "copymdb",      "bakcopymdb",
-                               "ysmdb",   "inputdata", "Kmsetup",     "createexcel",  "dataanalysis",
-                               "Dataquiry0", "outputdata", "help",    "usehelp",      "about",
-                               "Exit",    "inputKmsetup", "enter",    "fenshuenter",  "Onekeyoutalltb"};
+  const QStringList entries = {"Reset",        "usersetup",    "editpass",    "copymdb",
+                               "bakcopymdb",   "ysmdb",        "inputdata",   "Kmsetup",
+                               "createexcel",  "dataanalysis", "Dataquiry0",  "outputdata",
+                               "help",         "usehelp",      "about",       "Exit",
+                               "inputKmsetup", "enter",        "fenshuenter", "Onekeyoutalltb"};
   // One column per type: "1" usable, "0" greyed.
   const QList<QPair<QString, QString>> cases = {
       {"sys", "11111111111111111111"},   {"admin", "00110111111111111111"},
@@ -163,13 +171,15 @@ TEST_F(MainWindowTest, DeniedPicturesSayNoRight) {
     QString pictures;  // which of Picture1..5 answer "没有操作权限！"
   };
   const QList<Case> cases = {{"user", "12345"}, {"admin", "1"}, {"Admin", ""}, {"guest", ""}};
-  const Message denied{QStringLiteral("没有操作权限！"), Icon::Question, Buttons::Ok, QStringLiteral("提示信息")};
+  const Message denied{QStringLiteral("没有操作权限！"), Icon::Question, Buttons::Ok,
+                       QStringLiteral("提示信息")};
   for (const Case& c : cases) {
     form1* w = Open(QStringLiteral("u"), c.type);
     for (int i = 1; i <= 5; ++i) {
       if (!c.pictures.contains(QString::number(i))) continue;
       prompter.Clear();
-      QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("Picture%1").arg(i)), Qt::LeftButton);
+      QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("Picture%1").arg(i)),
+                        Qt::LeftButton);
       ASSERT_EQ(prompter.messages.size(), 1) << c.type.toStdString() << " Picture" << i;
       EXPECT_EQ(prompter.last(), denied);
     }
@@ -180,8 +190,9 @@ TEST_F(MainWindowTest, DeniedPicturesSayNoRight) {
 
 TEST_F(MainWindowTest, ClassEntryWithoutSubjectsOffersTheSubjectSetup) {
   form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
-  const Message ask{QStringLiteral("你还没有设置科目！\r\n\r\n是否打开科目设置窗口进一步查看并确定？"),
-                    Icon::Question, Buttons::YesNo, QStringLiteral("提示！")};
+  const Message ask{
+      QStringLiteral("你还没有设置科目！\r\n\r\n是否打开科目设置窗口进一步查看并确定？"),
+      Icon::Question, Buttons::YesNo, QStringLiteral("提示！")};
   for (const char* entry : {"enter", "fenshuenter", "cfromexcel", "fromexcel"}) {
     prompter.Clear();
     w->Entry(entry)->trigger();
@@ -205,16 +216,19 @@ TEST_F(MainWindowTest, AnalysisAndQueryGuards) {
     prompter.Clear();
     w->Entry("dataanalysis")->trigger();
     ASSERT_EQ(prompter.messages.size(), 1) << text.toStdString();
-    EXPECT_EQ(prompter.last(), (Message{text, Icon::Information, Buttons::Ok, QStringLiteral("提示！")}));
+    EXPECT_EQ(prompter.last(),
+              (Message{text, Icon::Information, Buttons::Ok, QStringLiteral("提示！")}));
   };
   analysis(QStringLiteral("目前没有任何科目！\r\n\r\n请先录入科目！"));
   prompter.Clear();
   w->Entry("Dataquiry0")->trigger();
   ASSERT_EQ(prompter.messages.size(), 1);
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("没有数据可以查询！"), Icon::None, Buttons::Ok, {}}));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("没有数据可以查询！"), Icon::None, Buttons::Ok, {}}));
 
   // Subjects imported but never committed: no Bjxxb yet, answered as an empty one.
-  Fill("Kmszb", {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"}, {{1, "语文", 120, 96, 72}});
+  Fill("Kmszb", {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"},
+       {{1, "语文", 120, 96, 72}});
   analysis(QStringLiteral("目前没有任何班级信息！\r\n\r\n请录入相关数据然后再分析！"));
   CommitSubjects({{QStringLiteral("语文"), 120}});
   analysis(QStringLiteral("目前没有任何班级信息！\r\n\r\n请录入相关数据然后再分析！"));
@@ -274,7 +288,8 @@ TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
   auto* help = w->findChild<HelpWindow*>();
   ASSERT_NE(help, nullptr);
   const QString page = help->browser()->toPlainText();
-  for (const char* part : {"1：系统初始化", "5：统计分析", "Excel 导入格式", "及格率", "单科分数段人数"}) {
+  for (const char* part :
+       {"1：系统初始化", "5：统计分析", "Excel 导入格式", "及格率", "单科分数段人数"}) {
     EXPECT_TRUE(page.contains(QString::fromUtf8(part))) << part;
   }
 }

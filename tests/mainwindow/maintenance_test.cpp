@@ -1,9 +1,10 @@
+#include "store/maintenance.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTest>
 
 #include "mainwindow/main_window.h"
-#include "store/maintenance.h"
 #include "store/schema.h"
 #include "support/store_fixture.h"
 
@@ -33,7 +34,8 @@ class MaintenanceTest : public StoreFixture {
   void FillSome() {
     CommitSubjects({{QStringLiteral("语文"), 120}, {QStringLiteral("数学"), 150}});
     Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数"}, {{"1", "一中", "1", 50, 49}});
-    Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"}, {{"一中", "1", "001", "张三", 99.5, 120}});
+    Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"},
+         {{"一中", "1", "001", "张三", 99.5, 120}});
     Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "lk01", "x", "sys"}});
   }
   static QByteArray Bytes(const QString& path) {
@@ -53,8 +55,9 @@ TEST_F(MaintenanceTest, ResetAnsweredNoChangesNothing) {
   prompter.Answer(Button::No);
   Trigger("Reset");
   ASSERT_EQ(prompter.messages.size(), 1);
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"),
-                                      Icon::Question, Buttons::YesNo, QStringLiteral("温馨提示")}));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"),
+                     Icon::Question, Buttons::YesNo, QStringLiteral("温馨提示")}));
   EXPECT_TRUE(store().TableExists(QStringLiteral("Fszb")));
   EXPECT_EQ(Rows("Fszb").size(), 1);
 }
@@ -110,8 +113,8 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("old");
   f.close();
-  const Message ask{target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), Icon::Question, Buttons::YesNo,
-                    QStringLiteral("温馨提示")};
+  const Message ask{target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), Icon::Question,
+                    Buttons::YesNo, QStringLiteral("温馨提示")};
   prompter.Clear();
   chooser.Give(target);
   prompter.Answer(Button::No);
@@ -130,8 +133,9 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
 TEST_F(MaintenanceTest, StoreItselfIsRefusedAsTarget) {
   FillSome();
   const QByteArray before = Bytes(StorePath());
-  const Message refused{QStringLiteral("不能把正在使用的数据库文件本身选作目标文件，请另选文件名！"), Icon::Warning,
-                        Buttons::Ok, QStringLiteral("温馨提示")};
+  const Message refused{
+      QStringLiteral("不能把正在使用的数据库文件本身选作目标文件，请另选文件名！"), Icon::Warning,
+      Buttons::Ok, QStringLiteral("温馨提示")};
   // Also when named through another spelling of the same path.
   for (const QString& target : {StorePath(), dir_.path() + QStringLiteral("/./data.dat")}) {
     for (const char* entry : {"copymdb", "ysmdb"}) {
@@ -176,7 +180,8 @@ TEST_F(MaintenanceTest, CompactedCopyHoldsTheSameTablesAndRows) {
               store().Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QuoteName(t))))
         << t.toStdString();
   }
-  EXPECT_EQ(copy->Scalar(QStringLiteral("SELECT 姓名 FROM Fszb")).toString(), QStringLiteral("张三"));
+  EXPECT_EQ(copy->Scalar(QStringLiteral("SELECT 姓名 FROM Fszb")).toString(),
+            QStringLiteral("张三"));
 
   // Over an existing file, after the question.
   copy.reset();
@@ -221,8 +226,9 @@ TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotOurStore) {
   CreateBaseTables(*CreateStore(otherKey, QStringLiteral("another")));
   const QString noTables = TempPath("no_tables.dat");
   CreateStore(noTables, kTestKey);
-  const Message refused{QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"), Icon::Warning,
-                        Buttons::Ok, QStringLiteral("温馨提示")};
+  const Message refused{
+      QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"), Icon::Warning,
+      Buttons::Ok, QStringLiteral("温馨提示")};
   for (const QString& source : {junk, otherKey, noTables, TempPath("missing.dat")}) {
     prompter.Clear();
     chooser.Give(source);

@@ -68,10 +68,13 @@ TEST_F(AccountsWindowTest, UserListHidesIdAndPassword) {
   EXPECT_EQ(grid->DisplayedRows().size(), 1);
   EXPECT_EQ(Get<QComboBox>("Combusertype")->currentText(), QStringLiteral("user"));
   QStringList types;
-  for (int i = 0; i < Get<QComboBox>("Combusertype")->count(); ++i) types << Get<QComboBox>("Combusertype")->itemText(i);
+  for (int i = 0; i < Get<QComboBox>("Combusertype")->count(); ++i)
+    types << Get<QComboBox>("Combusertype")->itemText(i);
   EXPECT_EQ(types, QStringList({"sys", "admin", "user"}));
-  const QList<QPair<const char*, QString>> buttons = {
-      {"comdadduser", "添 加"}, {"comddeluser", "删 除"}, {"Command2", "帮助"}, {"Command1", "确定"}};
+  const QList<QPair<const char*, QString>> buttons = {{"comdadduser", "添 加"},
+                                                      {"comddeluser", "删 除"},
+                                                      {"Command2", "帮助"},
+                                                      {"Command1", "确定"}};
   for (const auto& [name, text] : buttons) EXPECT_EQ(Get<QPushButton>(name)->text(), text);
   EXPECT_TRUE(Get<QPushButton>("comddeluser")->isEnabled());
 }
@@ -123,11 +126,13 @@ TEST_F(AccountsWindowTest, AddChecksItsInputs) {
 }
 
 TEST_F(AccountsWindowTest, DeleteAsksAndDoesNothingWithoutARow) {
-  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "admin", "h1", "sys"}, {"2", "lk01", "h2", "user"}});
+  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
+       {{"1", "admin", "h1", "sys"}, {"2", "lk01", "h2", "user"}});
   Open<Form5>();
   auto rs = Get<DataGrid>("DataGrid1")->rowSet();
   rs->SetPosition(1);
-  const Message ask{QStringLiteral("你确定要删除此用户吗？"), Icon::Information, Buttons::YesNo, QStringLiteral("提示！")};
+  const Message ask{QStringLiteral("你确定要删除此用户吗？"), Icon::Information, Buttons::YesNo,
+                    QStringLiteral("提示！")};
   prompter.Answer(Button::No);
   Click("comddeluser");
   EXPECT_EQ(prompter.messages, QList<Message>{ask});
@@ -167,7 +172,8 @@ TEST_F(AccountsWindowTest, PasswordWindowRefusesWithoutAUserRow) {
   };
   for (const Case& c : cases) {
     store().Exec("DELETE FROM Yhb");
-    if (c.accounts) Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "admin", "h", "sys"}});
+    if (c.accounts)
+      Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "admin", "h", "sys"}});
     session().curUserName = c.user;
     prompter.Clear();
     Open<Form6>();
@@ -178,7 +184,8 @@ TEST_F(AccountsWindowTest, PasswordWindowRefusesWithoutAUserRow) {
 }
 
 TEST_F(AccountsWindowTest, PasswordChangeOutcomes) {
-  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "admin", HashPassword("old"), "sys"}});
+  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
+       {{"1", "admin", HashPassword("old"), "sys"}});
   session().curUserName = QStringLiteral("admin");
   Open<Form6>();
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户密码修改"));
@@ -208,7 +215,8 @@ TEST_F(AccountsWindowTest, PasswordChangeOutcomes) {
   Get<QLineEdit>("Text4")->setText("new");
   Click("Command1");
   EXPECT_EQ(prompter.messages,
-            QList<Message>{(Message{QStringLiteral("密码修改成功！"), Icon::Information, Buttons::Ok, QStringLiteral("恭喜！")})});
+            QList<Message>{(Message{QStringLiteral("密码修改成功！"), Icon::Information,
+                                    Buttons::Ok, QStringLiteral("恭喜！")})});
   EXPECT_TRUE(Closed());
   EXPECT_TRUE(VerifyPassword(QStringLiteral("new"), Rows("Yhb")[0][2]));
 }
@@ -218,8 +226,10 @@ TEST_F(AccountsWindowTest, CancelClosesWithoutChange) {
   session().curUserName = QStringLiteral("admin");
   Open<Form6>();
   EXPECT_TRUE(prompter.messages.isEmpty());
-  const QList<QPair<const char*, QString>> labels = {
-      {"Label4", "用户名："}, {"Label1", "旧密码："}, {"Label2", "新密码："}, {"Label3", "确　认："}};
+  const QList<QPair<const char*, QString>> labels = {{"Label4", "用户名："},
+                                                     {"Label1", "旧密码："},
+                                                     {"Label2", "新密码："},
+                                                     {"Label3", "确　认："}};
   for (const auto& [name, text] : labels) EXPECT_EQ(Get<QLabel>(name)->text(), text);
   EXPECT_EQ(Get<QPushButton>("Command1")->text(), QStringLiteral("确　定"));
   EXPECT_EQ(Get<QPushButton>("Command2")->text(), QStringLiteral("取　消"));

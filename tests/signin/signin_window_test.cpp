@@ -1,3 +1,5 @@
+#include "signin/signin_window.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +10,6 @@
 
 #include "signin/accounts.h"
 #include "signin/signin.h"
-#include "signin/signin_window.h"
 #include "signin/single_instance.h"
 #include "store/password.h"
 #include "store/schema.h"
@@ -20,7 +21,8 @@ namespace {
 using Icon = Message::Icon;
 using Buttons = Message::Buttons;
 
-const Message kWrong{QStringLiteral("用户名或密码错！"), Icon::Information, Buttons::Ok, QStringLiteral("对不起！")};
+const Message kWrong{QStringLiteral("用户名或密码错！"), Icon::Information, Buttons::Ok,
+                     QStringLiteral("对不起！")};
 const Message kEmpty{QStringLiteral("用户名或密码不能为空！"), Icon::Information, Buttons::Ok,
                      QStringLiteral("对不起！")};
 const QString kFirstHint = QStringLiteral("默认用户名：admin  密码：pelto 你应该修改默认密码。");
@@ -36,7 +38,8 @@ class SignInWindowTest : public StoreFixture {
   }
   Form0* Open() {
     signedIn_ = 0;
-    form_ = new Form0(*ctx_, QStringLiteral("pelto"), TempPath("kevomar.ini"), [this] { ++signedIn_; });
+    form_ =
+        new Form0(*ctx_, QStringLiteral("pelto"), TempPath("kevomar.ini"), [this] { ++signedIn_; });
     form_->show();
     return form_;
   }
@@ -61,7 +64,9 @@ class SignInWindowTest : public StoreFixture {
   }
   void Click() { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); }
   QString Flag(const QString& name) {
-    return store().Scalar(QStringLiteral("SELECT 密码保存 FROM Yhb WHERE 用户名称 = ?1"), {name}).toString();
+    return store()
+        .Scalar(QStringLiteral("SELECT 密码保存 FROM Yhb WHERE 用户名称 = ?1"), {name})
+        .toString();
   }
   bool Closed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -118,7 +123,8 @@ TEST_F(SignInWindowTest, FirstStartWritesTheDefaultAccountAndShowsTheHint) {
 }
 
 TEST_F(SignInWindowTest, NoHintOnceAdminHasAnotherPassword) {
-  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "admin", HashPassword("secret"), "sys"}});
+  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
+       {{"1", "admin", HashPassword("secret"), "sys"}});
   Open();
   EXPECT_FALSE(Get<QLabel>("Label2")->isVisible());
   // And signing in with the default password fails.
@@ -187,8 +193,10 @@ TEST_F(SignInWindowTest, RememberFlagIsWrittenForEveryAttempt) {
     QString adminFlag;
   };
   // A wrong password and an unknown name write the flag too (the latter changes no row).
-  const QList<Case> cases = {{"admin", "wrong", true, "1"}, {"admin", "wrong", false, "0"},
-                             {"nobody", "x", true, "0"},    {"admin", "wrong", true, "1"}};
+  const QList<Case> cases = {{"admin", "wrong", true, "1"},
+                             {"admin", "wrong", false, "0"},
+                             {"nobody", "x", true, "0"},
+                             {"admin", "wrong", true, "1"}};
   for (const Case& c : cases) {
     Get<QCheckBox>("Check1")->setChecked(c.tick);
     Type(c.name, c.password);
@@ -269,8 +277,11 @@ TEST(SingleInstanceTest, SecondCopyIsRefusedUntilTheFirstEnds) {
   EXPECT_TRUE(SingleInstance(dir.path()).IsFirst());
   ScriptedPrompter prompter;
   SingleInstance::RefuseSecondCopy(prompter);
-  EXPECT_EQ(prompter.messages, QList<Message>{(Message{QStringLiteral("程序已经运行，请不要重复运行！"),
-                                                       Message::Icon::None, Message::Buttons::Ok, {}})});
+  EXPECT_EQ(prompter.messages,
+            QList<Message>{(Message{QStringLiteral("程序已经运行，请不要重复运行！"),
+                                    Message::Icon::None,
+                                    Message::Buttons::Ok,
+                                    {}})});
 }
 
 }  // namespace
