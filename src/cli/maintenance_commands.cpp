@@ -20,8 +20,8 @@ int Restore(CliContext& ctx, const QStringList& args) {
     ctx.err << "用法 / usage: restore FILE\n";
     return 2;
   }
-  auto store = ctx.OpenStore();
-  RestoreStoreFrom(*store, args[0]);
+  // The store itself is not opened: a restore is what helps when it no longer opens.
+  RestoreStoreFile(ctx.storePath, ctx.key, args[0]);
   ctx.out << "数据库恢复成功！\n";
   return 0;
 }

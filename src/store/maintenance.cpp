@@ -122,13 +122,17 @@ void CopyStoreTo(Store& store, const QString& target) {
   WithStoreClosed(store, [&] { CopyFileOver(store.path(), target); });
 }
 
-void RestoreStoreFrom(Store& store, const QString& source) {
-  if (!IsStoreFile(source, store.key())) {
+void RestoreStoreFile(const QString& storePath, const QString& key, const QString& source) {
+  if (!IsStoreFile(source, key)) {
     throw StoreError(
         QStringLiteral("文件“%1”不是本系统的数据库文件（或密码不符），不能用它还原！").arg(source));
   }
-  if (SameFile(store.path(), source)) return;
-  WithStoreClosed(store, [&] { CopyFileOver(source, store.path()); });
+  if (SameFile(storePath, source)) return;
+  CopyFileOver(source, storePath);
+}
+
+void RestoreStoreFrom(Store& store, const QString& source) {
+  WithStoreClosed(store, [&] { RestoreStoreFile(store.path(), store.key(), source); });
 }
 
 void CompactStoreTo(Store& store, const QString& target) {

@@ -30,6 +30,8 @@ bool CompactStore(Session& session, Prompter& prompter, FileChooser& files);
 void ResetStoreFile(Store& store);
 void CopyStoreTo(Store& store, const QString& target);
 void RestoreStoreFrom(Store& store, const QString& source);
+// The same for a store file that is not open (also one that no longer opens at all).
+void RestoreStoreFile(const QString& storePath, const QString& key, const QString& source);
 void CompactStoreTo(Store& store, const QString& target);
 
 // True when `a` and `b` name the same file (also when neither exists yet).

@@ -69,6 +69,14 @@ TEST_F(AccountMaintenanceCli, BackupRestoreCompactReset) {
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(Run({"users"}).out.contains("admin"));
 
+  // A store that no longer opens can still be restored.
+  ASSERT_TRUE(QFile::remove(store_));
+  ASSERT_TRUE(QFile::copy(junk, store_));
+  EXPECT_EQ(Run({"users"}).code, 1);
+  r = Run({"restore", backup});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(Run({"users"}).out.contains("admin"));
+
   const QString compact = dir_.filePath("Data.dat");
   r = Run({"compact", compact});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
