@@ -20,7 +20,7 @@ QComboBox* MakeCombo(const QString& name, QWidget* parent) {
   // Every box takes typed text as well as a pick; typed text is never added to the list.
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
-  combo->setMinimumContentsLength(10);
+  combo->setMinimumContentsLength(8);
   return combo;
 }
 
@@ -42,9 +42,10 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   Combo1 = MakeCombo(QStringLiteral("Combo1"), Frame2);
   Combo4 = MakeCombo(QStringLiteral("Combo4"), Frame2);
   Command10 = MakeButton(QStringLiteral("Command10"), QStringLiteral("查 询"), Frame2);
+  // The item boxes hold the longest texts and get the most room.
   auto* left = new QHBoxLayout(Frame2);
   left->addWidget(Combo1, 1);
-  left->addWidget(Combo4, 1);
+  left->addWidget(Combo4, 2);
   left->addWidget(Command10);
 
   Frame1 = new QGroupBox(QStringLiteral("学校班级个人查询"), this);
@@ -56,7 +57,7 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   auto* right = new QHBoxLayout(Frame1);
   right->addWidget(Combo2, 1);
   right->addWidget(Combo3, 1);
-  right->addWidget(Combo5, 1);
+  right->addWidget(Combo5, 2);
   right->addWidget(Command4);
 
   DataGrid1 = new DataGrid(this);
@@ -67,8 +68,8 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   Command8 = MakeButton(QStringLiteral("Command8"), QStringLiteral("退 出"), this);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(Frame2, 1);
-  top->addWidget(Frame1, 1);
+  top->addWidget(Frame2, 3);
+  top->addWidget(Frame1, 4);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
   bottom->addWidget(Command5);
