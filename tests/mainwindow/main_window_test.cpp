@@ -203,6 +203,20 @@ TEST_F(MainWindowTest, ClassEntryWithoutSubjectsOffersTheSubjectSetup) {
   QTest::mouseClick(w->findChild<QToolButton*>("Picture3"), Qt::LeftButton);
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(), ask);
+  // Yes opens the subject setup, not modal; its own entry and picture open it modal.
+  prompter.Clear();
+  prompter.Answer(Button::Yes);
+  w->Entry("enter")->trigger();
+  auto* form2 = w->findChild<QWidget*>("Form2");
+  ASSERT_NE(form2, nullptr);
+  EXPECT_TRUE(form2->isVisible());
+  EXPECT_EQ(form2->windowModality(), Qt::NonModal);
+  delete form2;
+  QTest::mouseClick(w->findChild<QToolButton*>("Picture2"), Qt::LeftButton);
+  form2 = w->findChild<QWidget*>("Form2");
+  ASSERT_NE(form2, nullptr);
+  EXPECT_NE(form2->windowModality(), Qt::NonModal);
+  delete form2;
   // With the subject tables built, the entries ask nothing.
   CommitSubjects({{QStringLiteral("语文"), 120}});
   prompter.Clear();
