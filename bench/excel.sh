@@ -20,11 +20,11 @@ fulls=(150 150 150 100 100 100 100 100 100)
 for i in "${!names[@]}"; do run subjects add "${names[$i]}" "${fulls[$i]}" > /dev/null; done
 run subjects commit > /dev/null
 run import Bjxxb "$work/exam.xlsx" --sheet 班级信息表 | grep 本次共导入
-/usr/bin/time -f "import 分数录入表 (50,000 rows): %e s wall, peak memory %M KB" \
+/usr/bin/time -f "import 分数录入表 (50,000 rows): %e s wall, %U s processor, peak memory %M KB" \
   "$cli" --store "$work/data.dat" --key vorbintu import Fszb "$work/exam.xlsx" --sheet 分数录入表 | grep 本次共导入
 run bands coefficients 100 90 80 70 60 > /dev/null
 run bands totals 900 800 700 600 500 400 300 > /dev/null
 run analyse --basis 参评人数 --all > /dev/null
-/usr/bin/time -f "export-all (seven workbooks): %e s wall, peak memory %M KB" \
+/usr/bin/time -f "export-all (seven workbooks): %e s wall, %U s processor, peak memory %M KB" \
   "$cli" --store "$work/data.dat" --key vorbintu export-all "$work/out" | sed "s|$work/||"
 du -sh "$work/out" | awk '{print "exported: " $1}'
