@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -69,6 +70,15 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   EXPECT_EQ(Rows("Fszb").size(), 4);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form_.isNull());
+  // The score window takes its place.
+  QWidget* next = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (QString::fromLatin1(w->metaObject()->className()) == QLatin1String("kv::Form10") &&
+        w->isVisible())
+      next = w;
+  }
+  ASSERT_NE(next, nullptr);
+  delete next;
 }
 
 TEST_F(ImportWindowTest, RejectedCellKeepsTheWindowOpenWithTheBarAtZero) {
