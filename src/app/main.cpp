@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   }
 
   kv::AppContext ctx{*session, prompter, files, opener};
-  auto* signIn = new kv::Form0(ctx, settings.defaultPassword, kv::StoreSettings::FileBeside(path),
+  auto* signIn = new kv::Form0(ctx, settings.defaultPassword, kv::RememberFile(path),
                                [&ctx] { (new kv::form1(ctx))->show(); });
   signIn->show();
   return app.exec();

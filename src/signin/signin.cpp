@@ -1,6 +1,7 @@
 #include "signin/signin.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -22,6 +23,10 @@ QString RememberKey(const QString& name) {
 }
 
 }  // namespace
+
+QString RememberFile(const QString& storePath) {
+  return QFileInfo(storePath).absoluteDir().filePath(QStringLiteral("kevomar_remember.ini"));
+}
 
 std::unique_ptr<Store> OpenOrCreateStore(const QString& path, const QString& key) {
   if (QFileInfo::exists(path)) return Store::Open(path, key);

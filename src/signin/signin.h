@@ -10,6 +10,10 @@ namespace kv {
 class Prompter;
 class Store;
 
+// The file beside the store that holds remembered sign-ins; kept apart from kevomar.ini so that
+// writing it never rewrites the user's own settings file.
+QString RememberFile(const QString& storePath);
+
 // Start-up: opens the store at `path`, or creates it with the base tables when no file or
 // folder of that name exists. Throws StoreError.
 std::unique_ptr<Store> OpenOrCreateStore(const QString& path, const QString& key);
@@ -18,7 +22,7 @@ std::unique_ptr<Store> OpenOrCreateStore(const QString& path, const QString& key
 //
 // Remembered sign-in: no password is ever stored or shown. Yhb.密码保存 holds the remember flag,
 // written for every attempt as before. A successful sign-in with "记住密码" ticked also writes a
-// proof into the settings file beside the store (section "remembered"): a SHA-256 digest of the
+// proof into RememberFile() beside the store (section "remembered"): a SHA-256 digest of the
 // store key, the user name and the user's current password hash. Picking a name whose flag is 1
 // and whose proof matches shows a mask in the password box; signing in with the untouched mask
 // signs that user in. A changed password (new hash) or a cleared tick ends the remembering, and
@@ -27,8 +31,7 @@ class SignIn {
  public:
   enum class Result { Empty, Wrong, Success, Exhausted };
 
-  // Writes the default account into an empty Yhb and reads every row (`rememberFile` is the
-  // settings file beside the store).
+  // Writes the default account into an empty Yhb and reads every row.
   SignIn(Store& store, const QString& defaultPassword, const QString& rememberFile);
 
   // The default-account hint, empty when admin no longer has the default password.

@@ -20,7 +20,7 @@ namespace kv {
 class Form0 : public QWidget {
   Q_OBJECT
  public:
-  // `rememberFile`: the settings file beside the store that holds remembered sign-ins.
+  // `rememberFile`: where remembered sign-ins are kept (RememberFile beside the store).
   Form0(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
         std::function<void()> onSignedIn, QWidget* parent = nullptr);
 

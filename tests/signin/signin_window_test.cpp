@@ -38,8 +38,8 @@ class SignInWindowTest : public StoreFixture {
   }
   Form0* Open() {
     signedIn_ = 0;
-    form_ =
-        new Form0(*ctx_, QStringLiteral("pelto"), TempPath("kevomar.ini"), [this] { ++signedIn_; });
+    form_ = new Form0(*ctx_, QStringLiteral("pelto"), RememberFile(StorePath()),
+                      [this] { ++signedIn_; });
     form_->show();
     return form_;
   }
@@ -218,7 +218,7 @@ TEST_F(SignInWindowTest, RememberedUserSignsInWithTheMask) {
   ASSERT_EQ(signedIn_, 1);
   EXPECT_EQ(Flag("admin"), QStringLiteral("1"));
   // The settings file holds no password.
-  QFile ini(TempPath("kevomar.ini"));
+  QFile ini(RememberFile(StorePath()));
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   EXPECT_FALSE(ini.readAll().contains("pelto"));
 
