@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "analysis/analysis_window.h"
 #include "excel/exports.h"
 #include "excel/import_window.h"
 #include "mainwindow/about_window.h"
@@ -362,6 +363,7 @@ void form1::OnDataanalysis() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartAnalysis(ctx_.session, ctx_.prompter); });
   if (!ok) return;
+  (new Form8(ctx_))->show();
 }
 
 void form1::OnDataquiry0() {
