@@ -21,5 +21,5 @@ c++ -O2 -std=c++20 -fPIC bench/make_exam.cpp -o "$work/make_exam" -Isrc \
 "$cli" --store "$store" --key vorbintu bands totals 900 800 700 600 500 400 300 > /dev/null
 for basis in 参评人数; do
   /usr/bin/time -f "analyse --all: %e s wall, peak memory %M KB" \
-    "$cli" --store "$store" --key vorbintu analyse --basis "$basis" --all | grep -E ' ms$|合计'
+    "$cli" --store "$store" --key vorbintu analyse --basis "$basis" --all | grep -E 'cpu'
 done
