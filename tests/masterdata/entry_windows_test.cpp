@@ -508,6 +508,22 @@ TEST_F(ScoreWindowTest, OpensWithTotalsAndFinds) {
   EXPECT_EQ(combo3->itemText(1), "王五");
 }
 
+TEST_F(ScoreWindowTest, EachWindowKeepsItsOwnRows) {
+  auto* classes = Show<Form3>();
+  Grid(classes)->view()->setCurrentIndex(Grid(classes)->view()->model()->index(2, 0));
+  auto* scores = Show<Form10>();
+  Get<QComboBox>(scores, "Combo1")->setCurrentText("二中");
+  Click(scores, "Command1");
+  ASSERT_EQ(scores->rows()->RecordCount(), 1);
+  EXPECT_EQ(classes->rows()->RecordCount(), 3);
+  EXPECT_EQ(classes->rows()->Position(), 2);
+  Type(classes, "参评人数", "39");
+  Type(classes, "参考人数", "1");
+  Click(classes, "Command5");
+  EXPECT_EQ(Rows("Bjxxb")[2][4], "39");
+  EXPECT_EQ(Rows("Fszb").size(), 3);
+}
+
 TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
   auto* w = Show<Form10>();
   Click(w, "Command10");
