@@ -18,9 +18,9 @@
 #include "masterdata/score_window.h"
 #include "masterdata/subject_window.h"
 #include "query/query_window.h"
-#include "store/maintenance.h"
 #include "signin/password_window.h"
 #include "signin/user_admin_window.h"
+#include "store/maintenance.h"
 #include "ui/guard.h"
 
 namespace kv {
@@ -109,10 +109,12 @@ void form1::BuildMenu() {
   entry(kmsetup, QStringLiteral("inputKmsetup"), QStringLiteral("录入"), &form1::OnInputKmsetup);
   entry(kmsetup, QStringLiteral("fromexcelKmsetup"), QStringLiteral("从Excel导入"),
         &form1::OnFromexcelKmsetup);
-  entry(inputdata, QStringLiteral("createexcel"), QStringLiteral("生成空表"), &form1::OnCreateexcel);
+  entry(inputdata, QStringLiteral("createexcel"), QStringLiteral("生成空表"),
+        &form1::OnCreateexcel);
   QMenu* classinf = menu(inputdata, QStringLiteral("classinf"), QStringLiteral("班级信息"));
   entry(classinf, QStringLiteral("enter"), QStringLiteral("录入\\修改"), &form1::OnEnter);
-  entry(classinf, QStringLiteral("cfromexcel"), QStringLiteral("导入Excel数据"), &form1::OnCfromexcel);
+  entry(classinf, QStringLiteral("cfromexcel"), QStringLiteral("导入Excel数据"),
+        &form1::OnCfromexcel);
   QMenu* fenshu = menu(inputdata, QStringLiteral("fenshu"), QStringLiteral("考试成绩"));
   entry(fenshu, QStringLiteral("fenshuenter"), QStringLiteral("录入\\修改"), &form1::OnFenshuenter);
   entry(fenshu, QStringLiteral("fromexcel"), QStringLiteral("导入Excel数据"), &form1::OnFromexcel);
@@ -121,25 +123,35 @@ void form1::BuildMenu() {
   entry(bar, QStringLiteral("Dataquiry0"), QStringLiteral("数据查询"), &form1::OnDataquiry0);
 
   QMenu* outputdata = menu(bar, QStringLiteral("outputdata"), QStringLiteral("数据输出"));
-  QMenu* tj = menu(outputdata, QStringLiteral("Tjjgtoexcel"), QStringLiteral("手动导出统计结果到Excel"));
+  QMenu* tj =
+      menu(outputdata, QStringLiteral("Tjjgtoexcel"), QStringLiteral("手动导出统计结果到Excel"));
   entry(tj, QStringLiteral("Kmsetuptoexcel"), QStringLiteral("导出科目设置表到Excel"),
         &form1::OnKmsetuptoexcel);
   entry(tj, QStringLiteral("Bjxxbtoexcel"), QStringLiteral("导出班级信息表到Excel"),
         &form1::OnBjxxbtoexcel);
-  entry(tj, QStringLiteral("Fszbtoexcel"), QStringLiteral("导出分数总表到Excel"), &form1::OnFszbtoexcel);
+  entry(tj, QStringLiteral("Fszbtoexcel"), QStringLiteral("导出分数总表到Excel"),
+        &form1::OnFszbtoexcel);
   tj->addSeparator();
-  entry(tj, QStringLiteral("Pllyftoexcel"), QStringLiteral("导出片两率一分"), &form1::OnPllyftoexcel);
-  entry(tj, QStringLiteral("Xllyftoexcel"), QStringLiteral("导出分校两率一分"), &form1::OnXllyftoexcel);
-  entry(tj, QStringLiteral("Bllyftoexcel"), QStringLiteral("导出分班两率一分"), &form1::OnBllyftoexcel);
-  entry(tj, QStringLiteral("Jllyftoexcel"), QStringLiteral("导出分教师两率一分"), &form1::OnJllyftoexcel);
+  entry(tj, QStringLiteral("Pllyftoexcel"), QStringLiteral("导出片两率一分"),
+        &form1::OnPllyftoexcel);
+  entry(tj, QStringLiteral("Xllyftoexcel"), QStringLiteral("导出分校两率一分"),
+        &form1::OnXllyftoexcel);
+  entry(tj, QStringLiteral("Bllyftoexcel"), QStringLiteral("导出分班两率一分"),
+        &form1::OnBllyftoexcel);
+  entry(tj, QStringLiteral("Jllyftoexcel"), QStringLiteral("导出分教师两率一分"),
+        &form1::OnJllyftoexcel);
   tj->addSeparator();
-  entry(tj, QStringLiteral("Xzfsjfbtoexcel"), QStringLiteral("导出校总分生均分"), &form1::OnXzfsjfbtoexcel);
-  entry(tj, QStringLiteral("Bzfsjfbtoexcel"), QStringLiteral("导出班总分生均分"), &form1::OnBzfsjfbtoexcel);
+  entry(tj, QStringLiteral("Xzfsjfbtoexcel"), QStringLiteral("导出校总分生均分"),
+        &form1::OnXzfsjfbtoexcel);
+  entry(tj, QStringLiteral("Bzfsjfbtoexcel"), QStringLiteral("导出班总分生均分"),
+        &form1::OnBzfsjfbtoexcel);
   entry(tj, QStringLiteral("Zfmcbtoexcel"), QStringLiteral("导出总分排名"), &form1::OnZfmcbtoexcel);
-  entry(tj, QStringLiteral("Fdrsbtoexcel"), QStringLiteral("导出单科分数段人数"), &form1::OnFdrsbtoexcel);
+  entry(tj, QStringLiteral("Fdrsbtoexcel"), QStringLiteral("导出单科分数段人数"),
+        &form1::OnFdrsbtoexcel);
   entry(tj, QStringLiteral("Dkpmtoexcel"), QStringLiteral("导出单科排名"), &form1::OnDkpmtoexcel);
   tj->addSeparator();
-  entry(tj, QStringLiteral("Bfdrsbtoexcel"), QStringLiteral("导出班总分分段人数表"), &form1::OnBfdrsbtoexcel);
+  entry(tj, QStringLiteral("Bfdrsbtoexcel"), QStringLiteral("导出班总分分段人数表"),
+        &form1::OnBfdrsbtoexcel);
   entry(tj, QStringLiteral("Xzffdrstoexcel"), QStringLiteral("导出校总分分段人数表"),
         &form1::OnXzffdrstoexcel);
   outputdata->addSeparator();
@@ -195,8 +207,9 @@ void form1::BuildFrame() {
     connect(*pictures[i], &QToolButton::clicked, this, [this, i] { OnPicture(i + 1); });
   }
 
-  Label3 = MakeLabel(Frame1, QStringLiteral("Label3"),
-                     QStringLiteral("注意：要想和EXCEL交换数据，请确保您的电脑上已安装EXCEL！最好是完整版的！"));
+  Label3 = MakeLabel(
+      Frame1, QStringLiteral("Label3"),
+      QStringLiteral("注意：要想和EXCEL交换数据，请确保您的电脑上已安装EXCEL！最好是完整版的！"));
   grid->addWidget(Label3, 3, 0, 1, 5);
   Label2 = MakeLabel(Frame1, QStringLiteral("Label2"),
                      QStringLiteral("如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"));
@@ -232,8 +245,8 @@ void form1::ApplyRights() {
 
 void form1::OnPicture(int picture) {
   if (!PictureAllowed(ctx_.session.curUserType, picture)) {
-    ctx_.prompter.Ask({QStringLiteral("没有操作权限！"), Message::Icon::Question, Message::Buttons::Ok,
-                       QStringLiteral("提示信息")});
+    ctx_.prompter.Ask({QStringLiteral("没有操作权限！"), Message::Icon::Question,
+                       Message::Buttons::Ok, QStringLiteral("提示信息")});
     return;
   }
   switch (picture) {
@@ -305,9 +318,8 @@ void form1::OpenForm2(bool modal) {
 }
 
 void form1::OnReset() {
-  Guarded(ctx_.prompter, [this] {
-    Reset(ctx_.session, ctx_.prompter, [this] { CloseOtherWindows(); });
-  });
+  Guarded(ctx_.prompter,
+          [this] { Reset(ctx_.session, ctx_.prompter, [this] { CloseOtherWindows(); }); });
 }
 
 void form1::OnUsersetup() { (new Form5(ctx_, this))->show(); }
@@ -408,9 +420,8 @@ void form1::OnBfdrsbtoexcel() { ExportTable("Zffdfstjb", "sheet1", "班总分分
 void form1::OnXzffdrstoexcel() { ExportTable("XZffdfstjb", "sheet1", "校总分分段人数表"); }
 
 void form1::OnOnekeyoutalltb() {
-  Guarded(ctx_.prompter, [&] {
-    ExportAllTables(ctx_.session.store(), ctx_.prompter, ctx_.files, ctx_.opener);
-  });
+  Guarded(ctx_.prompter,
+          [&] { ExportAllTables(ctx_.session.store(), ctx_.prompter, ctx_.files, ctx_.opener); });
 }
 
 void form1::OnUsehelp() { (new HelpWindow(this))->show(); }
