@@ -22,7 +22,14 @@ namespace {
 
 void PrintHelp(const kv::CommandTable& table, QTextStream& out) {
   out << "用法 / usage: kevomar-cli [--store PATH] [--key KEY] COMMAND [ARGS...]\n\n";
-  for (const auto& c : table) out << "  " << c.usage.leftJustified(44) << c.summary << "\n";
+  for (const auto& c : table) {
+    // A long usage gets its own line, so the summaries stay in one column.
+    if (c.usage.size() > 40) {
+      out << "  " << c.usage << "\n" << QString(46, QLatin1Char(' ')) << c.summary << "\n";
+    } else {
+      out << "  " << c.usage.leftJustified(44) << c.summary << "\n";
+    }
+  }
 }
 
 }  // namespace
