@@ -10,38 +10,16 @@
 #include "masterdata/score_window.h"
 #include "store/schema.h"
 #include "ui/guard.h"
+#include "ui/qt_controls.h"
 #include "ui/wait_cursor.h"
 
 namespace kv {
 namespace {
 
-// Positions are laid out in twips; 15 twips make a pixel at 96 dpi.
-int Tw(int twips) { return qRound(twips / 15.0); }
-QRect TwRect(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(w), Tw(h)); }
-
 const QString kAll = QStringLiteral("全部");
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect r) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->setGeometry(r);
-  return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect r) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QLatin1String(name));
-  b->setGeometry(r);
-  return b;
-}
-
 QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QLatin1String(name));
-  c->setEditable(true);
-  c->addItem(kAll);
-  c->setGeometry(r);
-  return c;
+  return kv::MakeCombo(parent, name, kAll, r);
 }
 
 QString CellText(const RowSet& rs, int column) { return DisplayText(rs.Value(column)); }

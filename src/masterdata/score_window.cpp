@@ -9,39 +9,13 @@
 #include "masterdata/class_editor.h"
 #include "masterdata/class_window.h"
 #include "ui/guard.h"
+#include "ui/qt_controls.h"
 
 namespace kv {
 namespace {
 
-// Positions are laid out in twips; 15 twips make a pixel at 96 dpi.
-int Tw(int twips) { return qRound(twips / 15.0); }
-QRect TwRect(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(w), Tw(h)); }
-
 const QString kAll = QStringLiteral("全部");
 const QString kNumberPrompt = QStringLiteral("输入学号");
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect r) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->setGeometry(r);
-  return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect r) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QLatin1String(name));
-  b->setGeometry(r);
-  return b;
-}
-
-QComboBox* MakeCombo(QWidget* parent, const char* name, const QString& first, QRect r) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QLatin1String(name));
-  c->setEditable(true);
-  c->addItem(first);
-  c->setGeometry(r);
-  return c;
-}
 
 QString Caption(int count, bool opening) {
   return QStringLiteral("共有记录：") + QString::number(count) +

@@ -6,13 +6,10 @@
 
 #include "excel/import_window.h"
 #include "ui/guard.h"
+#include "ui/qt_controls.h"
 
 namespace kv {
 namespace {
-
-// Positions are laid out in twips; 15 twips make a pixel at 96 dpi.
-int Tw(int twips) { return qRound(twips / 15.0); }
-QRect TwRect(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(w), Tw(h)); }
 
 bool IsEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
@@ -30,13 +27,6 @@ QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, int m
   e->setMaxLength(maxLength);
   e->setGeometry(r);
   return e;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect r) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QLatin1String(name));
-  b->setGeometry(r);
-  return b;
 }
 
 }  // namespace
