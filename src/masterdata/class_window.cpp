@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "excel/import_window.h"
+#include "excel/grid_export.h"
 #include "masterdata/head_count_check.h"
 #include "masterdata/score_window.h"
 #include "store/schema.h"
@@ -314,15 +315,10 @@ void Form3::ExportGridToExcel() {
   QString path;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedRows());
+    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedRows(),
+                                   QStringLiteral("班级信息表.xlsx"));
   });
-  if (!written) return;
-  ctx_.prompter.Ask({QStringLiteral("导出成功！请到Excel中进一步操作！"), Message::Icon::None,
-                     Message::Buttons::Ok, QString()});
-  if (!ctx_.opener.Open(path)) {
-    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") +
-                       path);
-  }
+  if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);
 }
 
 void Form3::OnSurplus() {

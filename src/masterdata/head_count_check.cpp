@@ -1,9 +1,6 @@
 #include "masterdata/head_count_check.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 
-#include "excel/workbook_writer.h"
 #include "masterdata/class_editor.h"
 #include "masterdata/entrants.h"
 #include "store/session.h"
@@ -95,19 +92,6 @@ HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
   prompter.Inform(QStringLiteral("恭喜你！人数逻辑关系正确！可以行统计分析了。"), kResultTitle);
   result.outcome = HeadCountOutcome::Consistent;
   return result;
-}
-
-QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows,
-                                const QString& fileName) {
-  // The folder stays: the desktop's spreadsheet program opens the file after we return.
-  QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("kevomar-XXXXXX")));
-  dir.setAutoRemove(false);
-  const QString path = dir.filePath(fileName);
-  WorkbookWriter writer(path);
-  writer.AddSheet(QStringLiteral("Sheet1"), headers);
-  for (const QStringList& row : rows) writer.WriteTextRow(row);
-  writer.Close();
-  return path;
 }
 
 }  // namespace kv

@@ -40,9 +40,4 @@ struct HeadCountResult {
 HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
                                    const std::function<void(const RowSetPtr&)>& showListing = {});
 
-// Writes headers and rows (texts as a grid shows them) to a new workbook in a fresh temporary
-// folder and returns its path. Throws ExcelError when it cannot be written.
-QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows,
-                                const QString& fileName = QStringLiteral("班级信息表.xlsx"));
-
 }  // namespace kv

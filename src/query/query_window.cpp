@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "masterdata/head_count_check.h"
+#include "excel/grid_export.h"
 #include "query/data_query.h"
 #include "ui/guard.h"
 #include "ui/wait_cursor.h"
@@ -182,13 +182,7 @@ void Form9::Command5Click() {
     path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedRows(),
                                    QStringLiteral("查询结果.xlsx"));
   });
-  if (!written) return;
-  ctx_.prompter.Ask({QStringLiteral("导出成功！请到Excel中进一步操作！"), Message::Icon::None,
-                     Message::Buttons::Ok, QString()});
-  if (!ctx_.opener.Open(path)) {
-    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") +
-                       path);
-  }
+  if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);
 }
 
 }  // namespace kv

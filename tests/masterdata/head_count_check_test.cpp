@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 
-#include "excel/workbook_reader.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -139,20 +137,6 @@ TEST_F(HeadCountTest, InconsistentMessageCountsTheClasses) {
             "。\r\n\r\n"
             "在分数录入窗口中按学校、班级和排序条件\r\n\r\n查找对应班级学生，然后删除。\r\n\r\n"
             "请确定后点击下面：[ 删除多余参考名单 ] 按钮进入操作。");
-}
-
-TEST_F(HeadCountTest, GridTextsGoToATemporaryWorkbook) {
-  const QString path =
-      WriteGridToTempWorkbook({"学校", "参考人数"}, {{"一中", "49"}, {"二中", ""}});
-  EXPECT_TRUE(QFileInfo(path).isFile());
-  EXPECT_TRUE(path.endsWith(".xlsx"));
-  auto book = WorkbookReader::Open(path);
-  const SheetCells sheet = book->ReadSheet(book->SheetNames().first());
-  ASSERT_EQ(sheet.RowCount(), 3);
-  EXPECT_EQ(CellText(sheet.rows[0][0]), "学校");
-  EXPECT_EQ(CellText(sheet.rows[1][1]), "49");
-  EXPECT_EQ(CellText(sheet.rows[2][0]), "二中");
-  QFile::remove(path);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+class Opener;
+class Prompter;
+
+// Writes headers and rows (texts as a grid shows them) to a new workbook in a fresh temporary
+// folder and returns its path. Throws ExcelError when it cannot be written.
+QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows,
+                                const QString& fileName);
+
+// Tells the user the grid was exported and hands the workbook to the desktop's spreadsheet
+// program; when nothing opens it, a second message names the file's path.
+void HandWorkbookToDesktop(const QString& path, Prompter& prompter, Opener& opener);
+
+}  // namespace kv

@@ -1,0 +1,42 @@
+#include "excel/grid_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "excel/workbook_reader.h"
+#include "ui/scripted_services.h"
+
+namespace kv::test {
+namespace {
+
+TEST(GridExport, GridTextsGoToATemporaryWorkbookHandedToTheDesktop) {
+  const QString path =
+      WriteGridToTempWorkbook({"学校", "参考人数"}, {{"一中", "49"}, {"二中", ""}}, "班级信息表.xlsx");
+  EXPECT_TRUE(QFileInfo(path).isFile());
+  EXPECT_TRUE(path.endsWith("/班级信息表.xlsx"));
+  auto book = WorkbookReader::Open(path);
+  const SheetCells sheet = book->ReadSheet(book->SheetNames().first());
+  ASSERT_EQ(sheet.RowCount(), 3);
+  EXPECT_EQ(CellText(sheet.rows[0][0]), "学校");
+  EXPECT_EQ(CellText(sheet.rows[1][1]), "49");
+  EXPECT_EQ(CellText(sheet.rows[2][0]), "二中");
+
+  ScriptedPrompter prompter;
+  ScriptedOpener opener;
+  HandWorkbookToDesktop(path, prompter, opener);
+  EXPECT_EQ(opener.opened, QStringList({path}));
+  ASSERT_EQ(prompter.messages.size(), 1);
+  EXPECT_EQ(prompter.last(), (Message{"导出成功！请到Excel中进一步操作！", Message::Icon::None,
+                                      Message::Buttons::Ok, ""}));
+
+  opener.opens = false;
+  HandWorkbookToDesktop(path, prompter, opener);
+  ASSERT_EQ(prompter.messages.size(), 3);
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+  EXPECT_TRUE(prompter.last().text.endsWith(path));
+  QFile::remove(path);
+}
+
+}  // namespace
+}  // namespace kv::test
