@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "support/store_fixture.h"
 
 namespace kv::test {
