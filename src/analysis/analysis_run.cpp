@@ -9,6 +9,7 @@
 #include "analysis/total_means.h"
 #include "analysis/two_rates.h"
 #include "masterdata/entrants.h"
+#include "store/schema.h"
 #include "store/session.h"
 #include "store/store.h"
 #include "ui/prompter.h"
@@ -31,6 +32,18 @@ bool HeadCountsInOrder(Store& store) {
              .Scalar(QStringLiteral(
                  "SELECT count(*) FROM Bjxxb WHERE 参考人数 > 参评人数 OR 参评人数 > 学生基数"))
              .toInt() == 0;
+}
+
+// Subjects of Kmszb whose score column in Fszb or teacher column in Bjxxb is missing: the subject
+// list was imported or changed without being confirmed, and no statement could run on it.
+QStringList SubjectsWithoutColumns(Store& store) {
+  const QStringList scores = store.ColumnNames(QStringLiteral("Fszb"));
+  const QStringList classes = store.ColumnNames(QStringLiteral("Bjxxb"));
+  QStringList missing;
+  for (const Subject& s : LoadSubjects(store)) {
+    if (!scores.contains(s.name) || !classes.contains(TeacherColumn(s.name))) missing << s.name;
+  }
+  return missing;
 }
 
 }  // namespace
@@ -80,6 +93,15 @@ void RefreshEntrantCounts(Store& store) {
 RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QString& basis,
                   AnalysisItems& items) {
   analysis_sql::BasisColumn(basis);
+  if (const QStringList missing = SubjectsWithoutColumns(store); !missing.isEmpty()) {
+    prompter.Inform(
+        QStringLiteral("科目设置中的科目（%1）在分数总表或班级信息表中没有对应的列！")
+                .arg(missing.join(QStringLiteral("、"))) +
+            QStringLiteral("\r\n\r\n请在“考试科目设置”中单击“确 定”重建分数总表和班级信息表，"
+                           "再录入或导入班级和分数。"),
+        kTip);
+    return RunCheck::Stop;
+  }
   if (items.subjectBands && !store.TableExists(QStringLiteral("Fdb"))) {
     prompter.Inform(QStringLiteral("你没进行分段系数设置！"), kTip);
     return RunCheck::Stop;

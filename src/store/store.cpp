@@ -12,18 +12,29 @@ namespace kv {
 namespace {
 
 QString ErrorText(sqlite3* db, int rc) {
-  const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  const QString msg =
+      db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
   static const QString check = QStringLiteral("CHECK constraint failed: ");
   if (msg.startsWith(check)) {
     return QStringLiteral("数据库拒绝保存“%1”列的值：值超出该列的范围或类型不符。")
         .arg(msg.mid(check.size()));
   }
   static const QString noTable = QStringLiteral("no such table: ");
-  if (msg.startsWith(noTable)) return QStringLiteral("数据表“%1”不存在。").arg(msg.mid(noTable.size()));
+  if (msg.startsWith(noTable))
+    return QStringLiteral("数据表“%1”不存在。").arg(msg.mid(noTable.size()));
   static const QString noColumn = QStringLiteral("no such column: ");
-  if (msg.startsWith(noColumn)) return QStringLiteral("数据列“%1”不存在。").arg(msg.mid(noColumn.size()));
+  if (msg.startsWith(noColumn)) {
+    // SQLite adds a hint for a quoted name it cannot find: "\"x\" - should this be a string...".
+    QString column = msg.mid(noColumn.size()).section(QStringLiteral(" - "), 0, 0);
+    if (column.size() >= 2 && column.startsWith(QLatin1Char('"')) &&
+        column.endsWith(QLatin1Char('"'))) {
+      column = column.mid(1, column.size() - 2);
+    }
+    return QStringLiteral("数据列“%1”不存在。").arg(column);
+  }
   if (rc == SQLITE_FULL) return QStringLiteral("磁盘已满，数据库无法写入。");
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return QStringLiteral("数据库正被占用，请稍后再试。");
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    return QStringLiteral("数据库正被占用，请稍后再试。");
   if (rc == SQLITE_READONLY) return QStringLiteral("数据库文件只读，无法写入。");
   return QStringLiteral("数据库操作失败：%1").arg(msg);
 }
@@ -97,7 +108,8 @@ struct Store::Impl {
 
   void OpenFile(bool create) {
     const QByteArray file = path.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -113,7 +125,8 @@ struct Store::Impl {
     if (rc != SQLITE_OK) {
       sqlite3_close(handle);
       throw StoreError(
-          QStringLiteral("无法打开数据库文件“%1”：密码不正确，或者它不是本系统的数据库文件。").arg(path));
+          QStringLiteral("无法打开数据库文件“%1”：密码不正确，或者它不是本系统的数据库文件。")
+              .arg(path));
     }
     sqlite3_busy_timeout(handle, 5000);
     db = handle;
@@ -217,7 +230,8 @@ qint64 Store::LastInsertRowid() const {
 }
 
 bool Store::TableExists(const QString& name) {
-  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"), {name})
+  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"),
+                 {name})
               .isNull();
 }
 
@@ -253,7 +267,8 @@ QStringList Store::ColumnNames(const QString& table) {
   return names;
 }
 
-qint64 Store::InsertRow(const QString& table, const QStringList& columns, const QVariantList& values) {
+qint64 Store::InsertRow(const QString& table, const QStringList& columns,
+                        const QVariantList& values) {
   RowInserter ins(*this, table, columns);
   return ins.Insert(values);
 }
@@ -282,7 +297,8 @@ Statement::Statement(Store& store, const QString& sql) : store_(store), sql_(sql
 Statement::~Statement() { sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_)); }
 
 void Statement::Bind(int index, const QVariant& value) {
-  BindValue(static_cast<sqlite3*>(store_.handle()), static_cast<sqlite3_stmt*>(stmt_), index, value);
+  BindValue(static_cast<sqlite3*>(store_.handle()), static_cast<sqlite3_stmt*>(stmt_), index,
+            value);
 }
 
 void Statement::BindAll(const QVariantList& values) {
@@ -306,13 +322,17 @@ void Statement::Reset() {
   sqlite3_clear_bindings(stmt);
 }
 
-int Statement::ColumnCount() const { return sqlite3_column_count(static_cast<sqlite3_stmt*>(stmt_)); }
+int Statement::ColumnCount() const {
+  return sqlite3_column_count(static_cast<sqlite3_stmt*>(stmt_));
+}
 
 QString Statement::ColumnName(int i) const {
   return QString::fromUtf8(sqlite3_column_name(static_cast<sqlite3_stmt*>(stmt_), i));
 }
 
-QVariant Statement::Column(int i) const { return ColumnValue(static_cast<sqlite3_stmt*>(stmt_), i); }
+QVariant Statement::Column(int i) const {
+  return ColumnValue(static_cast<sqlite3_stmt*>(stmt_), i);
+}
 
 Transaction::Transaction(Store& store) : store_(store) {
   static std::atomic<int> counter{0};
@@ -341,15 +361,17 @@ RowInserter::RowInserter(Store& store, const QString& table, const QStringList& 
   if (infos.empty()) throw StoreError(QStringLiteral("数据表“%1”不存在。").arg(table));
   QStringList quoted, marks;
   for (const QString& c : columns) {
-    auto it = std::find_if(infos.begin(), infos.end(), [&](const ColumnInfo& i) { return i.name == c; });
+    auto it =
+        std::find_if(infos.begin(), infos.end(), [&](const ColumnInfo& i) { return i.name == c; });
     if (it == infos.end()) throw StoreError(QStringLiteral("数据表“%1”没有“%2”列。").arg(table, c));
     types_.push_back(it->type);
     quoted << QuoteName(c);
     marks << QStringLiteral("?%1").arg(marks.size() + 1);
   }
-  stmt_ = std::make_unique<Statement>(store, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                                 .arg(QuoteName(table), quoted.join(QLatin1Char(',')),
-                                                      marks.join(QLatin1Char(','))));
+  stmt_ = std::make_unique<Statement>(
+      store,
+      QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+          .arg(QuoteName(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
 }
 
 qint64 RowInserter::Insert(const QVariantList& values) {

@@ -81,6 +81,21 @@ TEST_F(RunTest, RefusalsInOrder) {
   }
 }
 
+TEST_F(RunTest, ASubjectListNotConfirmedIsRefusedBeforeAnyStatement) {
+  AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"}});
+  AddStudent("一中", "1班", {80});
+  // An imported subject list that was never confirmed: Fszb and Bjxxb have no 数学 columns.
+  Fill("Kmszb", {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"},
+       {{2, "数学", 120, 96, 72}});
+  AnalysisItems items = AnalysisItems::All();
+  EXPECT_EQ(Check("参评人数", items), RunCheck::Stop);
+  EXPECT_EQ(
+      prompter.messages,
+      QList<Message>{Info("科目设置中的科目（数学）在分数总表或班级信息表中没有对应的列！\r\n\r\n"
+                          "请在“考试科目设置”中单击“确 定”重建分数总表和班级信息表，"
+                          "再录入或导入班级和分数。")});
+}
+
 TEST_F(RunTest, QuestionsInOrderAndTheirAnswers) {
   AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"}});
   AddStudent("一中", "1班", {80});

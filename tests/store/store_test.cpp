@@ -1,3 +1,5 @@
+#include "store/store.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -5,15 +7,14 @@
 #include "store/row_set.h"
 #include "store/schema.h"
 #include "store/session.h"
-#include "store/store.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
 namespace {
 
-const QStringList kBaseTables = {"Yhb",    "Kmszb",   "BBjxxb",  "Bllyfb", "BBllyfb",
-                                 "Jllyfb", "JJllyfb", "Xllyfb",  "Pllyfb", "Xzfsjfb",
-                                 "Bzfsjfb", "Xcprsb", "Bcprsb",  "Fdxsb",  "Zffdfsb"};
+const QStringList kBaseTables = {"Yhb",     "Kmszb",   "BBjxxb", "Bllyfb", "BBllyfb",
+                                 "Jllyfb",  "JJllyfb", "Xllyfb", "Pllyfb", "Xzfsjfb",
+                                 "Bzfsjfb", "Xcprsb",  "Bcprsb", "Fdxsb",  "Zffdfsb"};
 
 using StoreTest = StoreFixture;
 
@@ -88,9 +89,10 @@ TEST_F(StoreTest, EveryBaseTableKeepsItsDeclaredTypes) {
       EXPECT_EQ(cols[size_t(i)].declared.toLower(), def.columns[i].type.toLower());
     }
   }
-  EXPECT_EQ(store().ColumnNames("Bllyfb"),
-            QStringList({"序号", "学校", "科目", "任课教师", "班级", "学生基数", "参评人数", "参考人数",
-                         "平均分", "优秀率", "及格率", "平均分排名", "优秀率排名", "及格率排名"}));
+  EXPECT_EQ(
+      store().ColumnNames("Bllyfb"),
+      QStringList({"序号", "学校", "科目", "任课教师", "班级", "学生基数", "参评人数", "参考人数",
+                   "平均分", "优秀率", "及格率", "平均分排名", "优秀率排名", "及格率排名"}));
   EXPECT_EQ(store().Columns("Bllyfb")[12].declared.toLower(), "integer");
   EXPECT_EQ(store().Columns("Jllyfb")[4].declared, "varchar(50)");
 }
@@ -106,13 +108,16 @@ TEST(SchemaNames, BandColumnsAndCoefficientColumns) {
       {{"750"}, {}},
       {{}, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(BandColumns(c.bounds), c.columns) << c.bounds.join(",").toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(BandColumns(c.bounds), c.columns) << c.bounds.join(",").toStdString();
   EXPECT_EQ(CoefficientColumn("85"), "85％");
-  EXPECT_EQ(FdbDef({"90", "80", "60"}).ColumnNames(), QStringList({"科目", "90％", "80％", "60％"}));
+  EXPECT_EQ(FdbDef({"90", "80", "60"}).ColumnNames(),
+            QStringList({"科目", "90％", "80％", "60％"}));
   EXPECT_EQ(SubjectBandDef("语文", {"135", "120", "90"}).ColumnNames(),
-            QStringList({"学校", "班级", "任课教师", "学生基数", "参评人数", "参考人数", "含135—120含",
-                         "120—90含"}));
-  EXPECT_EQ(ZffdfstjbDef({"750", "600", "500"}).ColumnNames().mid(6), QStringList({"含750—600含", "600—500含"}));
+            QStringList({"学校", "班级", "任课教师", "学生基数", "参评人数", "参考人数",
+                         "含135—120含", "120—90含"}));
+  EXPECT_EQ(ZffdfstjbDef({"750", "600", "500"}).ColumnNames().mid(6),
+            QStringList({"含750—600含", "600—500含"}));
   EXPECT_EQ(SubjectRankingDef("语文", true).columns[4].type, "NUMERIC(4,1)");
   EXPECT_EQ(ZfmcbDef({"语文"}).ColumnNames().mid(4),
             QStringList({"语文", "总分", "班名次", "校名次", "片名次", "班主任"}));
@@ -153,11 +158,13 @@ TEST_F(StoreTest, ValuesAreConvertedHalfToEvenOrRefusedWithAClearText) {
     try {
       store().InsertRow(c.table, {c.column}, {c.in});
       EXPECT_FALSE(c.refused) << what.toStdString();
-      EXPECT_EQ(Rows(c.table).value(0).value(store().ColumnNames(c.table).indexOf(c.column)), c.stored)
+      EXPECT_EQ(Rows(c.table).value(0).value(store().ColumnNames(c.table).indexOf(c.column)),
+                c.stored)
           << what.toStdString();
     } catch (const StoreError& e) {
       EXPECT_TRUE(c.refused) << what.toStdString() << ": " << e.text().toStdString();
-      EXPECT_TRUE(e.text().contains(c.table) && e.text().contains(c.column)) << e.text().toStdString();
+      EXPECT_TRUE(e.text().contains(c.table) && e.text().contains(c.column))
+          << e.text().toStdString();
     }
   }
 }
@@ -180,6 +187,12 @@ TEST_F(StoreTest, ConstraintsRefuseWhatSqlWritesPastTheConversion) {
   } catch (const StoreError& e) {
     EXPECT_TRUE(e.text().contains("语文")) << e.text().toStdString();
   }
+  try {
+    store().Exec("SELECT \"数学\" FROM Fszb");
+    FAIL() << "a missing column was read";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.text(), "数据列“数学”不存在。");
+  }
   store().Exec("INSERT INTO Fszb(语文) VALUES (120.0)");  // stored as the whole number
   EXPECT_EQ(Rows("Fszb").value(0).value(4), "120");
 }
@@ -188,7 +201,8 @@ TEST_F(StoreTest, LoadSubjectsKeepsStoredRowOrder) {
   Fill("Kmszb", {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"},
        {{2, "数学", 150, 120, 90}, {1, "语文", 120, 96, 72}, {3, "英语", 100, 80, 60}});
   store().Exec("DELETE FROM Kmszb WHERE 科目名称 = ?1", {"数学"});
-  Fill("Kmszb", {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"}, {{4, "数学", 150, 120, 90}});
+  Fill("Kmszb", {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"},
+       {{4, "数学", 150, 120, 90}});
   const auto subjects = LoadSubjects(store());
   EXPECT_EQ(SubjectNames(subjects), QStringList({"语文", "英语", "数学"}));
   EXPECT_EQ(subjects[0].fullMark, 120);
@@ -200,8 +214,11 @@ TEST_F(StoreTest, LoadSubjectsKeepsStoredRowOrder) {
 TEST_F(StoreTest, SyncEntrantCountsGivesNullToAClassWithoutCounts) {
   CommitSubjects({{"语文", 150}});
   Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数", "参考人数"},
-       {{"1", "一中", "1", 50, 48, 7}, {"2", "一中", "2", 50, 48, 7}, {"3", "二中", "1", 40, 40, 7}});
-  Fill("BBjxxb", {"序号", "学校", "班级", "参考人数"}, {{"1", "一中", "1", 45}, {"3", "二中", "1", 39}});
+       {{"1", "一中", "1", 50, 48, 7},
+        {"2", "一中", "2", 50, 48, 7},
+        {"3", "二中", "1", 40, 40, 7}});
+  Fill("BBjxxb", {"序号", "学校", "班级", "参考人数"},
+       {{"1", "一中", "1", 45}, {"3", "二中", "1", 39}});
   SyncEntrantCounts(store());
   const auto rows = Rows("Bjxxb");
   EXPECT_EQ(rows[0][5], "45");
@@ -285,7 +302,8 @@ TEST_F(StoreTest, RowSetNavigatesAndWritesBackByRow) {
 
 TEST_F(StoreTest, CompactedCopyOpensOnlyWithTheKeyAndHoldsTheSameRows) {
   CommitSubjects({{"语文", 150}, {"数学", 120}});
-  Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"}, {{"一中", "1", "001", "张三", 99.5, 100}});
+  Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"},
+       {{"一中", "1", "001", "张三", 99.5, 100}});
   const QString copy = TempPath("copy dir 'x'.dat");
   store().CompactInto(copy);
   EXPECT_THROW(store().CompactInto(copy), StoreError);
