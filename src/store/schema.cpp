@@ -239,6 +239,44 @@ TableDef SubjectBandDef(const QString& subject, const QStringList& boundaries) {
                                             BandColumnDefs(boundaries));
 }
 
+TableDef KmzlfxbDef() {
+  const Cols names = FszbDef({}).columns;  // 学校, 班级 as the score table holds them
+  return Def(QStringLiteral("Kmzlfxb"), {{"范围", "varchar(4)"},
+                                         names[0],
+                                         names[1],
+                                         {"任课教师", "varchar(6)"},
+                                         {"科目", "varchar(10)"},
+                                         {"参考人数", "integer"},
+                                         {"最高分", "NUMERIC(4,1)"},
+                                         {"最低分", "NUMERIC(4,1)"},
+                                         {"平均分", "NUMERIC(6,2)"},
+                                         {"标准差", "NUMERIC(6,2)"},
+                                         {"中位数", "NUMERIC(6,2)"},
+                                         {"优秀率", "NUMERIC(5,2)"},
+                                         {"良好率", "NUMERIC(5,2)"},
+                                         {"及格率", "NUMERIC(5,2)"},
+                                         {"低分率", "NUMERIC(5,2)"},
+                                         {"超均率", "NUMERIC(7,2)"},
+                                         {"难度", "NUMERIC(4,2)"},
+                                         {"区分度", "NUMERIC(4,2)"}});
+}
+
+QString StandardScoreColumn(const QString& subject) { return subject + QStringLiteral("标准分"); }
+QString PercentileColumn(const QString& subject) { return subject + QStringLiteral("百分等级"); }
+
+TableDef XsbzfbDef(const QStringList& subjects) {
+  Cols cols = FszbDef({}).columns;  // 学校, 班级, 考号, 姓名
+  for (const QString& s : subjects) {
+    cols << ColumnDef{StandardScoreColumn(s), QStringLiteral("NUMERIC(5,2)")}
+         << ColumnDef{PercentileColumn(s), QStringLiteral("NUMERIC(4,1)")};
+  }
+  return Def(QStringLiteral("Xsbzfb"), cols);
+}
+
+TableDef ZlxsbDef() {
+  return Def(QStringLiteral("Zlxsb"), {{"良好系数", "short"}, {"低分系数", "short"}});
+}
+
 void BuildSubjectTables(Store& store, const QStringList& subjects) {
   Transaction tx(store);
   CreateTable(store, FszbDef(subjects));

@@ -38,9 +38,9 @@ std::unique_ptr<Store> CreateStore(const QString& path, const QString& key);
 void CreateBaseTables(Store& store);
 
 // Names made from data.
-QString TeacherColumn(const QString& subject);        // 语文教师
-QString SubjectRankingTable(const QString& subject);  // 语文单科排名表
-QString SubjectBandTable(const QString& subject);     // 语文单科分段人数表
+QString TeacherColumn(const QString& subject);          // 语文教师
+QString SubjectRankingTable(const QString& subject);    // 语文单科排名表
+QString SubjectBandTable(const QString& subject);       // 语文单科分段人数表
 QString CoefficientColumn(const QString& coefficient);  // 90％
 // Band count columns from boundaries b0 > b1 > ... (at least two): 含b0—b1含, b1—b2含, ...
 QStringList BandColumns(const QStringList& boundaries);
@@ -58,6 +58,24 @@ TableDef FdbDef(const QStringList& coefficients);
 TableDef ZffdfstjbDef(const QStringList& boundaries);
 TableDef XZffdfstjbDef(const QStringList& boundaries);
 TableDef SubjectBandDef(const QString& subject, const QStringList& boundaries);
+
+// Quality analysis: one row per scope group and subject (Kmzlfxb), one row per student with a
+// standard score and a percentile per subject (Xsbzfb), and the two coefficients of the good and
+// the low line (Zlxsb, one row; absent means the defaults).
+TableDef KmzlfxbDef();
+TableDef XsbzfbDef(const QStringList& subjects);
+TableDef ZlxsbDef();
+QString StandardScoreColumn(const QString& subject);  // 语文标准分
+QString PercentileColumn(const QString& subject);     // 语文百分等级
+
+// Quality analysis: one row per scope group and subject (Kmzlfxb), one row per student with a
+// standard score and a percentile per subject (Xsbzfb), and the two coefficients of the good and
+// the low line (Zlxsb, one row; absent means the defaults).
+TableDef KmzlfxbDef();
+TableDef XsbzfbDef(const QStringList& subjects);
+TableDef ZlxsbDef();
+QString StandardScoreColumn(const QString& subject);  // 语文标准分
+QString PercentileColumn(const QString& subject);     // 语文百分等级
 
 // Drops and creates Fszb, Bjxxb and one ranking table per subject, all empty.
 void BuildSubjectTables(Store& store, const QStringList& subjects);
