@@ -5,6 +5,7 @@
 #include "analysis/analysis_sql.h"
 #include "analysis/band_counts.h"
 #include "analysis/band_settings.h"
+#include "analysis/quality_stage.h"
 #include "analysis/rankings.h"
 #include "analysis/total_means.h"
 #include "analysis/two_rates.h"
@@ -50,11 +51,11 @@ QStringList SubjectsWithoutColumns(Store& store) {
 
 bool AnalysisItems::Any() const {
   return area || schools || classes || teachers || schoolMeans || classMeans || subjectBands ||
-         totalBands || totalRanks || subjectRanks;
+         totalBands || totalRanks || subjectRanks || quality;
 }
 
 AnalysisItems AnalysisItems::All() {
-  return {true, true, true, true, true, true, true, true, true, true};
+  return {true, true, true, true, true, true, true, true, true, true, true};
 }
 
 const std::vector<AnalysisStage>& AnalysisStages() {
@@ -79,6 +80,8 @@ const std::vector<AnalysisStage>& AnalysisStages() {
        QStringLiteral("系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......")},
       {10, &AnalysisItems::subjectRanks, "subject-ranks",
        QStringLiteral("系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......")},
+      {11, &AnalysisItems::quality, "quality",
+       QStringLiteral("系统正在进行学科质量分析，请稍候！......")},
   };
   return stages;
 }
@@ -212,6 +215,9 @@ void RunStage(Store& store, Session& session, Prompter& prompter, const QString&
     }
     case 10:
       RankSubjects(store);
+      break;
+    case 11:
+      AnalyseQuality(store);
       break;
     default:
       break;

@@ -22,13 +22,14 @@ struct AnalysisItems {
   bool totalBands = false;    // 分班分校统计总分各分数段人数
   bool totalRanks = false;    // 计算个人总分、班级名次、校内名次、片内名次
   bool subjectRanks = false;  // 学生单科分数班级名次、校内名次、片内名次
+  bool quality = false;       // 学科质量分析（…、标准分）
   bool Any() const;
   static AnalysisItems All();
 };
 
 // One stage of a run, in run order.
 struct AnalysisStage {
-  int number;  // 1 to 10
+  int number;  // 1 to 11
   bool AnalysisItems::*item;
   QString cliName;  // "area", "schools", ...
   QString label;    // the progress text shown while it runs

@@ -145,7 +145,7 @@ void RegisterAnalysisCommands(CommandTable& table) {
       QStringLiteral("analyse"),
       {QStringLiteral("analyse [--basis B] (--all | --items a,b,...)"),
        QStringLiteral("数据分析；items: area,schools,classes,teachers,school-means,class-means,"
-                      "subject-bands,total-bands,total-ranks,subject-ranks"),
+                      "subject-bands,total-bands,total-ranks,subject-ranks,quality"),
        Analyse});
 }
 
