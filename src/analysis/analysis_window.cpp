@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/band_settings.h"
+#include "analysis/quality_settings.h"
 #include "ui/guard.h"
 #include "ui/wait_cursor.h"
 
@@ -62,11 +63,16 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
                QStringLiteral("分段系数指的是科目满分百分比。"));
   Check7 = Box("Check7", QStringLiteral("学生单科分数班级名次、校内名次、片内名次"), kSlowTip);
   Check4 = Box("Check4", QStringLiteral("计算个人总分、班级名次、校内名次、片内名次"), kSlowTip);
+  Check12 =
+      Box("Check12",
+          QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、"
+                         "难度、区分度、标准分）"),
+          QStringLiteral("良好系数和低分系数在右下角设置。"));
   Check6 = Box("Check6", QStringLiteral("以上项目全选"));
   Check6->setStyleSheet(QStringLiteral("color: red"));
   auto* checks = new QVBoxLayout(Frame2);
-  for (QCheckBox* b :
-       {Check8, Check9, Check10, Check11, Check1, Check2, Check3, Check5, Check7, Check4, Check6})
+  for (QCheckBox* b : {Check8, Check9, Check10, Check11, Check1, Check2, Check3, Check5, Check7,
+                       Check4, Check12, Check6})
     checks->addWidget(b);
 
   auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add,
@@ -111,6 +117,24 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   DataGrid3 = Named(new DataGrid, "DataGrid3");
   editorColumn(Frame5, Label1, Text1, Command6, Command7, Command8, DataGrid3);
 
+  // The good and the low line of the quality analysis, per cent of the full mark.
+  Frame6 = Named(new QGroupBox(QStringLiteral("学科质量分析系数")), "Frame6");
+  Text3 = Named(new QLineEdit, "Text3");
+  Text4 = Named(new QLineEdit, "Text4");
+  for (QLineEdit* t : {Text3, Text4}) {
+    t->setMaxLength(2);
+    t->setFixedWidth(50);
+    t->setToolTip(QStringLiteral("满分的百分比，1 到 99 之间的整数，低分系数要小于良好系数。"));
+  }
+  Command9 = Named(new QPushButton(QStringLiteral("保存系数")), "Command9");
+  auto* quality = new QHBoxLayout(Frame6);
+  quality->addWidget(new QLabel(QStringLiteral("良好系数")));
+  quality->addWidget(Text3);
+  quality->addWidget(new QLabel(QStringLiteral("低分系数")));
+  quality->addWidget(Text4);
+  quality->addWidget(Command9);
+  quality->addStretch();
+
   Picture1 = Named(new QWidget, "Picture1");
   Picture1->setAutoFillBackground(true);
   Picture1->setBackgroundRole(QPalette::Window);
@@ -127,14 +151,15 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   auto* layout = new QGridLayout(this);
   layout->addWidget(Frame1, 0, 0);
   layout->addWidget(Frame2, 1, 0);
-  layout->addWidget(Frame4, 2, 0);
+  layout->addWidget(Frame4, 2, 0, 2, 1);
   layout->addWidget(Frame3, 0, 1, 2, 1);
   layout->addWidget(Frame5, 2, 1);
+  layout->addWidget(Frame6, 3, 1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(Picture1, 1);
   bottom->addWidget(Command4);
   bottom->addWidget(Command5);
-  layout->addLayout(bottom, 3, 0, 1, 2);
+  layout->addLayout(bottom, 4, 0, 1, 2);
 
   // Option1 comes first in the tab order: it takes the focus and with it the selection.
   setTabOrder(Option1, Option3);
@@ -142,6 +167,8 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
 
   Text1->installEventFilter(this);
   Text2->installEventFilter(this);
+  Text3->installEventFilter(this);
+  Text4->installEventFilter(this);
   connect(Check5, &QCheckBox::toggled, this, &Form8::SetSubjectBandControls);
   connect(Check10, &QCheckBox::toggled, this, &Form8::SetTotalBandControls);
   connect(Check6, &QCheckBox::clicked, this, [this](bool on) {
@@ -167,6 +194,7 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     });
     if (applied) Open();
   });
+  connect(Command9, &QPushButton::clicked, this, &Form8::SaveQualityCoefficientsClicked);
   connect(Command4, &QPushButton::clicked, this, &Form8::RunClicked);
   connect(Command5, &QPushButton::clicked, this, &QWidget::close);
 
@@ -202,6 +230,22 @@ void Form8::Open() {
     PrepareSubjectBands(store, ctx_.session);
     DataGrid2->Bind(OpenFdb(store));
     ShowBoundaries();
+    ShowQualityCoefficients();
+  });
+}
+
+void Form8::ShowQualityCoefficients() {
+  const quality::Coefficients c = LoadQualityCoefficients(ctx_.session.store());
+  Text3->setText(QString::number(c.good));
+  Text4->setText(QString::number(c.low));
+}
+
+void Form8::SaveQualityCoefficientsClicked() {
+  Guarded(ctx_.prompter, [&] {
+    if (SetQualityCoefficients(ctx_.session.store(), ctx_.prompter, Text3->text(), Text4->text()))
+      return;
+    // Refused: show again what is stored.
+    ShowQualityCoefficients();
   });
 }
 
@@ -237,6 +281,7 @@ AnalysisItems Form8::CheckedItems() const {
   items.totalBands = Check10->isChecked();
   items.totalRanks = Check4->isChecked();
   items.subjectRanks = Check7->isChecked();
+  items.quality = Check12->isChecked();
   return items;
 }
 
@@ -251,9 +296,15 @@ void Form8::SetCheckedItems(const AnalysisItems& items) {
   Check10->setChecked(items.totalBands);
   Check4->setChecked(items.totalRanks);
   Check7->setChecked(items.subjectRanks);
+  Check12->setChecked(items.quality);
 }
 
 bool Form8::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == Text3 || watched == Text4) && event->type() == QEvent::KeyPress) {
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (!text.isEmpty() && text[0].isPrint())
+      return !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
+  }
   if ((watched == Text1 || watched == Text2) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

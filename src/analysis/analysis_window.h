@@ -37,8 +37,9 @@ class Form8 : public QWidget {
   QCheckBox* Check5;
   QCheckBox* Check7;
   QCheckBox* Check4;
-  QCheckBox* Check6;  // 以上项目全选
-  QGroupBox* Frame3;  // 单科分段系数设置：
+  QCheckBox* Check12;  // 学科质量分析
+  QCheckBox* Check6;   // 以上项目全选
+  QGroupBox* Frame3;   // 单科分段系数设置：
   QLabel* Label2;
   QLineEdit* Text2;       // a coefficient
   QPushButton* Command2;  // 添　加
@@ -54,6 +55,10 @@ class Form8 : public QWidget {
   QPushButton* Command7;  // 删除
   QPushButton* Command8;  // 确定
   DataGrid* DataGrid3;    // Zffdfsb
+  QGroupBox* Frame6;      // 学科质量分析系数
+  QLineEdit* Text3;       // 良好系数
+  QLineEdit* Text4;       // 低分系数
+  QPushButton* Command9;  // 保存系数
   QWidget* Picture1;      // the progress strip
   QLabel* Label3;
   QPushButton* Command4;  // 分　析
@@ -79,6 +84,8 @@ class Form8 : public QWidget {
   void AddBoundaryClicked();
   void DeleteBoundaryClicked();
   void RunClicked();
+  void ShowQualityCoefficients();
+  void SaveQualityCoefficientsClicked();
 
   AppContext& ctx_;
   RowSetPtr coefficients_;

@@ -24,8 +24,8 @@ class Form8Test : public AnalysisFixture {
     return w;
   }
   QList<QCheckBox*> AnalysisBoxes(Form8& w) {
-    return {w.Check1, w.Check2, w.Check3, w.Check4,  w.Check5,
-            w.Check7, w.Check8, w.Check9, w.Check10, w.Check11};
+    return {w.Check1, w.Check2, w.Check3,  w.Check4,  w.Check5, w.Check7,
+            w.Check8, w.Check9, w.Check10, w.Check11, w.Check12};
   }
   std::unique_ptr<AppContext> ctx_;
 };
@@ -61,6 +61,10 @@ TEST_F(Form8Test, OpensWithItsControlsAndRefreshedCounts) {
        "分段系数指的是科目满分百分比。"},
       {w->Check7, "学生单科分数班级名次、校内名次、片内名次", slow},
       {w->Check4, "计算个人总分、班级名次、校内名次、片内名次", slow},
+      {w->Check12,
+       "学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、难度、区分度、标准分"
+       "）",
+       "良好系数和低分系数在右下角设置。"},
       {w->Check6, "以上项目全选", ""},
   };
   w->show();
@@ -78,7 +82,7 @@ TEST_F(Form8Test, OpensWithItsControlsAndRefreshedCounts) {
   EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
-TEST_F(Form8Test, SelectAllSetsAndClearsTheTenBoxesAndTheBandFrames) {
+TEST_F(Form8Test, SelectAllSetsAndClearsEveryBoxAndTheBandFrames) {
   auto w = Make();
   w->Check6->click();
   for (QCheckBox* b : AnalysisBoxes(*w))
@@ -202,6 +206,44 @@ TEST_F(Form8Test, RefusedRunChangesNothing) {
             (QList<Message>{{"你没有选择任何分析统计的项目！", Message::Icon::Information,
                              Message::Buttons::Ok, "提示！"}}));
   EXPECT_EQ(w->windowTitle(), "数据分析设置");
+}
+
+TEST_F(Form8Test, QualityCoefficientsAreShownCheckedAndSaved) {
+  auto w = Make();
+  EXPECT_EQ(w->Text3->text(), "70");
+  EXPECT_EQ(w->Text4->text(), "40");
+  struct Case {
+    QString good, low, message;
+  };
+  const QString range = "良好系数和低分系数只能是 1 到 99 之间的整数！";
+  const QString order = "低分系数必须小于良好系数！";
+  for (const Case& c : QList<Case>{{"0", "40", range},
+                                   {"75", "", range},
+                                   {"60", "00", range},
+                                   {"7a", "4", range},
+                                   {"40", "40", order},
+                                   {"30", "45", order}}) {
+    SCOPED_TRACE((c.good + "/" + c.low).toStdString());
+    prompter.messages.clear();
+    w->Text3->setText(c.good);
+    w->Text4->setText(c.low);
+    w->Command9->click();
+    EXPECT_EQ(prompter.messages, (QList<Message>{{c.message, Message::Icon::Information,
+                                                  Message::Buttons::Ok, "对不起！"}}));
+    // Nothing stored; the boxes show the coefficients in force again.
+    EXPECT_FALSE(store().TableExists("Zlxsb"));
+    EXPECT_EQ(w->Text3->text(), "70");
+    EXPECT_EQ(w->Text4->text(), "40");
+  }
+  prompter.messages.clear();
+  w->Text3->setText("75");
+  w->Text4->setText("30");
+  w->Command9->click();
+  EXPECT_TRUE(prompter.messages.isEmpty());
+  EXPECT_EQ(Rows("Zlxsb"), (QList<QStringList>{{"75", "30"}}));
+  auto again = Make();
+  EXPECT_EQ(again->Text3->text(), "75");
+  EXPECT_EQ(again->Text4->text(), "30");
 }
 
 }  // namespace
