@@ -104,6 +104,7 @@ QString SheetTitle(const QString& table) {
       {QStringLiteral("Zfmcb"), QStringLiteral("总分排名")},
       {QStringLiteral("Zffdfstjb"), QStringLiteral("班总分分段人数统表")},
       {QStringLiteral("XZffdfstjb"), QStringLiteral("校总分分段人数表")},
+      {QStringLiteral("Xsbzfb"), QStringLiteral("学生标准分表")},
   };
   return kTitles.value(table, table);
 }
@@ -120,6 +121,8 @@ int Export(CliContext& ctx, const QStringList& args) {
   bool written = false;
   if (IsBySubjectTable(table)) {
     written = WriteBySubjectWorkbook(*store, path, table);
+  } else if (table == QLatin1String("Kmzlfxb")) {
+    written = WriteQualityWorkbook(*store, path);
   } else if (table == QLatin1String("单科排名表") || table == QLatin1String("单科分段人数表")) {
     written = WriteSubjectTablesWorkbook(*store, path, table);
   } else {
@@ -190,8 +193,8 @@ void RegisterExcelCommands(CommandTable& table) {
                {QStringLiteral("export TABLE FILE"),
                 QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export});
   table.insert(QStringLiteral("export-all"),
-               {QStringLiteral("export-all DIR"), QStringLiteral("一键导出所有表（七个工作簿）"),
-                ExportAll});
+               {QStringLiteral("export-all DIR"),
+                QStringLiteral("一键导出所有表（每类结果一个工作簿）"), ExportAll});
   table.insert(QStringLiteral("blank"),
                {QStringLiteral("blank FILE"), QStringLiteral("生成空的数据录入表"), Blank});
 }

@@ -25,28 +25,48 @@ const QString kExtension = QStringLiteral(".xlsx");
 const QString kOverwrite = QStringLiteral("  文件已经存在，要覆盖此文件吗?");
 const QString kWarmTitle = QStringLiteral("温馨提示");
 
+// The WHERE clause of a source that takes only some rows of its table, and its values.
+QString Filter(const WorkbookSheetSource& s) {
+  if (s.bySubject) return QStringLiteral(" WHERE 科目 = ?1");
+  if (!s.scope.isEmpty()) return QStringLiteral(" WHERE 范围 = ?1");
+  return {};
+}
+QVariantList FilterValues(const WorkbookSheetSource& s) {
+  if (s.bySubject) return {s.subject};
+  if (!s.scope.isEmpty()) return {s.scope};
+  return {};
+}
+
+QList<WorkbookSheetSource> QualitySources() {
+  QList<WorkbookSheetSource> sources;
+  for (const QString& scope : {QStringLiteral("全片"), QStringLiteral("学校"),
+                               QStringLiteral("班级"), QStringLiteral("教师")})
+    sources << WorkbookSheetSource{QStringLiteral("Kmzlfxb"), scope, false, {}, scope, true};
+  return sources;
+}
+
 // True when the source can be read and has at least one row.
 bool HasRows(Store& store, const WorkbookSheetSource& s) {
   try {
     if (!store.TableExists(s.table)) return false;
     const QString sql =
-        QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
-            .arg(QuoteName(s.table), s.bySubject ? QStringLiteral(" WHERE 科目 = ?1") : QString());
-    return !store.Scalar(sql, s.bySubject ? QVariantList{s.subject} : QVariantList{}).isNull();
+        QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1").arg(QuoteName(s.table), Filter(s));
+    return !store.Scalar(sql, FilterValues(s)).isNull();
   } catch (const StoreError&) {
     return false;
   }
 }
 
 void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource& s) {
-  Statement st(store, QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid")
-                          .arg(QuoteName(s.table),
-                               s.bySubject ? QStringLiteral(" WHERE 科目 = ?1") : QString()));
-  if (s.bySubject) st.Bind(1, s.subject);
+  Statement st(
+      store,
+      QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid").arg(QuoteName(s.table), Filter(s)));
+  st.BindAll(FilterValues(s));
   const int first = s.bySubject ? 1 : 0;
   QStringList headers;
   for (int c = first; c < st.ColumnCount(); ++c) headers << st.ColumnName(c);
   writer.AddSheet(s.sheet, headers);
+  if (s.freezeHeader) writer.FreezeHeader();
   QVariantList values;
   while (st.Step()) {
     values.clear();
@@ -195,7 +215,13 @@ QStringList OneKeyStems() {
           QStringLiteral("单科班两率一分统计表"),
           QStringLiteral("单科教师两率一分统计表"),
           QStringLiteral("单科分数排名统计表"),
-          QStringLiteral("单科分段人数统计表")};
+          QStringLiteral("单科分段人数统计表"),
+          QStringLiteral("学科质量分析表"),
+          QStringLiteral("学生标准分表")};
+}
+
+bool WriteQualityWorkbook(Store& store, const QString& path) {
+  return WriteSources(store, path, QualitySources());
 }
 
 QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int kind) {
@@ -221,6 +247,10 @@ QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int k
       return FamilySources(subjects, QStringLiteral("单科排名表"));
     case 7:
       return FamilySources(subjects, QStringLiteral("单科分段人数表"));
+    case 8:
+      return QualitySources();
+    case 9:
+      return {{QStringLiteral("Xsbzfb"), QStringLiteral("学生标准分表"), false, {}, {}, true}};
     default:
       return {};
   }

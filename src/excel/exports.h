@@ -47,21 +47,26 @@ struct WorkbookSheetSource {
   QString sheet;
   bool bySubject = false;  // the subject's rows of `table`, without its first column
   QString subject;
+  QString scope;              // only the rows of this 范围 (the quality table)
+  bool freezeHeader = false;  // the header row stays in view
 };
 
 // The folder picker of the one-key export; empty when cancelled.
 QString BrowseForFolder(FileChooser& files);
 
-// The seven workbooks: file-name stem and sheets (kinds 1 to 7).
+// The quality table, one sheet per scope (全片, 学校, 班级, 教师), header frozen.
+bool WriteQualityWorkbook(Store& store, const QString& path);
+
+// The one-key workbooks: file-name stem and sheets (kinds 1 to 9).
 QStringList OneKeyStems();
 QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int kind);
 
 enum class KindOutcome { Written, Skipped, NoData, Failed };
-// Builds workbook `kind` (1 to 7) in `folder`: asks before replacing an existing file, tells
+// Builds workbook `kind` (1 to 9) in `folder`: asks before replacing an existing file, tells
 // when one of its tables has no rows, and reports a file that cannot be written.
 KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem,
                                const QString& folder, int kind);
-// The whole menu entry: folder, seven workbooks, and the offer to open the folder.
+// The whole menu entry: folder, the workbooks, and the offer to open the folder.
 void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener);
 
 // ---- Blank entry workbook.

@@ -21,6 +21,8 @@ class WorkbookWriter {
   // Starts a sheet and writes its header row.
   void AddSheet(const QString& name, const QStringList& headers);
   void WriteRow(const QVariantList& values);
+  // Keeps the header row of the current sheet in view while scrolling.
+  void FreezeHeader();
   // Writes cells as text exactly as given (a grid's displayed texts).
   void WriteTextRow(const QStringList& texts);
   void Close();

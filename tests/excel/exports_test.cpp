@@ -75,6 +75,12 @@ class ExportTest : public StoreFixture {
       CreateTable(store(), SubjectBandDef(s, {"100", "80", "60"}));
       Fill(SubjectBandTable(s), {"学校", "含100—80含"}, {{"一中", 1}});
     }
+    CreateTable(store(), KmzlfxbDef());
+    for (const QString& scope : {"全片", "学校", "班级", "教师"})
+      Fill("Kmzlfxb", {"范围", "学校", "科目", "参考人数", "平均分"},
+           {{scope, "一中", "语文", 3, 75.25}});
+    CreateTable(store(), XsbzfbDef(subjects));
+    Fill("Xsbzfb", {"学校", "考号", "语文标准分", "语文百分等级"}, {{"一中", "001", -1.25, 12.5}});
   }
 };
 
@@ -174,15 +180,16 @@ TEST_F(ExportTest, OneKeyBeforeAnalysisWritesTheInputWorkbookOnly) {
   const QString folder = TempPath("导出");
   QDir().mkpath(folder);
   chooser.Give(folder);
-  prompter.Answer(
-      {Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Ok, Button::Yes});
+  // One "no data" message for each workbook but the first, then the question to open the folder.
+  QList<Button> answers(OneKeyStems().size() - 1, Button::Ok);
+  prompter.Answer(answers << Button::Yes);
   ExportAllTables(store(), prompter, chooser, opener);
   EXPECT_EQ(chooser.requests[0].kind, "folder");
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择或新建保存导出数据的文件夹。"));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"原始数据表.xlsx"});
   const QStringList stems = OneKeyStems();
-  ASSERT_EQ(prompter.messages.size(), 7);
-  for (int k = 1; k < 7; ++k) {
+  ASSERT_EQ(prompter.messages.size(), stems.size());
+  for (int k = 1; k < stems.size(); ++k) {
     EXPECT_EQ(
         prompter.messages[k - 1],
         (Message{stems[k] + QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"),
@@ -196,7 +203,7 @@ TEST_F(ExportTest, OneKeyBeforeAnalysisWritesTheInputWorkbookOnly) {
   EXPECT_EQ(SheetNames(book), (QStringList{"科目设置表", "班级信息表", "分数总表"}));
 }
 
-TEST_F(ExportTest, OneKeyAfterAnalysisWritesSevenWorkbooksAndSkipsACancelledOne) {
+TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) {
   FakeAnalysis();
   const QString folder = TempPath("全部");
   QDir().mkpath(folder);
@@ -219,7 +226,7 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesSevenWorkbooksAndSkipsACancelledOne)
   EXPECT_EQ(SheetNames(dir.filePath("总分相关统计表.xlsx")),
             (QStringList{"校总分生均分表", "班总分生均表", "个人总分排名表", "班总分分段人数表",
                          "校总分分段人数表", "片两率一分表"}));
-  for (const QString& stem : OneKeyStems().mid(2)) {
+  for (const QString& stem : OneKeyStems().mid(2, 5)) {
     SCOPED_TRACE(stem.toStdString());
     EXPECT_EQ(SheetNames(dir.filePath(stem + ".xlsx")), (QStringList{"语文", "数学"}));
   }
@@ -230,6 +237,16 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesSevenWorkbooksAndSkipsACancelledOne)
   EXPECT_EQ(SheetTexts(dir.filePath("单科分数排名统计表.xlsx"), "数学")[0],
             (QStringList{"学校", "班级", "考号", "姓名", "数学", "班名次", "校名次", "片名次",
                          "任课教师"}));
+  // The quality table one sheet per scope, values as numbers; the standard scores in one sheet.
+  EXPECT_EQ(SheetNames(dir.filePath("学科质量分析表.xlsx")),
+            (QStringList{"全片", "学校", "班级", "教师"}));
+  const auto quality = SheetTexts(dir.filePath("学科质量分析表.xlsx"), "教师");
+  EXPECT_EQ(quality[0], KmzlfxbDef().ColumnNames());
+  EXPECT_EQ(quality[1].mid(0, 9),
+            (QStringList{"教师", "一中", "", "", "语文", "3", "", "", "75.25"}));
+  EXPECT_EQ(SheetNames(dir.filePath("学生标准分表.xlsx")), QStringList{"学生标准分表"});
+  EXPECT_EQ(SheetTexts(dir.filePath("学生标准分表.xlsx"), "学生标准分表")[1],
+            (QStringList{"一中", "", "001", "", "-1.25", "12.5", "", ""}));
 }
 
 TEST_F(ExportTest, OneKeyRefusesTheRootAndNeedsSubjectsAndAFolder) {
