@@ -181,8 +181,8 @@ TEST_F(ExportTest, OneKeyBeforeAnalysisWritesTheInputWorkbookOnly) {
   QDir().mkpath(folder);
   chooser.Give(folder);
   // One "no data" message for each workbook but the first, then the question to open the folder.
-  QList<Button> answers(OneKeyStems().size() - 1, Button::Ok);
-  prompter.Answer(answers << Button::Yes);
+  for (int k = 1; k < OneKeyStems().size(); ++k) prompter.Answer(Button::Ok);
+  prompter.Answer(Button::Yes);
   ExportAllTables(store(), prompter, chooser, opener);
   EXPECT_EQ(chooser.requests[0].kind, "folder");
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择或新建保存导出数据的文件夹。"));
