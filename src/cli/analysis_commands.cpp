@@ -3,6 +3,7 @@
 
 #include "analysis/analysis_run.h"
 #include "analysis/band_settings.h"
+#include "analysis/quality_settings.h"
 #include "cli/cli.h"
 #include "store/session.h"
 #include "ui/prompter.h"
@@ -58,10 +59,27 @@ int SetBands(CliContext& ctx, const QStringList& values, bool coefficients) {
   return 0;
 }
 
+// bands quality GOOD LOW: the good and the low coefficient of the quality analysis.
+int QualityBands(CliContext& ctx, const QStringList& values) {
+  if (values.size() != 2) {
+    ctx.err
+        << "用法 / usage: bands quality GOOD LOW   (良好系数 低分系数，如 bands quality 75 30)\n";
+    return 2;
+  }
+  auto store = ctx.OpenStore();
+  PrintingPrompter prompter(ctx.err);
+  if (!SetQualityCoefficients(*store, prompter, values[0], values[1])) return 1;
+  const quality::Coefficients c = LoadQualityCoefficients(*store);
+  ctx.out << "良好系数：" << c.good << "  低分系数：" << c.low << "\n";
+  return 0;
+}
+
 int Bands(CliContext& ctx, const QStringList& args) {
+  if (!args.isEmpty() && args[0] == QLatin1String("quality")) return QualityBands(ctx, args.mid(1));
   if (args.size() < 2 ||
       (args[0] != QLatin1String("coefficients") && args[0] != QLatin1String("totals"))) {
-    ctx.err << "用法 / usage: bands coefficients V1 V2 ... | bands totals V1 V2 ...\n";
+    ctx.err << "用法 / usage: bands coefficients V1 V2 ... | bands totals V1 V2 ... | bands "
+               "quality GOOD LOW\n";
     return 2;
   }
   return SetBands(ctx, args.mid(1), args[0] == QLatin1String("coefficients"));
@@ -138,9 +156,10 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
 }  // namespace
 
 void RegisterAnalysisCommands(CommandTable& table) {
-  table.insert(QStringLiteral("bands"),
-               {QStringLiteral("bands coefficients V1 V2 ... | totals V1 V2 ..."),
-                QStringLiteral("设置并确定单科分段系数或总分分段分数"), Bands});
+  table.insert(
+      QStringLiteral("bands"),
+      {QStringLiteral("bands coefficients V1 V2 ... | totals V1 V2 ... | quality GOOD LOW"),
+       QStringLiteral("设置并确定单科分段系数、总分分段分数或良好系数和低分系数"), Bands});
   table.insert(
       QStringLiteral("analyse"),
       {QStringLiteral("analyse [--basis B] (--all | --items a,b,...)"),

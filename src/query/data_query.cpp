@@ -1,7 +1,12 @@
 #include "query/data_query.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
 #include "store/row_set.h"
 #include "store/schema.h"
+#include "store/session.h"
 
 namespace kv {
 namespace {
@@ -68,7 +73,105 @@ QueryOutcome SubjectTableQuery(Store& store, const QString& table, const QString
       false);
 }
 
+const QString kQuality = QStringLiteral("学科质量分析");
+const QString kStandardScores = QStringLiteral("学生标准分");
+const QString kBorderline = QStringLiteral("临界生名单");
+
+bool Chosen(const QString& text) {
+  return !text.isEmpty() && text != kQueryAll && text != kChooseSubject;
+}
+
+// A margin of points: digits with at most one decimal, above 0 and below 1000; in tenths.
+std::optional<int> MarginTenths(const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^\\d{1,3}(\\.\\d)?$"));
+  const QString t = text.trimmed();
+  if (!form.match(t).hasMatch()) return std::nullopt;
+  const int tenths = qRound(t.toDouble() * 10);
+  if (tenths <= 0) return std::nullopt;
+  return tenths;
+}
+
+QueryOutcome Borderline(Store& store, const QualityQuery& q) {
+  if (!Chosen(q.subject)) return Said(RefuseAll());
+  const std::optional<int> margin = MarginTenths(q.margin);
+  if (!margin) {
+    return Said({QStringLiteral("临界分差只能是大于0、小于1000的数，最多一位小数！"),
+                 Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("提示")});
+  }
+  const auto subjects = LoadSubjects(store);
+  const auto it = std::find_if(subjects.begin(), subjects.end(),
+                               [&](const Subject& s) { return s.name == q.subject; });
+  if (it == subjects.end() || !store.ColumnNames(QStringLiteral("Fszb")).contains(q.subject))
+    return Said(NoData());
+  const bool pass = q.line == QStringLiteral("及格");
+  const int line = int(std::lround(pass ? it->pass : it->excellent));
+  const QString lineColumn = pass ? QStringLiteral("及格分数") : QStringLiteral("优秀分数");
+  const QString score = QStringLiteral("f.") + QuoteName(q.subject);
+  // The gap in whole tenths, so that "at most M points" is decided exactly.
+  const QString gap = QStringLiteral("(?1 * 10 - CAST(round(%1 * 10) AS INTEGER))").arg(score);
+  QString sql = QStringLiteral(
+                    "SELECT f.学校, f.班级, f.考号, f.姓名, %1 AS %2, ?1 AS %3, %4 / 10.0 AS 差距 "
+                    "FROM Fszb f WHERE %1 IS NOT NULL AND %4 > 0 AND %4 <= ?2 AND EXISTS "
+                    "(SELECT 1 FROM Bjxxb b WHERE b.学校 = f.学校 AND b.班级 = f.班级)")
+                    .arg(score, QuoteName(q.subject), QuoteName(lineColumn), gap);
+  QVariantList params{line, *margin};
+  if (Chosen(q.school)) {
+    sql += QStringLiteral(" AND f.学校 = ?3");
+    params << q.school;
+    if (Chosen(q.cls)) {
+      sql += QStringLiteral(" AND f.班级 = ?4");
+      params << q.cls;
+    }
+  }
+  sql += QStringLiteral(" ORDER BY f.学校, f.班级, %1, f.rowid").arg(gap);
+  return Show(store.Query(sql, params), false);
+}
+
 }  // namespace
+
+QStringList QualityQueryItems() { return {kQuality, kStandardScores, kBorderline}; }
+
+QStringList QualityScopes() {
+  return {kQueryAll, QStringLiteral("全片"), QStringLiteral("学校"), QStringLiteral("班级"),
+          QStringLiteral("教师")};
+}
+
+QStringList BorderlineLines() { return {QStringLiteral("优秀"), QStringLiteral("及格")}; }
+
+QueryOutcome RunQualityQuery(Store& store, const QualityQuery& q) {
+  if (q.item == kBorderline) return Borderline(store, q);
+  if (q.item != kQuality && q.item != kStandardScores) {
+    return Said(
+        {QStringLiteral("请选择查询项目！"), Message::Icon::None, Message::Buttons::Ok, {}});
+  }
+  const bool quality = q.item == kQuality;
+  const QString table = quality ? QStringLiteral("Kmzlfxb") : QStringLiteral("Xsbzfb");
+  if (!store.TableExists(table)) return Said(NoData());
+  QString select = QStringLiteral("*");
+  QStringList where;
+  QVariantList params;
+  auto filter = [&](const QString& column, const QString& value) {
+    params << value;
+    where << QStringLiteral("%1 = ?%2").arg(column).arg(params.size());
+  };
+  if (quality) {
+    if (Chosen(q.scope)) filter(QStringLiteral("范围"), q.scope);
+    if (Chosen(q.subject)) filter(QStringLiteral("科目"), q.subject);
+  } else if (Chosen(q.subject)) {
+    const QStringList columns = store.ColumnNames(table);
+    if (!columns.contains(StandardScoreColumn(q.subject))) return Said(NoData());
+    select =
+        QStringLiteral("学校, 班级, 考号, 姓名, %1, %2")
+            .arg(QuoteName(StandardScoreColumn(q.subject)), QuoteName(PercentileColumn(q.subject)));
+  }
+  if (Chosen(q.school)) {
+    filter(QStringLiteral("学校"), q.school);
+    if (Chosen(q.cls)) filter(QStringLiteral("班级"), q.cls);
+  }
+  QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select, table);
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  return Show(store.Query(sql + QStringLiteral(" ORDER BY rowid"), params), false);
+}
 
 QStringList SubjectQueryItems() {
   return {kAreaRates, kSchoolRates, kClassRates, kTeacherRates, kSubjectRanking, kSubjectBands};

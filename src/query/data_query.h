@@ -44,6 +44,28 @@ QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QSt
 QueryOutcome RunTotalQuery(Store& store, int kmCount, const QString& itemText,
                            const QString& schoolText, const QString& classText);
 
+// The quality items: "学科质量分析", "学生标准分", "临界生名单"; the scopes of the first one
+// ("全部", then 全片, 学校, 班级, 教师); the lines of the last one ("优秀", "及格").
+QStringList QualityQueryItems();
+QStringList QualityScopes();
+QStringList BorderlineLines();
+inline const QString kDefaultMargin = QStringLiteral("5");
+
+struct QualityQuery {
+  QString item;
+  QString subject = kQueryAll;  // "全部" (or "请选择科目"): every subject
+  QString scope = kQueryAll;
+  QString school = kQueryAll;
+  QString cls = kQueryAll;
+  QString line = QStringLiteral("优秀");
+  QString margin = kDefaultMargin;  // points below the line, at most one decimal
+};
+// 学科质量分析: Kmzlfxb filtered by scope, subject, school and class, in stored order.
+// 学生标准分: Xsbzfb filtered by school and class (one subject's two columns when one is chosen).
+// 临界生名单: for one subject, the students whose score lies below the line by at most the
+// margin, with the line and the gap, by school, class and gap.
+QueryOutcome RunQualityQuery(Store& store, const QualityQuery& query);
+
 // "全部", then each school of Bjxxb once, blanks trimmed, in the order they first appear.
 QStringList SchoolList(Store& store);
 // "全部", then the classes of `school` in Bjxxb, blanks trimmed, in stored row order.

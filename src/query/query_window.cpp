@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -60,6 +61,28 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   right->addWidget(Combo5, 2);
   right->addWidget(Command4);
 
+  // Quality items: the subject comes from the single-subject box, school and class from theirs.
+  Frame3 = new QGroupBox(QStringLiteral("学科质量查询"), this);
+  Frame3->setObjectName(QStringLiteral("Frame3"));
+  Combo6 = MakeCombo(QStringLiteral("Combo6"), Frame3);
+  Combo7 = MakeCombo(QStringLiteral("Combo7"), Frame3);
+  Combo8 = MakeCombo(QStringLiteral("Combo8"), Frame3);
+  for (QComboBox* c : {Combo6, Combo7, Combo8}) c->setEditable(false);
+  Combo6->setToolTip(QStringLiteral("学科质量分析的统计范围"));
+  Combo8->setToolTip(QStringLiteral("临界生名单按优秀分数或及格分数"));
+  Text1 = new QLineEdit(kDefaultMargin, Frame3);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setFixedWidth(60);
+  Text1->setToolTip(QStringLiteral("临界分差：低于分数线不超过此分数的学生列入临界生名单"));
+  Command11 = MakeButton(QStringLiteral("Command11"), QStringLiteral("查询"), Frame3);
+  auto* quality = new QHBoxLayout(Frame3);
+  quality->addWidget(Combo7, 2);
+  quality->addWidget(Combo6, 1);
+  quality->addWidget(Combo8, 1);
+  quality->addWidget(new QLabel(QStringLiteral("临界分差"), Frame3));
+  quality->addWidget(Text1);
+  quality->addWidget(Command11);
+
   DataGrid1 = new DataGrid(this);
   DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
 
@@ -76,6 +99,7 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   bottom->addWidget(Command8);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addWidget(Frame3);
   layout->addWidget(DataGrid1, 1);
   layout->addLayout(bottom);
 
@@ -90,6 +114,7 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   connect(Command10, &QPushButton::clicked, this, [this] { Command10Click(); });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4Click(); });
   connect(Command5, &QPushButton::clicked, this, [this] { Command5Click(); });
+  connect(Command11, &QPushButton::clicked, this, [this] { Command11Click(); });
   connect(Command8, &QPushButton::clicked, this, &QWidget::close);
 
   Load();
@@ -104,6 +129,9 @@ void Form9::Load() {
   Combo5->setEditText(kChooseItem);
   Combo2->setEditText(kQueryAll);
   Combo3->setEditText(kQueryAll);
+  Combo6->addItems(QualityScopes());
+  Combo7->addItems(QualityQueryItems());
+  Combo8->addItems(BorderlineLines());
   Combo1->addItem(kQueryAll);
   Guarded(ctx_.prompter, [&] {
     ctx_.session.LoadSubjects();
@@ -165,6 +193,25 @@ void Form9::Command4Click() {
       WaitCursor wait;
       outcome = RunTotalQuery(ctx_.session.store(), ctx_.session.kmCount(), Combo5->currentText(),
                               Combo2->currentText(), Combo3->currentText());
+    }
+    Apply(outcome);
+  });
+}
+
+void Form9::Command11Click() {
+  Guarded(ctx_.prompter, [&] {
+    QualityQuery q;
+    q.item = Combo7->currentText();
+    q.subject = Combo1->currentText();
+    q.scope = Combo6->currentText();
+    q.school = Combo2->currentText();
+    q.cls = Combo3->currentText();
+    q.line = Combo8->currentText();
+    q.margin = Text1->text();
+    QueryOutcome outcome;
+    {
+      WaitCursor wait;
+      outcome = RunQualityQuery(ctx_.session.store(), q);
     }
     Apply(outcome);
   });

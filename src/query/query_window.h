@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -28,6 +29,12 @@ class Form9 : public QWidget {
   QComboBox* Combo3;       // class, listed when it gets the focus
   QComboBox* Combo5;       // school, class or student item
   QPushButton* Command4;   // "查询"
+  QGroupBox* Frame3;       // "学科质量查询": uses the subject, school and class boxes above
+  QComboBox* Combo6;       // scope of 学科质量分析
+  QComboBox* Combo7;       // quality item
+  QComboBox* Combo8;       // line of 临界生名单: 优秀 or 及格
+  QLineEdit* Text1;        // margin of 临界生名单, points
+  QPushButton* Command11;  // "查询"
   DataGrid* DataGrid1;     // the result, captioned with its row count
   QPushButton* Command5;   // "导出查询结果到Excel"
   QPushButton* Command8;   // "退 出"
@@ -42,6 +49,7 @@ class Form9 : public QWidget {
   void Command10Click();
   void Command4Click();
   void Command5Click();
+  void Command11Click();
   void Apply(const QueryOutcome& outcome);
 
   AppContext& ctx_;
