@@ -17,7 +17,8 @@ QVariant Value(const quality::Fixed& v, double scale) {
 }
 
 void WriteRows(Store& store, const TableDef& def, const std::vector<QVariantList>& rows) {
-  CreateTable(store, def);
+  // Only this stage writes these tables, and its tests check their values.
+  CreateTable(store, def, false);
   QStringList marks;
   for (int i = 1; i <= def.columns.size(); ++i) marks << QStringLiteral("?%1").arg(i);
   QStringList cols;

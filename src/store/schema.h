@@ -23,10 +23,10 @@ struct TableDef {
 };
 
 // CREATE TABLE with each declared type kept as written and a CHECK per column that refuses
-// what the type cannot hold.
-QString CreateTableSql(const TableDef& def);
+// what the type cannot hold. Result tables written only by the analysis may go without them.
+QString CreateTableSql(const TableDef& def, bool checks = true);
 // Drops the table if it exists, then creates it empty.
-void CreateTable(Store& store, const TableDef& def);
+void CreateTable(Store& store, const TableDef& def, bool checks = true);
 
 // The fifteen base tables in their order of creation.
 const QList<TableDef>& BaseTableDefs();
