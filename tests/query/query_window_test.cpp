@@ -270,5 +270,52 @@ TEST_F(QueryWindowTest, MainWindowEntryOpensTheQueryWindow) {
   delete opened.data();
 }
 
+TEST_F(QueryWindowTest, QualityItemsUseTheSubjectSchoolAndClassBoxes) {
+  // 语文 (150): excellent 120, pass 90. The student of 三中 has no class in the class list.
+  Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"},
+       {{"一中", "1", "001", "甲", 117},
+        {"三中", "1", "009", "外", 118},
+        {"二中", "2", "003", "丙", 116},
+        {"一中", "1", "002", "乙", 119.5},
+        {"一中", "1", "004", "丁", 114.5}});
+  CreateTable(store(), KmzlfxbDef());
+  Fill("Kmzlfxb", {"范围", "学校", "班级", "任课教师", "科目", "参考人数"},
+       {{"全片", "", "", "", "语文", 4},
+        {"教师", "一中", "", "张三", "语文", 3},
+        {"教师", "一中", "", "李四", "数学", 3}});
+  Form9& w = Open();
+  EXPECT_EQ(w.Frame3->title(), QStringLiteral("学科质量查询"));
+  EXPECT_EQ(Items(w.Combo7), (QStringList{"学科质量分析", "学生标准分", "临界生名单"}));
+  EXPECT_EQ(Items(w.Combo6), (QStringList{"全部", "全片", "学校", "班级", "教师"}));
+  EXPECT_EQ(Items(w.Combo8), (QStringList{"优秀", "及格"}));
+  EXPECT_EQ(w.Text1->text(), "5");
+
+  w.Combo1->setEditText("语文");
+  Pick(w.Combo7, "临界生名单");
+  QTest::mouseClick(w.Command11, Qt::LeftButton);
+  ASSERT_TRUE(w.DataGrid1->rowSet());
+  const RowSet& rs = *w.DataGrid1->rowSet();
+  EXPECT_EQ(rs.Columns(),
+            (QStringList{"学校", "班级", "考号", "姓名", "语文", "优秀分数", "差距"}));
+  QList<QStringList> rows;
+  for (int r = 0; r < rs.RecordCount(); ++r) rows << QStringList{rs.Text(r, 3), rs.Text(r, 6)};
+  // By school and class, then the gap; 丁 is 5.5 below.
+  EXPECT_EQ(rows, (QList<QStringList>{{"乙", "0.5"}, {"甲", "3"}, {"丙", "4"}}));
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：3条。"));
+  EXPECT_TRUE(w.Command5->isEnabled());
+
+  w.Text1->setText("0");
+  QTest::mouseClick(w.Command11, Qt::LeftButton);
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("临界分差只能是大于0、小于1000的数，最多一位小数！"),
+                     Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("提示")}));
+
+  Pick(w.Combo7, "学科质量分析");
+  Pick(w.Combo6, "教师");
+  QTest::mouseClick(w.Command11, Qt::LeftButton);
+  ASSERT_EQ(w.DataGrid1->rowSet()->RecordCount(), 1);
+  EXPECT_EQ(w.DataGrid1->rowSet()->Text(0, 3), "张三");
+}
+
 }  // namespace
 }  // namespace kv::test
