@@ -321,5 +321,25 @@ TEST_F(StoreFilesTest, RestoreByPathRefusesAStoreUnderAnotherKey) {
   EXPECT_TRUE(Store::CanOpen(StorePath(), QStringLiteral("other")));
 }
 
+TEST_F(StoreFilesTest, AReadOnlyFolderIsNotCalledAReadOnlyStore) {
+  session_.reset();
+  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner);
+  const bool folderWritable = ::access(QFile::encodeName(dir_.path()).constData(), W_OK) == 0;
+  QString text;
+  if (!folderWritable) {
+    try {
+      auto s = Store::Open(StorePath(), kTestKey);
+      s->Exec("DELETE FROM Kmszb");
+      ADD_FAILURE() << "wrote without a journal";
+    } catch (const StoreError& e) {
+      text = e.text();
+    }
+  }
+  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (folderWritable) GTEST_SKIP() << "this user writes into any folder";
+  EXPECT_FALSE(text.contains(QStringLiteral("数据库文件只读"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("文件夹"))) << text.toStdString();
+}
+
 }  // namespace
 }  // namespace kv::test
