@@ -62,10 +62,9 @@ TEST_F(ExportTargetTest, AFailedStepLeavesTheOldWorkbook) {
   const QString path = TempPath("k.xlsx");
   ASSERT_TRUE(WriteTableWorkbook(store(), path, "Kmszb", "旧表"));
   const QByteArray before = Bytes(path);
-  const QList<std::tuple<Op, int, QString>> steps = {
-      {Op::OpenExisting, EIO, "磁盘读写错误"},
-      {Op::Sync, ENOSPC, "磁盘已满"},
-      {Op::Rename, EACCES, "没有写入权限"}};
+  const QList<std::tuple<Op, int, QString>> steps = {{Op::OpenExisting, EIO, "磁盘读写错误"},
+                                                     {Op::Sync, ENOSPC, "磁盘已满"},
+                                                     {Op::Rename, EACCES, "没有写入权限"}};
   for (const auto& [op, error, says] : steps) {
     FaultyFileOps ops(op, 1, error);
     try {
