@@ -7,9 +7,6 @@
 #include "excel/excel_error.h"
 #include "excel/import.h"
 #include "excel/workbook_reader.h"
-#include "masterdata/class_window.h"
-#include "masterdata/score_window.h"
-#include "masterdata/subject_window.h"
 #include "ui/guard.h"
 #include "ui/wait_cursor.h"
 
@@ -72,7 +69,7 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
 void Form4::OnBrowse() {
   const QString path = ctx_.files.OpenFile(QStringLiteral("请选择要导入的Excel文件！"),
                                            transferTitle_ + QStringLiteral(".xlsx"),
-                                           QStringLiteral("Excel(*.xls;*.xlsx) (*.xls *.xlsx)"));
+                                           kOpenWorkbookFilter);
   if (path.isEmpty()) return;
   workbookPath_ = path;
   Text1->setText(path);
@@ -118,18 +115,9 @@ void Form4::OnImport() {
   });
   if (imported) {
     ctx_.session.LoadSubjects();
-    OpenTargetWindow();
+    ctx_.navigator.Imported(table_);
     close();
   }
-}
-
-void Form4::OpenTargetWindow() {
-  QWidget* target = nullptr;
-  QWidget* owner = parentWidget();
-  if (table_ == QLatin1String("Kmszb")) target = new Form2(ctx_, owner);
-  if (table_ == QLatin1String("Bjxxb")) target = new Form3(ctx_, owner);
-  if (table_ == QLatin1String("Fszb")) target = new Form10(ctx_, owner);
-  if (target) target->show();
 }
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "store/store_error.h"
+#include "store/table_title.h"
 
 namespace kv {
 namespace {
@@ -180,8 +181,8 @@ QVariant ConvertForColumn(const ColumnType& type, const QVariant& value, const Q
   if ((value.typeId() == QMetaType::QString && value.toString().isEmpty())) return {};
 
   auto refuse = [&]() -> StoreError {
-    return StoreError(QStringLiteral("“%1”表的“%2”列不能保存“%3”：应为%4。")
-                          .arg(table, column, DisplayText(value), type.Describe()));
+    return StoreError(QStringLiteral("%1的“%2”列不能保存“%3”：应为%4。")
+                          .arg(TableTitle(table), column, DisplayText(value), type.Describe()));
   };
 
   switch (type.kind) {

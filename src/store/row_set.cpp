@@ -4,6 +4,7 @@
 
 #include "store/column_type.h"
 #include "store/store.h"
+#include "store/table_title.h"
 
 namespace kv {
 
@@ -68,7 +69,7 @@ void RowSet::UpdateCurrent(const QVariantMap& changes) {
     auto info = std::find_if(infos.begin(), infos.end(),
                              [&](const ColumnInfo& c) { return c.name == it.key(); });
     if (info == infos.end()) {
-      throw StoreError(QStringLiteral("数据表“%1”没有“%2”列。").arg(table_, it.key()));
+      throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table_), it.key()));
     }
     values << ConvertForColumn(info->type, it.value(), table_, it.key());
     sets << QStringLiteral("%1 = ?%2").arg(QuoteName(it.key())).arg(values.size());

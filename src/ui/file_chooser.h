@@ -4,6 +4,9 @@
 
 namespace kv {
 
+// The filter of every dialog that opens a workbook to read.
+inline const QString kOpenWorkbookFilter = QStringLiteral("Excel 工作簿 (*.xlsx *.xls)");
+
 // Open, save and folder dialogs. Every call gives an empty path when the user cancels.
 class FileChooser {
  public:

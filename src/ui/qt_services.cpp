@@ -34,6 +34,10 @@ Button QtPrompter::Ask(const Message& m) {
   if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
   if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
   if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
+  if (m.destructive) {
+    const auto gentle = m.buttons == Message::Buttons::YesNo ? QMessageBox::No : QMessageBox::Cancel;
+    box.setDefaultButton(gentle);
+  }
   switch (box.exec()) {
     case QMessageBox::Yes: return Button::Yes;
     case QMessageBox::No: return Button::No;
