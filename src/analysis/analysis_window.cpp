@@ -301,7 +301,7 @@ void Form8::AddCoefficientClicked() {
 void Form8::DeleteCoefficientClicked() {
   if (!coefficients_ || coefficients_->RecordCount() == 0) return;
   if (!ctx_.prompter.AskToDestroy(QStringLiteral("你确定要删除此分段设置吗？"),
-                              QStringLiteral("提示！"), Message::Icon::Information))
+                                  QStringLiteral("提示！"), Message::Icon::Information))
     return;
   Guarded(ctx_.prompter, [&] { coefficients_->DeleteCurrent(); });
 }
@@ -329,7 +329,7 @@ void Form8::AddBoundaryClicked() {
 void Form8::DeleteBoundaryClicked() {
   if (!boundaries_ || boundaries_->RecordCount() == 0) return;
   if (!ctx_.prompter.AskToDestroy(QStringLiteral("你确定要删除此分段分数吗？"),
-                              QStringLiteral("提示！"), Message::Icon::Information))
+                                  QStringLiteral("提示！"), Message::Icon::Information))
     return;
   Guarded(ctx_.prompter, [&] { boundaries_->DeleteCurrent(); });
 }

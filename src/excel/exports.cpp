@@ -287,8 +287,8 @@ BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& 
   if (path.isEmpty()) return BlankOutcome::Cancelled;
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path) &&
-      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo,
-                    kWarmTitle, true}) != Button::Yes) {
+      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle,
+                    true}) != Button::Yes) {
     return BlankOutcome::Cancelled;
   }
   try {

@@ -275,7 +275,8 @@ void form1::RefreshGuide() {
   }
   QStringList parts;
   for (int i = 0; i < steps.size(); ++i) {
-    const QString link = QStringLiteral("<a href=\"step%1\">%2</a>").arg(i + 1).arg(steps[i].caption);
+    const QString link =
+        QStringLiteral("<a href=\"step%1\">%2</a>").arg(i + 1).arg(steps[i].caption);
     parts << (steps[i].done ? QStringLiteral("<span style=\"color:#2e7d32\">✔</span>") + link
                             : link);
   }

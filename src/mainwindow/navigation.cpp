@@ -61,15 +61,12 @@ QList<GuideStep> GuideSteps(Session& session) {
   const bool subjects = HasRows(store, QStringLiteral("Kmszb"));
   const bool classes = subjects && HasRows(store, QStringLiteral("Bjxxb"));
   const bool scores = subjects && HasRows(store, QStringLiteral("Fszb"));
-  const bool checked =
-      classes && scores && MilestoneHolds(store, Milestone::HeadCountsChecked);
+  const bool checked = classes && scores && MilestoneHolds(store, Milestone::HeadCountsChecked);
   const bool analysed = classes && scores && MilestoneHolds(store, Milestone::Analysed);
-  return {{QStringLiteral("1 设置科目"), subjects},
-          {QStringLiteral("2 录入或导入班级"), classes},
-          {QStringLiteral("3 录入或导入成绩"), scores},
-          {QStringLiteral("4 验证人数"), checked},
-          {QStringLiteral("5 数据分析"), analysed},
-          {QStringLiteral("6 查询与导出"), false}};
+  return {
+      {QStringLiteral("1 设置科目"), subjects},     {QStringLiteral("2 录入或导入班级"), classes},
+      {QStringLiteral("3 录入或导入成绩"), scores}, {QStringLiteral("4 验证人数"), checked},
+      {QStringLiteral("5 数据分析"), analysed},     {QStringLiteral("6 查询与导出"), false}};
 }
 
 bool GuideFinished(const QList<GuideStep>& steps) {

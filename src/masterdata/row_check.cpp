@@ -37,8 +37,7 @@ QString FirstBlankField(const QList<QPair<QString, QString>>& fields) {
 }
 
 QString BlankFieldMessage(const QString& field, int row) {
-  const QString where =
-      row > 0 ? QStringLiteral("第%1行记录").arg(row) : QStringLiteral("新记录");
+  const QString where = row > 0 ? QStringLiteral("第%1行记录").arg(row) : QStringLiteral("新记录");
   return QStringLiteral("有字段为空！\n\n%1的“%2”没有填写。").arg(where, field);
 }
 

@@ -1,11 +1,11 @@
 #include "query/query_window.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QAbstractItemView>
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "excel/grid_export.h"

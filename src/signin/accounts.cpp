@@ -69,7 +69,7 @@ void AddUser(Store& store, const QString& name, const QString& password, const Q
 bool DeleteUser(RowSet& users, Prompter& prompter) {
   if (!users.HasCurrent()) return false;
   if (!prompter.AskToDestroy(QStringLiteral("你确定要删除此用户吗？"), QStringLiteral("提示！"),
-                         Message::Icon::Information)) {
+                             Message::Icon::Information)) {
     return false;
   }
   users.DeleteCurrent();

@@ -68,7 +68,8 @@ void RefuseStoreItself(const Store& store, const QString& target) {
 // The overwrite question of backup and compaction. True to go on.
 bool ConfirmOverwrite(Prompter& prompter, const QString& target) {
   if (!QFileInfo::exists(target)) return true;
-  return prompter.AskToDestroy(target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), kHintTitle);
+  return prompter.AskToDestroy(target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
+                               kHintTitle);
 }
 
 // The refusal of the store itself, shown before any question.
@@ -148,8 +149,8 @@ void CompactStoreTo(Store& store, const QString& target) {
 }
 
 bool Reset(Session& session, Prompter& prompter, const std::function<void()>& closeOthers) {
-  if (!prompter.AskToDestroy(QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"),
-                         kHintTitle)) {
+  if (!prompter.AskToDestroy(
+          QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"), kHintTitle)) {
     return false;
   }
   if (closeOthers) closeOthers();

@@ -49,8 +49,9 @@ void RowSet::RequireCurrent() const {
 }
 
 QVariantList RowSet::ReadRow(qint64 rowid) {
-  Statement st(*store_,
-               QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(select_, QuoteName(table_)));
+  Statement st(
+      *store_,
+      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(select_, QuoteName(table_)));
   st.Bind(1, rowid);
   QVariantList row;
   if (st.Step()) {
@@ -112,7 +113,8 @@ void RowSet::Requery() {
   if (!store_) return;
   QString sql = sql_;
   if (IsEditable()) {
-    sql = QStringLiteral("SELECT rowid AS kv_rowid, %1 FROM %2 %3").arg(select_, QuoteName(table_), tail_);
+    sql = QStringLiteral("SELECT rowid AS kv_rowid, %1 FROM %2 %3")
+              .arg(select_, QuoteName(table_), tail_);
   }
   Statement st(*store_, sql);
   st.BindAll(params_);
@@ -138,7 +140,8 @@ void RowSet::Requery() {
 }
 
 void RowSet::AddObserver(RowSetObserver* o) {
-  if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+  if (std::find(observers_.begin(), observers_.end(), o) == observers_.end())
+    observers_.push_back(o);
 }
 
 void RowSet::RemoveObserver(RowSetObserver* o) {

@@ -364,7 +364,8 @@ RowInserter::RowInserter(Store& store, const QString& table, const QStringList& 
   for (const QString& c : columns) {
     auto it =
         std::find_if(infos.begin(), infos.end(), [&](const ColumnInfo& i) { return i.name == c; });
-    if (it == infos.end()) throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table), c));
+    if (it == infos.end())
+      throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table), c));
     types_.push_back(it->type);
     quoted << QuoteName(c);
     marks << QStringLiteral("?%1").arg(marks.size() + 1);

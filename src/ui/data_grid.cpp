@@ -6,7 +6,10 @@
 namespace kv {
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), caption_(new QLabel(this)), view_(new QTableView(this)), model_(new RowSetModel(this)) {
+    : QWidget(parent),
+      caption_(new QLabel(this)),
+      view_(new QTableView(this)),
+      model_(new RowSetModel(this)) {
   caption_->setObjectName(QStringLiteral("caption"));
   caption_->setAlignment(Qt::AlignCenter);
   view_->setObjectName(QStringLiteral("view"));
@@ -49,7 +52,8 @@ void DataGrid::SetCountCaption(const QString& before, const QString& after) {
 }
 
 void DataGrid::UpdateCountCaption() {
-  if (counting_) caption_->setText(countBefore_ + QString::number(model_->rowCount()) + countAfter_);
+  if (counting_)
+    caption_->setText(countBefore_ + QString::number(model_->rowCount()) + countAfter_);
 }
 
 QString DataGrid::ColumnCaption(int column) const {
@@ -83,7 +87,8 @@ QList<QStringList> DataGrid::DisplayedRows() const {
   QList<QStringList> rows;
   for (int r = 0; r < model_->rowCount(); ++r) {
     QStringList row;
-    for (int c = 0; c < model_->columnCount(); ++c) row << model_->data(model_->index(r, c)).toString();
+    for (int c = 0; c < model_->columnCount(); ++c)
+      row << model_->data(model_->index(r, c)).toString();
     rows << row;
   }
   return rows;

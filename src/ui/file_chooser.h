@@ -12,8 +12,10 @@ class FileChooser {
  public:
   virtual ~FileChooser() = default;
   // `filter` in Qt form: "Excel 工作簿 (*.xlsx *.xls)".
-  virtual QString OpenFile(const QString& title, const QString& defaultName, const QString& filter) = 0;
-  virtual QString SaveFile(const QString& title, const QString& defaultName, const QString& filter) = 0;
+  virtual QString OpenFile(const QString& title, const QString& defaultName,
+                           const QString& filter) = 0;
+  virtual QString SaveFile(const QString& title, const QString& defaultName,
+                           const QString& filter) = 0;
   virtual QString Folder(const QString& title) = 0;
 };
 

@@ -37,6 +37,8 @@ inline bool NaturalLess(const QString& a, const QString& b) {
   return a < b;
 }
 
-inline void SortNaturally(QStringList& list) { std::stable_sort(list.begin(), list.end(), NaturalLess); }
+inline void SortNaturally(QStringList& list) {
+  std::stable_sort(list.begin(), list.end(), NaturalLess);
+}
 
 }  // namespace kv

@@ -14,8 +14,7 @@ inline QRect TwRect(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(
 // A control with its objectName and place, owned by `parent`.
 // A label without a size (a rectangle of width 0) takes the size of its text at r's corner; left
 // without `r` it waits for a layout.
-inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text,
-                         QRect r = {}) {
+inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect r = {}) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
   if (r.isValid()) {

@@ -26,9 +26,7 @@ bool IsWholeControl(const QWidget* w) {
 // Reading order: rows by their top edge (a widget starting above the middle of the row's first
 // widget belongs to that row), each row left to right.
 QList<QWidget*> ReadingOrder(QList<QWidget*> widgets, QWidget* window) {
-  auto rect = [window](QWidget* w) {
-    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
-  };
+  auto rect = [window](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
   std::stable_sort(widgets.begin(), widgets.end(),
                    [&](QWidget* a, QWidget* b) { return rect(a).top() < rect(b).top(); });
   QList<QWidget*> out;

@@ -5,6 +5,7 @@
 
 #include "analysis/band_settings.h"
 #include "analysis_fixture.h"
+#include "store/progress.h"
 
 namespace kv::test {
 namespace {
@@ -18,7 +19,8 @@ class Form8Test : public AnalysisFixture {
     AddStudent("一中", "1班", {135});
   }
   std::unique_ptr<Form8> Make() {
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     auto w = std::make_unique<Form8>(*ctx_);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
@@ -174,7 +176,8 @@ TEST_F(Form8Test, RunShowsEachStageAndTheClosingMessage) {
                              "查看分析结果。\r\n\r\n"
                              "你也可以把所有统计结果导出到Excel表格中。 ",
                              Message::Icon::Information, Message::Buttons::Ok, "提示！"}}));
-  EXPECT_EQ(w->windowTitle(), "数据分析设置");  // back at rest once the run is over
+  EXPECT_EQ(w->windowTitle(), "数据分析设置");                // back at rest once the run is over
+  EXPECT_TRUE(MilestoneHolds(store(), Milestone::Analysed));  // the guide ticks the analysis
   EXPECT_EQ(w->Label3->text(), "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......");
   EXPECT_FALSE(w->Picture1->isVisibleTo(w.get()));
   EXPECT_EQ(Select("SELECT 学生基数, 平均分 FROM Pllyfb"), (QList<QStringList>{{"5", "27"}}));
@@ -205,6 +208,7 @@ TEST_F(Form8Test, RefusedRunChangesNothing) {
             (QList<Message>{{"你没有选择任何分析统计的项目！", Message::Icon::Information,
                              Message::Buttons::Ok, "提示！"}}));
   EXPECT_EQ(w->windowTitle(), "数据分析设置");
+  EXPECT_FALSE(MilestoneHolds(store(), Milestone::Analysed));
 }
 
 }  // namespace

@@ -11,10 +11,9 @@ namespace kv::test {
 namespace {
 
 TEST(GridExport, GridTextsGoToATemporaryWorkbookHandedToTheDesktop) {
-  const QString path =
-      WriteGridToTempWorkbook({"学校", "参考人数", "考号", "平均分"},
-                              {{"一中", qint64(49), "001", 75.02}, {"二中", QVariant(), "", 0.5}},
-                              "班级信息表.xlsx");
+  const QString path = WriteGridToTempWorkbook(
+      {"学校", "参考人数", "考号", "平均分"},
+      {{"一中", qint64(49), "001", 75.02}, {"二中", QVariant(), "", 0.5}}, "班级信息表.xlsx");
   EXPECT_TRUE(QFileInfo(path).isFile());
   EXPECT_TRUE(path.endsWith("/班级信息表.xlsx"));
   auto book = WorkbookReader::Open(path);

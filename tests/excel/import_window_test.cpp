@@ -22,7 +22,8 @@ class ImportWindowTest : public StoreFixture {
   void SetUp() override {
     StoreFixture::SetUp();
     CommitSubjects({{"语文", 120}, {"数学", 150}});
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     form_ = new Form4(*ctx_, "Fszb", "分数总表");
     form_->show();
   }

@@ -17,7 +17,8 @@ class MainWindowExcelEntries : public StoreFixture {
     CommitSubjects({{"语文", 120}});
     session().curUserName = "admin";
     session().curUserType = "sys";
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     main_ = std::make_unique<form1>(*ctx_);
   }
   void Trigger(const QString& entry) {

@@ -22,7 +22,8 @@ class MainWindowTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
   }
   void TearDown() override {
     QList<QPointer<QWidget>> all;
@@ -197,15 +198,14 @@ TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
   Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "1", "001", "张三", 99}});
   for (const char* link : {"step2", "step3", "step4", "step5", "step6"})
     emit guide->linkActivated(link);
-  EXPECT_EQ(navigator.requests,
-            (QStringList{"classes", "scores", "classes", "analysis", "query"}));
+  EXPECT_EQ(navigator.requests, (QStringList{"classes", "scores", "classes", "analysis", "query"}));
   // A user without the right to the analysis is told so.
   form1* user = Open(QStringLiteral("u1"), QStringLiteral("user"));
   prompter.Clear();
   emit user->findChild<QLabel*>("Guide")->linkActivated("step5");
   ASSERT_EQ(prompter.messages.size(), 1);
-  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("没有操作权限！"), Icon::Question,
-                                      Buttons::Ok, QStringLiteral("提示信息")}));
+  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("没有操作权限！"), Icon::Question, Buttons::Ok,
+                                      QStringLiteral("提示信息")}));
 }
 
 // Every right of the table, over the three known types and two others.

@@ -129,8 +129,12 @@ TEST_F(ClassScoreTest, FindUsesValuesAsGivenAndIgnoresAClassWithoutSchool) {
 
 // The class pick lists 2班 before 10班; the stored rows keep the order they were written in.
 TEST_F(ClassScoreTest, ClassNamesSortNaturallyWhileRowsKeepTheirOrder) {
-  for (const char* cls : {"10班", "2班", "100班", "1班", "02班"})
-    AddClass(store(), subjects, Class("一中", cls), prompter);
+  Fill("Bjxxb", {"序号", "学校", "班级"},
+       {{"1", "一中", "10班"},
+        {"2", "一中", "2班"},
+        {"3", "一中", "100班"},
+        {"4", "一中", "1班"},
+        {"5", "一中", "02班"}});
   EXPECT_EQ(ClassNames(store(), "一中"), (QStringList{"1班", "02班", "2班", "10班", "100班"}));
   QStringList stored;
   for (const QStringList& row : Rows("Bjxxb")) stored << row[2];
@@ -139,9 +143,17 @@ TEST_F(ClassScoreTest, ClassNamesSortNaturallyWhileRowsKeepTheirOrder) {
 
 TEST(NaturalOrder, NumbersInsideTextCompareAsNumbers) {
   const std::pair<const char*, const char*> less[] = {
-      {"2", "10"},       {"9班", "10班"},     {"10班", "100班"},   {"初一2班", "初一10班"},
-      {"初一9班", "初二1班"}, {"1", "1a"},        {"a", "b"},          {"01", "1"},
-      {"1班", "02班"},    {"", "1"},          {"甲1", "甲1班"},
+      {"2", "10"},
+      {"9班", "10班"},
+      {"10班", "100班"},
+      {"初一2班", "初一10班"},
+      {"初一9班", "初二1班"},
+      {"1", "1a"},
+      {"a", "b"},
+      {"01", "1"},
+      {"1班", "02班"},
+      {"", "1"},
+      {"甲1", "甲1班"},
   };
   for (const auto& [a, b] : less) {
     EXPECT_TRUE(NaturalLess(a, b)) << a << " < " << b;

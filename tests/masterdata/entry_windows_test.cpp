@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <functional>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "mainwindow/main_window.h"
 #include "masterdata/class_window.h"
@@ -64,7 +64,8 @@ class EntryWindowTest : public StoreFixture {
   // Made on first use: the session exists only after SetUp.
   AppContext& ctx() {
     if (!ctx_)
-      ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+      ctx_ =
+          std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     return *ctx_;
   }
   std::unique_ptr<AppContext> ctx_;
@@ -304,15 +305,15 @@ TEST_F(ClassWindowTest, OpensEmptyAndAddsClasses) {
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Type(w, "语文", "");
   Click(w, "Command3");
-  EXPECT_EQ(prompter.last(),
-            (Message{"有字段为空！\n\n新记录的“语文教师”没有填写。", Message::Icon::None,
-                     Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(prompter.last(), (Message{"有字段为空！\n\n新记录的“语文教师”没有填写。",
+                                      Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Click(w, "Command3");
   Click(w, "Command3");  // 添加 stays enabled: the same class again, with the next number
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "一中", "高一", "50", "48", "0", "王老师", "李老师", ""},
                    {"2", "一中", "高一", "50", "48", "0", "王老师", "李老师", ""}}));
+  EXPECT_EQ(Grid(w)->Caption(), "共有记录：2 条！");  // counted again after each add
   EXPECT_EQ(Text(w, "班级"), "高一");
   Type(w, "学生基数", "很多");
   Click(w, "Command5");

@@ -35,7 +35,8 @@ class QueryWindowTest : public QueryFixture {
  protected:
   void SetUp() override {
     QueryFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
   }
   void TearDown() override { delete w_.data(); }
 

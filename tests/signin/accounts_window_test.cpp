@@ -26,7 +26,8 @@ class AccountsWindowTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
   }
   void TearDown() override {
     if (window_) delete window_.data();

@@ -177,7 +177,8 @@ TEST_F(StoreTest, RefusalsNameTheTableByItsTitle) {
     store().InsertRow("Bjxxb", {"序号"}, {"1000"});
     FAIL() << "a four-digit 序号 was stored";
   } catch (const StoreError& e) {
-    EXPECT_TRUE(e.text().startsWith("班级信息表的“序号”列不能保存“1000”：")) << e.text().toStdString();
+    EXPECT_TRUE(e.text().startsWith("班级信息表的“序号”列不能保存“1000”："))
+        << e.text().toStdString();
   }
   try {
     store().Exec("SELECT 1 FROM Zfmcb");
@@ -185,9 +186,11 @@ TEST_F(StoreTest, RefusalsNameTheTableByItsTitle) {
   } catch (const StoreError& e) {
     EXPECT_EQ(e.text(), "个人总分排名表不存在。");
   }
-  const std::pair<const char*, const char*> titles[] = {
-      {"Kmszb", "科目设置表"}, {"Bjxxb", "班级信息表"}, {"Fszb", "分数总表"},
-      {"Zffdfstjb", "班总分分段人数表"}, {"语文单科排名表", "语文单科排名表"}};
+  const std::pair<const char*, const char*> titles[] = {{"Kmszb", "科目设置表"},
+                                                        {"Bjxxb", "班级信息表"},
+                                                        {"Fszb", "分数总表"},
+                                                        {"Zffdfstjb", "班总分分段人数表"},
+                                                        {"语文单科排名表", "语文单科排名表"}};
   for (const auto& [table, title] : titles) EXPECT_EQ(TableTitle(table), title);
 }
 

@@ -61,7 +61,7 @@ TEST_F(KeyboardTest, TabFollowsTheVisualOrder) {
   window.resize(400, 300);
   auto make = [](QWidget* parent, const char* name, QRect at) {
     QWidget* w = QString(name).startsWith("Text") ? static_cast<QWidget*>(new QLineEdit(parent))
-                                                   : new QPushButton(name, parent);
+                                                  : new QPushButton(name, parent);
     w->setObjectName(name);
     w->setGeometry(at);
     return w;
@@ -92,8 +92,8 @@ TEST_F(KeyboardTest, EnterOnADestructiveQuestionAnswersNo) {
       noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
       QTest::keyClick(box, Qt::Key_Return);
     });
-    const Button answer = prompter.Ask(
-        {"确实要删除这条记录吗?", Message::Icon::Question, Message::Buttons::YesNo, "", destructive});
+    const Button answer = prompter.Ask({"确实要删除这条记录吗?", Message::Icon::Question,
+                                        Message::Buttons::YesNo, "", destructive});
     EXPECT_EQ(noIsDefault, destructive);
     EXPECT_EQ(answer, destructive ? Button::No : Button::Yes);
   }
