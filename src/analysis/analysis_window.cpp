@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/band_settings.h"
+#include "store/progress.h"
 #include "ui/guard.h"
 #include "ui/wait_cursor.h"
 
@@ -156,7 +157,7 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     Guarded(ctx_.prompter, [&] {
       applied = ApplyCoefficients(ctx_.session.store(), ctx_.session, ctx_.prompter);
     });
-    if (applied) Open();
+    if (applied) ReopenKeepingItems();
   });
   connect(Command6, &QPushButton::clicked, this, &Form8::AddBoundaryClicked);
   connect(Command7, &QPushButton::clicked, this, &Form8::DeleteBoundaryClicked);
@@ -165,7 +166,7 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     Guarded(ctx_.prompter, [&] {
       applied = ApplyTotalBoundaries(ctx_.session.store(), ctx_.session, ctx_.prompter);
     });
-    if (applied) Open();
+    if (applied) ReopenKeepingItems();
   });
   connect(Command4, &QPushButton::clicked, this, &Form8::RunClicked);
   connect(Command5, &QPushButton::clicked, this, &QWidget::close);
@@ -203,6 +204,14 @@ void Form8::Open() {
     DataGrid2->Bind(OpenFdb(store));
     ShowBoundaries();
   });
+}
+
+void Form8::ReopenKeepingItems() {
+  const AnalysisItems items = CheckedItems();
+  const bool all = Check6->isChecked();
+  Open();
+  SetCheckedItems(items);
+  Check6->setChecked(all);
 }
 
 void Form8::ShowCoefficients() {
@@ -291,8 +300,8 @@ void Form8::AddCoefficientClicked() {
 
 void Form8::DeleteCoefficientClicked() {
   if (!coefficients_ || coefficients_->RecordCount() == 0) return;
-  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段设置吗？"),
-                              QStringLiteral("提示！"), Message::Icon::Information))
+  if (!ctx_.prompter.AskToDestroy(QStringLiteral("你确定要删除此分段设置吗？"),
+                                  QStringLiteral("提示！"), Message::Icon::Information))
     return;
   Guarded(ctx_.prompter, [&] { coefficients_->DeleteCurrent(); });
 }
@@ -319,8 +328,8 @@ void Form8::AddBoundaryClicked() {
 
 void Form8::DeleteBoundaryClicked() {
   if (!boundaries_ || boundaries_->RecordCount() == 0) return;
-  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段分数吗？"),
-                              QStringLiteral("提示！"), Message::Icon::Information))
+  if (!ctx_.prompter.AskToDestroy(QStringLiteral("你确定要删除此分段分数吗？"),
+                                  QStringLiteral("提示！"), Message::Icon::Information))
     return;
   Guarded(ctx_.prompter, [&] { boundaries_->DeleteCurrent(); });
 }
@@ -354,7 +363,10 @@ void Form8::RunClicked() {
     });
   });
   Picture1->hide();
-  if (finished) ShowRunFinished(ctx_.prompter);
+  setWindowTitle(QStringLiteral("数据分析设置"));
+  if (!finished) return;
+  Guarded(ctx_.prompter, [&] { RecordMilestone(store, Milestone::Analysed); });
+  ShowRunFinished(ctx_.prompter);
 }
 
 }  // namespace kv

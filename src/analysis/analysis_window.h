@@ -68,6 +68,8 @@ class Form8 : public QWidget {
  private:
   // The opening sequence; also run again by the two 确定 buttons.
   void Open();
+  // Open() after a band setting was saved; the ticked items stay as the user left them.
+  void ReopenKeepingItems();
   void ShowCoefficients();
   void ShowBoundaries();
   void SetSubjectBandControls(bool on);

@@ -89,7 +89,7 @@ QString AskSavePath(Prompter& prompter, FileChooser& files, const QString& stem,
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path)) {
     const Button b = prompter.Ask(
-        {path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle});
+        {path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle, true});
     if (b != Button::Yes) return {};
   }
   return path;
@@ -233,7 +233,7 @@ KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& 
   const QString path = QDir(folder).filePath(stem + kExtension);
   if (QFileInfo::exists(path)) {
     const Button b = prompter.Ask(
-        {path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel, kWarmTitle});
+        {path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel, kWarmTitle, true});
     if (b != Button::Ok) return KindOutcome::Skipped;
   }
   try {
@@ -290,8 +290,8 @@ BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& 
   if (path.isEmpty()) return BlankOutcome::Cancelled;
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path) &&
-      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo,
-                    kWarmTitle}) != Button::Yes) {
+      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle,
+                    true}) != Button::Yes) {
     return BlankOutcome::Cancelled;
   }
   try {

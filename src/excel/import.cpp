@@ -8,6 +8,7 @@
 #include "store/column_type.h"
 #include "store/session.h"
 #include "store/store.h"
+#include "store/table_title.h"
 #include "ui/prompter.h"
 
 namespace kv {
@@ -93,7 +94,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
                                  const ImportProgress& progress) {
   ImportResult result;
   if (!IsImportTable(table))
-    throw StoreError(QStringLiteral("数据表“%1”不能从 Excel 导入。").arg(table));
+    throw StoreError(QStringLiteral("%1不能从 Excel 导入。").arg(TableTitle(table)));
   const std::vector<Subject> subjects = LoadSubjects(store);
 
   if (sheetName.isEmpty()) {
@@ -131,7 +132,8 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
           {QStringLiteral("原表中已有数据！\n\n是否删除原有数据再导入？还是放弃导入？\n\n"
                           "选 ( 是 ) 删除原数据再导入。\n\n选 ( 否 ) 则保留原数据继续导入。\n\n"
                           "选 ( 取消 ) 则不导入任何数据。"),
-           Message::Icon::Question, Message::Buttons::YesNoCancel, QStringLiteral("温馨提示")});
+           Message::Icon::Question, Message::Buttons::YesNoCancel, QStringLiteral("温馨提示"),
+           true});
       if (answer == Button::Cancel || answer == Button::Ok) {
         result.outcome = ImportOutcome::Cancelled;
         return result;

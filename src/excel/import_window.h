@@ -12,7 +12,7 @@
 namespace kv {
 
 // Form4 "Excel数据导入": reads one worksheet of a workbook into Kmszb, Bjxxb or Fszb (the logic is
-// excel/import.h) and, after a successful import, opens the window of that table.
+// excel/import.h) and, after a successful import, tells the navigator which table it filled.
 class Form4 : public QWidget {
   Q_OBJECT
  public:
@@ -27,8 +27,6 @@ class Form4 : public QWidget {
  private:
   void OnBrowse();
   void OnImport();
-  // Opens the window of the table just filled.
-  void OpenTargetWindow();
 
   AppContext& ctx_;
   QString table_;

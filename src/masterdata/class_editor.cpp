@@ -2,6 +2,7 @@
 
 #include "masterdata/row_check.h"
 #include "store/schema.h"
+#include "ui/natural_order.h"
 
 namespace kv {
 namespace {
@@ -10,14 +11,23 @@ const QString kAll = QStringLiteral("全部");
 
 bool Chosen(const QString& text) { return !text.isEmpty() && text != kAll; }
 
-bool AnyEmpty(const ClassInput& in) {
-  for (const QString* s : {&in.school, &in.cls, &in.enrolled, &in.assessed, &in.sat}) {
-    if (s->trimmed().isEmpty()) return true;
+// The first box of the class left blank, by its column name; empty when all are filled.
+QString BlankField(const QStringList& subjects, const ClassInput& in) {
+  QList<QPair<QString, QString>> fields{{QStringLiteral("学校"), in.school},
+                                        {QStringLiteral("班级"), in.cls},
+                                        {QStringLiteral("学生基数"), in.enrolled},
+                                        {QStringLiteral("参评人数"), in.assessed},
+                                        {QStringLiteral("参考人数"), in.sat}};
+  for (int i = 0; i < in.teachers.size(); ++i) {
+    fields.append({i < subjects.size() ? TeacherColumn(subjects[i]) : QStringLiteral("任课教师"),
+                   in.teachers[i]});
   }
-  for (const QString& t : in.teachers) {
-    if (t.trimmed().isEmpty()) return true;
-  }
-  return false;
+  return FirstBlankField(fields);
+}
+
+void TellBlank(Prompter& prompter, const QString& field, int row) {
+  prompter.Ask({BlankFieldMessage(field, row), Message::Icon::None, Message::Buttons::Ok,
+                QStringLiteral("提示！")});
 }
 
 }  // namespace
@@ -35,6 +45,7 @@ QStringList ClassNames(Store& store, const QString& school) {
       QStringLiteral("SELECT 学校, 班级 FROM Bjxxb WHERE 学校 = ?1 ORDER BY rowid"), {school});
   QStringList names;
   for (int r = 0; r < rs->RecordCount(); ++r) names << rs->At(r, 1).toString().trimmed();
+  SortNaturally(names);
   return names;
 }
 
@@ -76,9 +87,8 @@ QVariantMap ClassRow(const QStringList& subjects, const ClassInput& in) {
 
 RowSetPtr AddClass(Store& store, const QStringList& subjects, const ClassInput& in,
                    Prompter& prompter) {
-  if (AnyEmpty(in)) {
-    prompter.Ask({QStringLiteral("有字段为空！"), Message::Icon::None, Message::Buttons::Ok,
-                  QStringLiteral("提示！")});
+  if (const QString blank = BlankField(subjects, in); !blank.isEmpty()) {
+    TellBlank(prompter, blank, 0);
     return nullptr;
   }
   QVariantMap values = ClassRow(subjects, in);
@@ -93,9 +103,8 @@ RowSetPtr AddClass(Store& store, const QStringList& subjects, const ClassInput& 
 
 bool ModifyClass(Store& store, RowSet& rs, const QStringList& subjects, const ClassInput& in,
                  Prompter& prompter) {
-  if (AnyEmpty(in)) {
-    prompter.Ask({QStringLiteral("有字段为空！"), Message::Icon::None, Message::Buttons::Ok,
-                  QStringLiteral("提示！")});
+  if (const QString blank = BlankField(subjects, in); !blank.isEmpty()) {
+    TellBlank(prompter, blank, rs.HasCurrent() ? rs.Position() + 1 : 0);
     return false;
   }
   if (!rs.HasCurrent()) return false;

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "excel/import_window.h"
 #include "excel/grid_export.h"
 #include "masterdata/head_count_check.h"
 #include "masterdata/score_window.h"
@@ -156,8 +155,7 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
     Combo1->addItems(SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
     rs_ = ListClasses(ctx_.session.store());
     DataGrid1->Bind(rs_);
-    DataGrid1->SetCaption(QStringLiteral("共有记录：") + QString::number(rs_->RecordCount()) +
-                          QStringLiteral(" 条！"));
+    DataGrid1->SetCountCaption(QStringLiteral("共有记录："), QStringLiteral(" 条！"));
     FitGridColumns();
     if (rs_->RecordCount() > 0) ShowCurrentClass();
   });
@@ -225,8 +223,7 @@ void Form3::OnFind() {
     if (rs->RecordCount() > 0) {
       DataGrid1->Bind(rs);
       FitGridColumns();
-      DataGrid1->SetCaption(QStringLiteral("共有记录：") + QString::number(rs->RecordCount()) +
-                            QStringLiteral("条。"));
+      DataGrid1->SetCountCaption(QStringLiteral("共有记录："), QStringLiteral("条。"));
     }
     ShowCurrentClass();
   });
@@ -315,7 +312,7 @@ void Form3::ExportGridToExcel() {
   QString path;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedRows(),
+    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedValues(),
                                    QStringLiteral("班级信息表.xlsx"));
   });
   if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);
@@ -328,9 +325,8 @@ void Form3::OnSurplus() {
 }
 
 void Form3::OnImport() {
-  auto* w = new Form4(ctx_, QStringLiteral("Bjxxb"), QStringLiteral("班级信息表"));
+  ctx_.navigator.OpenImport(QStringLiteral("Bjxxb"));
   close();
-  w->show();
 }
 
 void Form3::Reopen() {

@@ -87,12 +87,13 @@ QStringList StudentNames(Store& store, const QString& school, const QString& cls
 
 bool AddScore(Store& store, RowSet& rs, const QStringList& subjects, const ScoreInput& in,
               Prompter& prompter) {
-  bool empty = false;
-  for (const QString* s : {&in.school, &in.cls, &in.examNumber, &in.name})
-    empty |= s->trimmed().isEmpty();
-  for (int i = 0; i < subjects.size(); ++i) empty |= in.scores.value(i).trimmed().isEmpty();
-  if (empty) {
-    Tell(prompter, QStringLiteral("有字段为空！"));
+  QList<QPair<QString, QString>> fields{{QStringLiteral("学校"), in.school},
+                                        {QStringLiteral("班级"), in.cls},
+                                        {QStringLiteral("考号"), in.examNumber},
+                                        {QStringLiteral("姓名"), in.name}};
+  for (int i = 0; i < subjects.size(); ++i) fields.append({subjects[i], in.scores.value(i)});
+  if (const QString blank = FirstBlankField(fields); !blank.isEmpty()) {
+    Tell(prompter, BlankFieldMessage(blank, 0));
     return false;
   }
   bool ok = false;

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "excel/import_window.h"
 #include "masterdata/class_editor.h"
 #include "masterdata/class_window.h"
 #include "ui/guard.h"
@@ -17,9 +16,10 @@ namespace {
 const QString kAll = QStringLiteral("全部");
 const QString kNumberPrompt = QStringLiteral("输入学号");
 
-QString Caption(int count, bool opening) {
-  return QStringLiteral("共有记录：") + QString::number(count) +
-         (opening ? QStringLiteral(" 条！") : QStringLiteral("条。"));
+// "共有记录：N 条！" on opening, "共有记录：N条。" after a search; N follows every change.
+void ShowCount(DataGrid* grid, bool opening) {
+  grid->SetCountCaption(QStringLiteral("共有记录："),
+                        opening ? QStringLiteral(" 条！") : QStringLiteral("条。"));
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
     Combo1->addItems(SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
     rs_ = ListScores(ctx_.session.store(), subjects_);
     DataGrid1->Bind(rs_);
-    DataGrid1->SetCaption(Caption(rs_->RecordCount(), true));
+    ShowCount(DataGrid1, true);
     FitGridColumns();
     ShowCurrentStudent();
   });
@@ -227,7 +227,7 @@ void Form10::OnFindByNumber() {
     DataGrid1->Bind(rs_);
     if (rs_->RecordCount() > 0) {
       FitGridColumns();
-      DataGrid1->SetCaption(Caption(rs_->RecordCount(), false));
+      ShowCount(DataGrid1, false);
     }
     ShowCurrentStudent();
   });
@@ -241,7 +241,7 @@ void Form10::OnFind() {
     if (rs_->RecordCount() > 0) {
       DataGrid1->Bind(rs_);
       FitGridColumns();
-      DataGrid1->SetCaption(Caption(rs_->RecordCount(), false));
+      ShowCount(DataGrid1, false);
     }
     ShowCurrentStudent();
   });
@@ -292,9 +292,8 @@ void Form10::OnClassWindow() {
 }
 
 void Form10::OnImport() {
-  auto* w = new Form4(ctx_, QStringLiteral("Fszb"), QStringLiteral("分数总表"));
+  ctx_.navigator.OpenImport(QStringLiteral("Fszb"));
   close();
-  w->show();
 }
 
 }  // namespace kv

@@ -162,8 +162,8 @@ bool SubjectWorkingCopy::Delete(Prompter& prompter) {
                   QString()});
     return false;
   }
-  const bool yes = prompter.AskYesNo(QStringLiteral("你确定要删除此科目吗？"),
-                                     QStringLiteral("提示！"), Message::Icon::Information);
+  const bool yes = prompter.AskToDestroy(QStringLiteral("你确定要删除此科目吗？"),
+                                         QStringLiteral("提示！"), Message::Icon::Information);
   bool deleted = false;
   try {
     Transaction tx(store_);
@@ -226,8 +226,9 @@ bool SubjectWorkingCopy::Commit(Prompter& prompter) {
 
 bool RebuildSubjectTables(Store& store, Prompter& prompter) {
   const QStringList names = SubjectNames(LoadSubjects(store));
-  if (!prompter.AskYesNo(QStringLiteral("这样会删除原有班级信息和分数记录，你确定要这样操作吗?"),
-                         QStringLiteral("温馨提示"))) {
+  if (!prompter.AskToDestroy(
+          QStringLiteral("这样会删除原有班级信息和分数记录，你确定要这样操作吗?"),
+          QStringLiteral("温馨提示"))) {
     return false;
   }
   BuildSubjectTables(store, names);

@@ -4,6 +4,7 @@
 
 #include "store/column_type.h"
 #include "store/store.h"
+#include "store/table_title.h"
 
 namespace kv {
 
@@ -48,8 +49,9 @@ void RowSet::RequireCurrent() const {
 }
 
 QVariantList RowSet::ReadRow(qint64 rowid) {
-  Statement st(*store_,
-               QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(select_, QuoteName(table_)));
+  Statement st(
+      *store_,
+      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(select_, QuoteName(table_)));
   st.Bind(1, rowid);
   QVariantList row;
   if (st.Step()) {
@@ -68,7 +70,7 @@ void RowSet::UpdateCurrent(const QVariantMap& changes) {
     auto info = std::find_if(infos.begin(), infos.end(),
                              [&](const ColumnInfo& c) { return c.name == it.key(); });
     if (info == infos.end()) {
-      throw StoreError(QStringLiteral("数据表“%1”没有“%2”列。").arg(table_, it.key()));
+      throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table_), it.key()));
     }
     values << ConvertForColumn(info->type, it.value(), table_, it.key());
     sets << QStringLiteral("%1 = ?%2").arg(QuoteName(it.key())).arg(values.size());
@@ -111,7 +113,8 @@ void RowSet::Requery() {
   if (!store_) return;
   QString sql = sql_;
   if (IsEditable()) {
-    sql = QStringLiteral("SELECT rowid AS kv_rowid, %1 FROM %2 %3").arg(select_, QuoteName(table_), tail_);
+    sql = QStringLiteral("SELECT rowid AS kv_rowid, %1 FROM %2 %3")
+              .arg(select_, QuoteName(table_), tail_);
   }
   Statement st(*store_, sql);
   st.BindAll(params_);
@@ -137,7 +140,8 @@ void RowSet::Requery() {
 }
 
 void RowSet::AddObserver(RowSetObserver* o) {
-  if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+  if (std::find(observers_.begin(), observers_.end(), o) == observers_.end())
+    observers_.push_back(o);
 }
 
 void RowSet::RemoveObserver(RowSetObserver* o) {

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "store/row_set.h"
+#include "store/table_title.h"
 
 namespace kv {
 namespace {
@@ -22,7 +23,7 @@ QString ErrorText(sqlite3* db, int rc) {
   }
   static const QString noTable = QStringLiteral("no such table: ");
   if (msg.startsWith(noTable))
-    return QStringLiteral("数据表“%1”不存在。").arg(msg.mid(noTable.size()));
+    return QStringLiteral("%1不存在。").arg(TableTitle(msg.mid(noTable.size())));
   static const QString noColumn = QStringLiteral("no such column: ");
   if (msg.startsWith(noColumn)) {
     // SQLite adds a hint for a quoted name it cannot find: "\"x\" - should this be a string...".
@@ -416,12 +417,13 @@ void Transaction::Commit() {
 RowInserter::RowInserter(Store& store, const QString& table, const QStringList& columns)
     : store_(store), table_(table), columns_(columns) {
   const auto infos = store.Columns(table);
-  if (infos.empty()) throw StoreError(QStringLiteral("数据表“%1”不存在。").arg(table));
+  if (infos.empty()) throw StoreError(QStringLiteral("%1不存在。").arg(TableTitle(table)));
   QStringList quoted, marks;
   for (const QString& c : columns) {
     auto it =
         std::find_if(infos.begin(), infos.end(), [&](const ColumnInfo& i) { return i.name == c; });
-    if (it == infos.end()) throw StoreError(QStringLiteral("数据表“%1”没有“%2”列。").arg(table, c));
+    if (it == infos.end())
+      throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table), c));
     types_.push_back(it->type);
     quoted << QuoteName(c);
     marks << QStringLiteral("?%1").arg(marks.size() + 1);

@@ -124,7 +124,7 @@ TEST_F(ExportTest, OverwriteQuestionNoKeepsTheFileYesReplacesIt) {
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(), (Message{path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
                                       Message::Icon::Question, Message::Buttons::YesNo,
-                                      QStringLiteral("温馨提示")}));
+                                      QStringLiteral("温馨提示"), true}));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("old"));
   f.close();
@@ -208,10 +208,10 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesSevenWorkbooksAndSkipsACancelledOne)
   prompter.Answer({Button::Cancel, Button::No});
   ExportAllTables(store(), prompter, chooser, opener);
   ASSERT_EQ(prompter.messages.size(), 2);
-  EXPECT_EQ(
-      prompter.messages[0],
-      (Message{old.fileName() + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
-               Message::Icon::Question, Message::Buttons::OkCancel, QStringLiteral("温馨提示")}));
+  EXPECT_EQ(prompter.messages[0],
+            (Message{old.fileName() + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
+                     Message::Icon::Question, Message::Buttons::OkCancel,
+                     QStringLiteral("温馨提示"), true}));
   EXPECT_TRUE(opener.opened.isEmpty());
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("old"));

@@ -93,7 +93,7 @@ TEST_F(ImportTest, ExistingRowsYesReplacesNoAppendsCancelKeeps) {
     ASSERT_GE(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0],
               (Message{kQuestion, Message::Icon::Question, Message::Buttons::YesNoCancel,
-                       QStringLiteral("温馨提示")}));
+                       QStringLiteral("温馨提示"), true}));
     QStringList schools;
     for (const auto& row : Rows("Fszb")) schools << row[0];
     EXPECT_EQ(schools, c.schools);

@@ -22,7 +22,8 @@ class ImportWindowTest : public StoreFixture {
   void SetUp() override {
     StoreFixture::SetUp();
     CommitSubjects({{"语文", 120}, {"数学", 150}});
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     form_ = new Form4(*ctx_, "Fszb", "分数总表");
     form_->show();
   }
@@ -54,6 +55,7 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要导入的Excel文件！"));
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("分数总表.xlsx"));
+  EXPECT_EQ(chooser.requests[0].filter, QStringLiteral("Excel 工作簿 (*.xlsx *.xls)"));
   EXPECT_EQ(Find<QLineEdit>("Text1")->text(), path);
   auto* list = Find<QListWidget>("List1");
   ASSERT_EQ(list->count(), 4);
@@ -70,15 +72,8 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   EXPECT_EQ(Rows("Fszb").size(), 4);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form_.isNull());
-  // The score window takes its place.
-  QWidget* next = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (QString::fromLatin1(w->metaObject()->className()) == QLatin1String("kv::Form10") &&
-        w->isVisible())
-      next = w;
-  }
-  ASSERT_NE(next, nullptr);
-  delete next;
+  // The window of the imported table takes its place.
+  EXPECT_EQ(navigator.requests, QStringList{"imported Fszb"});
 }
 
 TEST_F(ImportWindowTest, RejectedCellKeepsTheWindowOpenWithTheBarAtZero) {

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
-#include "excel/import_window.h"
 #include "mainwindow/main_window.h"
 #include "masterdata/class_window.h"
 #include "masterdata/score_window.h"
@@ -64,7 +64,8 @@ class EntryWindowTest : public StoreFixture {
   // Made on first use: the session exists only after SetUp.
   AppContext& ctx() {
     if (!ctx_)
-      ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+      ctx_ =
+          std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     return *ctx_;
   }
   std::unique_ptr<AppContext> ctx_;
@@ -103,7 +104,7 @@ TEST_F(EntryWindowTest, SubjectWindowOpensEmptyAndTheFirstAddEnablesEditing) {
   EXPECT_EQ(Text(w, "Text2"), "");
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
-  EXPECT_EQ(Grid(w)->Caption(), "共有：0 个科目！");
+  EXPECT_EQ(Grid(w)->Caption(), "共有：2 个科目！");  // the count follows each add
 }
 
 TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
@@ -127,6 +128,10 @@ TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
   EXPECT_EQ(Text(w, "Text1"), "");
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
+  EXPECT_EQ(Grid(w)->Caption(), "共有：2 个科目！");  // and each delete
+  for (const Message& m : prompter.messages) {
+    if (m.text == "你确定要删除此科目吗？") EXPECT_TRUE(m.destructive);  // 否 is the default
+  }
   EXPECT_EQ(Rows("Kmszb").size(), 3);  // nothing committed yet
 }
 
@@ -199,13 +204,27 @@ TEST_F(EntryWindowTest, SubjectConfirmOfAnEmptyListKeepsTheWindow) {
   EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(EntryWindowTest, SubjectImportOpensTheImportWindow) {
-  QPointer<Form2> w = Show<Form2>();
-  Click(w, "Command7");
-  Deleted();
-  EXPECT_TRUE(w.isNull());
-  ASSERT_EQ(Open<Form4>().size(), 1);
-  EXPECT_EQ(Open<Form4>()[0]->table(), "Kmszb");
+// Each entry window closes and asks for the import window of its own table.
+TEST_F(EntryWindowTest, ImportButtonsAskForTheImportOfTheirTable) {
+  CommitSubjects({{"语文", 150}});
+  struct Case {
+    std::function<QWidget*()> show;
+    const char* button;
+    const char* request;
+  };
+  const Case cases[] = {
+      {[this] { return Show<Form2>(); }, "Command7", "import Kmszb"},
+      {[this] { return Show<Form3>(); }, "Command2", "import Bjxxb"},
+      {[this] { return Show<Form10>(); }, "Command11", "import Fszb"},
+  };
+  for (const Case& c : cases) {
+    navigator.requests.clear();
+    QPointer<QWidget> w = c.show();
+    Click(w, c.button);
+    Deleted();
+    EXPECT_TRUE(w.isNull()) << c.request;
+    EXPECT_EQ(navigator.requests, QStringList{c.request});
+  }
 }
 
 // Class information.
@@ -286,14 +305,15 @@ TEST_F(ClassWindowTest, OpensEmptyAndAddsClasses) {
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Type(w, "语文", "");
   Click(w, "Command3");
-  EXPECT_EQ(prompter.last(),
-            (Message{"有字段为空！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(prompter.last(), (Message{"有字段为空！\n\n新记录的“语文教师”没有填写。",
+                                      Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Click(w, "Command3");
   Click(w, "Command3");  // 添加 stays enabled: the same class again, with the next number
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "一中", "高一", "50", "48", "0", "王老师", "李老师", ""},
                    {"2", "一中", "高一", "50", "48", "0", "王老师", "李老师", ""}}));
+  EXPECT_EQ(Grid(w)->Caption(), "共有记录：2 条！");  // counted again after each add
   EXPECT_EQ(Text(w, "班级"), "高一");
   Type(w, "学生基数", "很多");
   Click(w, "Command5");
@@ -534,7 +554,7 @@ TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
   Type(w, "姓名", "赵六");
   Type(w, "语文", "99.5");
   Click(w, "Command3");
-  EXPECT_EQ(prompter.last().text, "有字段为空！");
+  EXPECT_EQ(prompter.last().text, "有字段为空！\n\n新记录的“数学”没有填写。");
   Type(w, "数学", "八十");
   Click(w, "Command3");
   EXPECT_TRUE(prompter.last().text.contains("数学"));
@@ -557,18 +577,12 @@ TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
   EXPECT_EQ(Rows("Fszb").size(), 3);
 }
 
-TEST_F(ScoreWindowTest, LeadsToTheClassAndImportWindows) {
+TEST_F(ScoreWindowTest, LeadsToTheClassWindow) {
   QPointer<Form10> w = Show<Form10>();
   Click(w, "Command13");
   Deleted();
   EXPECT_TRUE(w.isNull());
   ASSERT_EQ(Open<Form3>().size(), 1);
-  w = Show<Form10>();
-  Click(w, "Command11");
-  Deleted();
-  EXPECT_TRUE(w.isNull());
-  ASSERT_EQ(Open<Form4>().size(), 1);
-  EXPECT_EQ(Open<Form4>()[0]->table(), "Fszb");
 }
 
 // The whole first day of a user, through the windows only.
@@ -629,12 +643,9 @@ TEST_F(EntryWindowTest, MainWindowEntriesOpenTheEntryWindows) {
   session().curUserType = "sys";
   auto* main = Show<form1>();
   main->Entry("inputKmsetup")->trigger();
-  ASSERT_EQ(Open<Form2>().size(), 1);
-  EXPECT_EQ(Open<Form2>()[0]->windowModality(), Qt::ApplicationModal);
   main->Entry("enter")->trigger();
-  EXPECT_EQ(Open<Form3>().size(), 1);
   main->Entry("fenshuenter")->trigger();
-  EXPECT_EQ(Open<Form10>().size(), 1);
+  EXPECT_EQ(navigator.requests, (QStringList{"subject setup", "classes", "scores"}));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(SubjectListTest, DeleteRenumbersAfterEitherAnswer) {
   prompter.Answer(Button::No);
   EXPECT_FALSE(list.Delete(prompter));
   EXPECT_EQ(prompter.last(), (Message{"你确定要删除此科目吗？", Message::Icon::Information,
-                                      Message::Buttons::YesNo, "提示！"}));
+                                      Message::Buttons::YesNo, "提示！", true}));
   EXPECT_EQ(Rows("Kmszb0").size(), 3);
   list.rows()->SetPosition(1);
   prompter.Answer(Button::Yes);
@@ -180,7 +180,7 @@ TEST_F(SubjectListTest, CommitThenNoKeepsClassesAndScores) {
   EXPECT_FALSE(RebuildSubjectTables(store(), prompter));
   EXPECT_EQ(prompter.last(),
             (Message{"这样会删除原有班级信息和分数记录，你确定要这样操作吗?",
-                     Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"}));
+                     Message::Icon::Question, Message::Buttons::YesNo, "温馨提示", true}));
   EXPECT_EQ(Rows("Bjxxb").size(), 1);
   EXPECT_EQ(Rows("Fszb").size(), 1);
   EXPECT_FALSE(store().TableExists("数学单科排名表"));

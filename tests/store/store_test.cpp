@@ -7,6 +7,7 @@
 #include "store/row_set.h"
 #include "store/schema.h"
 #include "store/session.h"
+#include "store/table_title.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -163,10 +164,34 @@ TEST_F(StoreTest, ValuesAreConvertedHalfToEvenOrRefusedWithAClearText) {
           << what.toStdString();
     } catch (const StoreError& e) {
       EXPECT_TRUE(c.refused) << what.toStdString() << ": " << e.text().toStdString();
-      EXPECT_TRUE(e.text().contains(c.table) && e.text().contains(c.column))
+      EXPECT_TRUE(e.text().contains(TableTitle(c.table)) && e.text().contains(c.column))
           << e.text().toStdString();
     }
   }
+}
+
+// Messages name a table as users know it, never by its internal name.
+TEST_F(StoreTest, RefusalsNameTheTableByItsTitle) {
+  CommitSubjects({{"语文", 150}});
+  try {
+    store().InsertRow("Bjxxb", {"序号"}, {"1000"});
+    FAIL() << "a four-digit 序号 was stored";
+  } catch (const StoreError& e) {
+    EXPECT_TRUE(e.text().startsWith("班级信息表的“序号”列不能保存“1000”："))
+        << e.text().toStdString();
+  }
+  try {
+    store().Exec("SELECT 1 FROM Zfmcb");
+    FAIL() << "a missing table was read";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.text(), "个人总分排名表不存在。");
+  }
+  const std::pair<const char*, const char*> titles[] = {{"Kmszb", "科目设置表"},
+                                                        {"Bjxxb", "班级信息表"},
+                                                        {"Fszb", "分数总表"},
+                                                        {"Zffdfstjb", "班总分分段人数表"},
+                                                        {"语文单科排名表", "语文单科排名表"}};
+  for (const auto& [table, title] : titles) EXPECT_EQ(TableTitle(table), title);
 }
 
 TEST_F(StoreTest, ConstraintsRefuseWhatSqlWritesPastTheConversion) {
