@@ -1,5 +1,6 @@
 #include "analysis/analysis_window.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -361,6 +362,14 @@ void Form8::RunClicked() {
   RunInBackground(items, skipped);
 }
 
+void Form8::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
 void Form8::RunInBackground(const AnalysisItems& items, const QStringList& skipped) {
   int total = 0;
   for (const AnalysisStage& stage : AnalysisStages()) total += (items.*stage.item) ? 1 : 0;
@@ -377,6 +386,7 @@ void Form8::RunInBackground(const AnalysisItems& items, const QStringList& skipp
   Outcome outcome = Outcome::Failed;
   QString error;
   QEventLoop loop;
+  running_ = true;
   const QString path = ctx_.session.store().path();
   const QString key = ctx_.session.store().key();
   const QString basis = Basis();
@@ -410,6 +420,7 @@ void Form8::RunInBackground(const AnalysisItems& items, const QStringList& skipp
   });
   loop.exec();
   worker.join();
+  running_ = false;
 
   ProgressBar1->setValue(ProgressBar1->maximum());
   Picture1->hide();

@@ -72,6 +72,8 @@ class Form8 : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Refused while a run is going: the run's worker uses the window.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // The opening sequence; also run again by the two 确定 buttons.
@@ -95,6 +97,7 @@ class Form8 : public QWidget {
   RowSetPtr coefficients_;
   RowSetPtr boundaries_;
   std::atomic<bool> cancel_{false};
+  bool running_ = false;
 };
 
 }  // namespace kv

@@ -192,16 +192,21 @@ TEST_F(Form8Test, CancelEndsTheRunWithEveryTableAsItWas) {
   prompter.Clear();
   QList<int> shown;
   bool visible = false;
+  bool closeRefused = false;
   QObject::connect(w.get(), &Form8::StageShown, w.get(), [&](int number) {
     shown << number;
     visible =
         w->Picture1->isVisibleTo(w.get()) && w->Command9->isEnabled() && !w->Command4->isEnabled();
-    if (number == 9) w->Command9->click();  // after the area stage has been written
+    if (number == 9) {
+      closeRefused = !w->close();  // the window stays while its run goes on
+      w->Command9->click();        // after the area stage has been written
+    }
   });
   prompter.Answer(Button::No);
   w->Command4->click();
   EXPECT_EQ(shown, (QList<int>{1, 9}));
   EXPECT_TRUE(visible);
+  EXPECT_TRUE(closeRefused);
   EXPECT_EQ(prompter.last(), (Message{"已取消，数据未改变", Message::Icon::Information,
                                       Message::Buttons::Ok, "提示！"}));
   EXPECT_EQ(Rows("Pllyfb"), area);
