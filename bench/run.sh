@@ -66,18 +66,20 @@ measure() {  # measure VERSION CLI STORE
   best_file="$work/best-$version"
   : > "$best_file"
   for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o "$work/time" \
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" \
       "$cli" --store "$store" --key vorbintu analyse --basis 参评人数 --all > "$work/out" 2>&1
-    read -r secs kb < "$work/time"
+    read -r secs kb user sys < "$work/time"
     best analyse "$secs"
+    best analyse-cpu "$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%.2f", u + s}')"
     best analyse-peak-mb $((kb / 1024))
     while read -r name ms; do best "$name" "$(awk -v m="$ms" 'BEGIN {printf "%.3f", m / 1000}')"; done \
       < <(stages "$work/out")
     rm -rf "$work/export"
-    /usr/bin/time -f "%e %M" -o "$work/time" \
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" \
       "$cli" --store "$store" --key vorbintu export-all "$work/export" > /dev/null 2>&1
-    read -r secs kb < "$work/time"
+    read -r secs kb user sys < "$work/time"
     best export-all "$secs"
+    best export-cpu "$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%.2f", u + s}')"
     best export-peak-mb $((kb / 1024))
   done
 }
@@ -97,7 +99,8 @@ for n in $sizes; do
     measure "$version" "$cli" "$work/run-$version.dat"
   done
   for step in area schools classes teachers school-means class-means subject-bands \
-    total-bands total-ranks subject-ranks analyse analyse-peak-mb export-all export-peak-mb; do
+    total-bands total-ranks subject-ranks analyse analyse-cpu analyse-peak-mb export-all export-cpu \
+    export-peak-mb; do
     before=$(awk -v s="$step" '$1 == s {print $2}' "$work/best-old")
     now=$(awk -v s="$step" '$1 == s {print $2}' "$work/best-new")
     ratio=$(awk -v a="${before:-0}" -v b="${now:-0}" 'BEGIN {if (b > 0) printf "%.1f×", a / b; else print "-"}')
@@ -105,4 +108,5 @@ for n in $sizes; do
   done
   rm -f "$work/run-old.dat" "$work/run-new.dat"
 done
-echo "(seconds, best of $runs; peak memory in MB; ratio = before / now)"
+echo "(seconds of wall time, best of $runs; *-cpu: processor seconds, user + system, which a busy"
+echo " machine disturbs less; peak memory in MB; ratio = before / now)"
