@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < students; ++i) {
         ++number;
         QVariantList r = {school, klass, QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')),
-                          QStringLiteral("S%1").arg(number)};
+                          QStringLiteral("S%1").arg(number % 100000)};  // names fit six characters
         const double a = ability(rng);
         for (int k = 0; k < names.size(); ++k) {
           if (percent(rng) == 0) {

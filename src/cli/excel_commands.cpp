@@ -138,8 +138,10 @@ int Export(CliContext& ctx, QStringList args) {
 
 int ExportAll(CliContext& ctx, QStringList args) {
   const bool force = TakeForce(args);
+  const bool quiet = args.removeAll(QStringLiteral("--quiet")) > 0;
   if (args.size() != 1) {
-    ctx.err << "用法 / usage: export-all DIR [--force]   (已有的同名文件只在给出 --force 时覆盖)\n";
+    ctx.err << "用法 / usage: export-all DIR [--force] [--quiet]   "
+               "(已有的同名文件只在给出 --force 时覆盖)\n";
     return 2;
   }
   const QString folder = QFileInfo(args[0]).absoluteFilePath();
@@ -158,12 +160,22 @@ int ExportAll(CliContext& ctx, QStringList args) {
   }
   ExcelCliPrompter prompter(ctx.out, ctx.err, Button::Cancel, force ? Button::Ok : Button::Cancel);
   const QStringList stems = OneKeyStems();
+  // The workbooks are written in parallel; one progress line per workbook as it ends.
+  const auto results = WriteWorkbookKinds(
+      *store, folder, ConfirmWorkbookKinds(prompter, folder), [&](const KindResult& r) {
+        if (quiet) return;
+        ctx.err << stems[r.kind - 1] << "  "
+                << (r.outcome == KindOutcome::Written ? QStringLiteral("完成")
+                                                      : QStringLiteral("未导出"))
+                << "\n";
+        ctx.err.flush();
+      });
+  ReportWorkbookKinds(prompter, results);
   int failed = 0;
-  for (int kind = 1; kind <= stems.size(); ++kind) {
-    const KindOutcome o = ExportWorkbookKind(*store, prompter, stems[kind - 1], folder, kind);
-    if (o == KindOutcome::Written)
-      ctx.out << QDir(folder).filePath(stems[kind - 1] + QStringLiteral(".xlsx")) << "\n";
-    if (o == KindOutcome::Failed) ++failed;
+  for (const KindResult& r : results) {
+    if (r.outcome == KindOutcome::Written)
+      ctx.out << QDir(folder).filePath(stems[r.kind - 1] + QStringLiteral(".xlsx")) << "\n";
+    if (r.outcome == KindOutcome::Failed) ++failed;
   }
   return failed ? 1 : 0;
 }
@@ -196,7 +208,7 @@ void RegisterExcelCommands(CommandTable& table) {
                {QStringLiteral("export TABLE FILE [--force]"),
                 QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export});
   table.insert(QStringLiteral("export-all"),
-               {QStringLiteral("export-all DIR [--force]"),
+               {QStringLiteral("export-all DIR [--force] [--quiet]"),
                 QStringLiteral("一键导出所有表（七个工作簿）"), ExportAll});
   table.insert(QStringLiteral("blank"), {QStringLiteral("blank FILE [--force]"),
                                          QStringLiteral("生成空的数据录入表"), Blank});

@@ -100,22 +100,22 @@ QStringList TableDef::ColumnNames() const {
 
 TableDef TableDef::Renamed(const QString& newName) const { return TableDef{newName, columns}; }
 
-QString CreateTableSql(const TableDef& def) {
+QString CreateTableSql(const TableDef& def, bool checks) {
   QStringList cols;
   for (const auto& c : def.columns) {
     const QString q = QuoteName(c.name);
     const QString check = ColumnType::Parse(c.type).CheckExpression(q);
     QString col = q + QLatin1Char(' ') + c.type;
     // The constraint carries the column's name, so a refusal names the column.
-    if (!check.isEmpty()) col += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(q, check);
+    if (checks && !check.isEmpty()) col += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(q, check);
     cols << col;
   }
   return QStringLiteral("CREATE TABLE %1(%2)").arg(QuoteName(def.name), cols.join(QStringLiteral(", ")));
 }
 
-void CreateTable(Store& store, const TableDef& def) {
+void CreateTable(Store& store, const TableDef& def, bool checks) {
   store.DropTableIfExists(def.name);
-  store.Exec(CreateTableSql(def));
+  store.Exec(CreateTableSql(def, checks));
 }
 
 const QList<TableDef>& BaseTableDefs() {

@@ -23,10 +23,11 @@ struct TableDef {
 };
 
 // CREATE TABLE with each declared type kept as written and a CHECK per column that refuses
-// what the type cannot hold.
-QString CreateTableSql(const TableDef& def);
+// what the type cannot hold. Tables written only by the analysis engine go without the CHECKs
+// (`checks` false): the engine is their only writer.
+QString CreateTableSql(const TableDef& def, bool checks = true);
 // Drops the table if it exists, then creates it empty.
-void CreateTable(Store& store, const TableDef& def);
+void CreateTable(Store& store, const TableDef& def, bool checks = true);
 
 // The fifteen base tables in their order of creation.
 const QList<TableDef>& BaseTableDefs();
@@ -38,9 +39,9 @@ std::unique_ptr<Store> CreateStore(const QString& path, const QString& key);
 void CreateBaseTables(Store& store);
 
 // Names made from data.
-QString TeacherColumn(const QString& subject);        // 语文教师
-QString SubjectRankingTable(const QString& subject);  // 语文单科排名表
-QString SubjectBandTable(const QString& subject);     // 语文单科分段人数表
+QString TeacherColumn(const QString& subject);          // 语文教师
+QString SubjectRankingTable(const QString& subject);    // 语文单科排名表
+QString SubjectBandTable(const QString& subject);       // 语文单科分段人数表
 QString CoefficientColumn(const QString& coefficient);  // 90％
 // Band count columns from boundaries b0 > b1 > ... (at least two): 含b0—b1含, b1—b2含, ...
 QStringList BandColumns(const QStringList& boundaries);

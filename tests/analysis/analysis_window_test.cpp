@@ -184,6 +184,43 @@ TEST_F(Form8Test, RunShowsEachStageAndTheClosingMessage) {
   EXPECT_EQ(Select("SELECT 总分, 片名次 FROM Zfmcb"), (QList<QStringList>{{"135", "1"}}));
 }
 
+// The run goes on a worker thread with its own connection; 取消 rolls every stage back.
+TEST_F(Form8Test, CancelEndsTheRunWithEveryTableAsItWas) {
+  auto w = Make();
+  w->Check11->click();
+  w->Check4->click();
+  prompter.Answer(Button::No);  // keep the total ranking
+  w->Command4->click();
+  const auto area = Rows("Pllyfb");
+  const auto totals = Rows("Zfmcb");
+  ASSERT_EQ(totals.size(), 1);
+  AddStudent("一中", "1班", {60});
+  prompter.Clear();
+  QList<int> shown;
+  bool visible = false;
+  bool closeRefused = false;
+  QObject::connect(w.get(), &Form8::StageShown, w.get(), [&](int number) {
+    shown << number;
+    visible =
+        w->Picture1->isVisibleTo(w.get()) && w->Command9->isEnabled() && !w->Command4->isEnabled();
+    if (number == 9) {
+      closeRefused = !w->close();  // the window stays while its run goes on
+      w->Command9->click();        // after the area stage has been written
+    }
+  });
+  prompter.Answer(Button::No);
+  w->Command4->click();
+  EXPECT_EQ(shown, (QList<int>{1, 9}));
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(closeRefused);
+  EXPECT_EQ(prompter.last(), (Message{"已取消，数据未改变", Message::Icon::Information,
+                                      Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(Rows("Pllyfb"), area);
+  EXPECT_EQ(Rows("Zfmcb"), totals);
+  EXPECT_FALSE(w->Picture1->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->Command4->isEnabled());
+}
+
 TEST_F(Form8Test, NoToTheCoefficientQuestionUnchecksTheBandsAndTheRunGoesOn) {
   ASSERT_EQ(AddCoefficient(store(), prompter, "100"), AddResult::Added);
   ASSERT_EQ(AddCoefficient(store(), prompter, "80"), AddResult::Added);

@@ -227,6 +227,13 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesSevenWorkbooksAndSkipsACancelledOne)
             QStringLiteral("学校"));
   EXPECT_EQ(SheetTexts(dir.filePath("单科班两率一分统计表.xlsx"), "语文")[0][0],
             QStringLiteral("学校"));
+  // Written side by side in parallel, each renamed into place: no temporary file is left.
+  QStringList expected = OneKeyStems();
+  for (QString& s : expected) s += ".xlsx";
+  expected.sort();
+  QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+  files.sort();
+  EXPECT_EQ(files, expected);
   EXPECT_EQ(SheetTexts(dir.filePath("单科分数排名统计表.xlsx"), "数学")[0],
             (QStringList{"学校", "班级", "考号", "姓名", "数学", "班名次", "校名次", "片名次",
                          "任课教师"}));
