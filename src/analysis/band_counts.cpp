@@ -18,12 +18,10 @@ QString BandSums(const QString& value, const QStringList& boundaries, QVariantLi
     const int upper = int(params->size());
     params->append(boundaries[k + 1].toLongLong());
     const int lower = int(params->size());
-    sql += QStringLiteral(", sum(CASE WHEN %1 >= ?%2 AND %1 %3 ?%4 THEN 1 ELSE 0 END) AS c%5")
-               .arg(value)
-               .arg(lower)
-               .arg(k == 0 ? QStringLiteral("<=") : QStringLiteral("<"))
-               .arg(upper)
-               .arg(k);
+    sql +=
+        QStringLiteral(", sum(CASE WHEN %1 >= ?%2 AND %1 %3 ?%4 THEN 1 ELSE 0 END) AS c%5")
+            .arg(value, QString::number(lower), k == 0 ? QStringLiteral("<=") : QStringLiteral("<"),
+                 QString::number(upper), QString::number(k));
   }
   return sql;
 }

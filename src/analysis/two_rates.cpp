@@ -34,9 +34,7 @@ void FillSums(Store& store, bool withClass) {
                    "k.s%5/10.0, k.e%5, k.p%5 FROM Bjxxb b JOIN %6 k ON k.学校 = b.学校 AND "
                    "k.班级 = b.班级 ORDER BY b.序号, b.学校, b.学生基数, b.参评人数, b.班级, %3, "
                    "b.rowid")
-                   .arg(table, cols, teacher, cls)
-                   .arg(i)
-                   .arg(kClassScores),
+                   .arg(table, cols, teacher, cls, QString::number(i), kClassScores),
                {subjects[i].name});
   }
   DropClassScores(store);
@@ -85,15 +83,12 @@ void MakeClassScores(Store& store) {
   for (size_t i = 0; i < subjects.size(); ++i) {
     const QString s = QuoteName(subjects[i].name);
     params << subjects[i].excellent << subjects[i].pass;
-    cols << QStringLiteral("sum(%1) AS s%2").arg(Tenths(s)).arg(i)
+    const QString n = QString::number(i);
+    cols << QStringLiteral("sum(%1) AS s%2").arg(Tenths(s), n)
          << QStringLiteral("sum(CASE WHEN %1 >= ?%2 THEN 1 ELSE 0 END) AS e%3")
-                .arg(s)
-                .arg(params.size() - 1)
-                .arg(i)
+                .arg(s, QString::number(params.size() - 1), n)
          << QStringLiteral("sum(CASE WHEN %1 >= ?%2 THEN 1 ELSE 0 END) AS p%3")
-                .arg(s)
-                .arg(params.size())
-                .arg(i);
+                .arg(s, QString::number(params.size()), n);
   }
   DropClassScores(store);
   store.Exec(

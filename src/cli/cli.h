@@ -43,4 +43,10 @@ void RegisterQueryCommands(CommandTable& table);
 // Reads one line from standard input (for passwords); empty at end of input.
 QString ReadLine();
 
+class RowSet;
+// Writes `rs` tab-separated, one line per row, the column names first when `header`. Inside a
+// name or value a backslash, tab, line feed and carriage return are written \\, \t, \n and \r,
+// so every line is one row and every tab a column boundary.
+void PrintTable(QTextStream& out, const RowSet& rs, bool header = true);
+
 }  // namespace kv

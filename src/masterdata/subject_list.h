@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 #include "store/row_set.h"
@@ -23,9 +24,15 @@ struct SubjectInput {
 };
 
 // The rule a subject name breaks, as a sentence for the user; nullopt when the name may serve as
-// a column and table name (1-2 characters, no fixed column name, no quote, bracket, dot, blank
-// or control character).
+// a column and table name (1-2 characters counted as characters, not UTF-16 units; no fixed
+// column name, no quote, bracket, dot, blank or control character). Longer names are refused,
+// never cut.
 std::optional<QString> SubjectNameProblem(const QString& name);
+// The rule a whole Kmszb row breaks (name as above, full mark a whole number from 0 to 999, the
+// two thresholds whole numbers from 0 to the full mark), for rows that did not come through the
+// subject boxes, such as an imported Kmszb.
+std::optional<QString> SubjectRowProblem(const QString& name, const QVariant& fullMark,
+                                         const QVariant& excellent, const QVariant& pass);
 
 // full × pct / 100 rounded to a whole number, an exact half to the even neighbour.
 int Threshold(int fullMark, int pct);
@@ -57,9 +64,13 @@ class SubjectWorkingCopy {
   // Numbers the rows of Kmszb0 1..n in stored order.
   void RenumberSubjects();
 
-  // Checks the whole list, copies Kmszb0 into Kmszb and drops Kmszb0. False (with a message)
-  // for an empty or unusable list; nothing is committed then.
-  bool Commit(Prompter& prompter);
+  enum class Rebuild { Ask, Always };
+  // Checks the whole list, then (Ask: after the question "这样会删除原有班级信息和分数记录…",
+  // Always: without one) copies Kmszb0 into Kmszb, drops Kmszb0 and, unless the answer was No,
+  // drops and creates Fszb, Bjxxb and one ranking table per subject, all empty: all in one
+  // transaction. False (with a message) for an empty or unusable list; nothing is written then.
+  // `rebuilt` tells whether the tables were rebuilt.
+  bool Commit(Prompter& prompter, Rebuild rebuild = Rebuild::Ask, bool* rebuilt = nullptr);
 
  private:
   bool CheckInput(const SubjectInput& in, Prompter& prompter, int* full, int* exc, int* pass);
@@ -67,9 +78,5 @@ class SubjectWorkingCopy {
   Store& store_;
   RowSetPtr rs_;
 };
-
-// Asks before rebuilding; on Yes drops and creates Fszb, Bjxxb and one ranking table per committed
-// subject, all empty. Returns true when rebuilt.
-bool RebuildSubjectTables(Store& store, Prompter& prompter);
 
 }  // namespace kv

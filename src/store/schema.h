@@ -12,6 +12,7 @@ class Store;
 struct ColumnDef {
   QString name;
   QString type;  // declared type, as written: "varchar(10)", "short", "NUMERIC(4,1)", ...
+  bool operator==(const ColumnDef& o) const;
 };
 
 // One table layout. Every table of the store is created from one of these.
@@ -38,9 +39,9 @@ std::unique_ptr<Store> CreateStore(const QString& path, const QString& key);
 void CreateBaseTables(Store& store);
 
 // Names made from data.
-QString TeacherColumn(const QString& subject);        // 语文教师
-QString SubjectRankingTable(const QString& subject);  // 语文单科排名表
-QString SubjectBandTable(const QString& subject);     // 语文单科分段人数表
+QString TeacherColumn(const QString& subject);          // 语文教师
+QString SubjectRankingTable(const QString& subject);    // 语文单科排名表
+QString SubjectBandTable(const QString& subject);       // 语文单科分段人数表
 QString CoefficientColumn(const QString& coefficient);  // 90％
 // Band count columns from boundaries b0 > b1 > ... (at least two): 含b0—b1含, b1—b2含, ...
 QStringList BandColumns(const QStringList& boundaries);
@@ -58,6 +59,13 @@ TableDef FdbDef(const QStringList& coefficients);
 TableDef ZffdfstjbDef(const QStringList& boundaries);
 TableDef XZffdfstjbDef(const QStringList& boundaries);
 TableDef SubjectBandDef(const QString& subject, const QStringList& boundaries);
+
+// The declared type a column of a store made before the capacity was widened now has (学校
+// varchar(10) -> varchar(30), 班级, 考号, 姓名, teacher names, 序号, ranks); any other: `declared`.
+QString WidenedType(const QString& column, const QString& declared);
+// Widens the narrow columns of a store made before, in one transaction; rows stay as they are.
+// Returns how many tables were widened. Tables not made by this program are left alone.
+int WidenOldLayout(Store& store);
 
 // Drops and creates Fszb, Bjxxb and one ranking table per subject, all empty.
 void BuildSubjectTables(Store& store, const QStringList& subjects);

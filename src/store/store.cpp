@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "store/row_set.h"
+#include "store/schema.h"
 
 namespace kv {
 namespace {
@@ -145,6 +146,7 @@ std::unique_ptr<Store> Store::Open(const QString& path, const QString& key) {
   s->impl_->path = path;
   s->impl_->key = key;
   s->impl_->OpenFile(false);
+  WidenOldLayout(*s);
   return s;
 }
 
@@ -162,7 +164,12 @@ std::unique_ptr<Store> Store::Create(const QString& path, const QString& key) {
 
 bool Store::CanOpen(const QString& path, const QString& key) {
   try {
-    auto s = Open(path, key);
+    // Only a look: a file checked before a restore must not be changed by it.
+    if (!QFileInfo(path).isFile()) return false;
+    std::unique_ptr<Store> s(new Store());
+    s->impl_->path = path;
+    s->impl_->key = key;
+    s->impl_->OpenFile(false);
     return true;
   } catch (const StoreError&) {
     return false;
@@ -190,6 +197,7 @@ void Store::Reopen() {
     throw StoreError(QStringLiteral("找不到数据库文件“%1”。").arg(impl_->path));
   }
   impl_->OpenFile(false);
+  WidenOldLayout(*this);  // a restored file may have been made before the layout was widened
 }
 
 void Store::Exec(const QString& sql, const QVariantList& params) {
