@@ -606,8 +606,9 @@ TEST_F(ScoreWindowTest, AfterADeleteTheBoxesShowTheRowThatBecameCurrent) {
   EXPECT_EQ(Rows("Fszb"), (Table{before[0], before[2]}));
 
   // Deleting the last rows leaves empty boxes that cannot be written anywhere.
-  prompter.Answer({Button::Yes, Button::Yes});
+  prompter.Answer(Button::Yes);
   Click(w, "Command4");
+  prompter.Answer(Button::Yes);
   Click(w, "Command4");
   EXPECT_TRUE(Rows("Fszb").isEmpty());
   EXPECT_EQ(Text(w, "姓名"), "");
@@ -716,10 +717,11 @@ TEST_F(ScoreWindowTest, TypedScoresOutsideTheirSubjectAreRefusedAndTotalsAreExac
   Type(w, "语文", "0.1");
   Type(w, "数学", "0.2");
   Click(w, "Command5");
+  ASSERT_EQ(prompter.last().text, "修改成功！");
   EXPECT_EQ(Grid(w)->DisplayedRows()[0][6], "0.3");
   Get<QComboBox>(w, "Combo5")->setCurrentText("按总分升序");
-  Click(w, "Command1");
-  EXPECT_EQ(Grid(w)->DisplayedRows()[0][6], "0.3");
+  Click(w, "Command1");  // a missing total sorts first
+  EXPECT_EQ(Grid(w)->DisplayedRows()[1][6], "0.3");
 }
 
 TEST_F(ScoreWindowTest, LongNamesAndExamNumbersFit) {
