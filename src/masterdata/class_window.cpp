@@ -1,9 +1,6 @@
 // Form3 lives in class_window.h: the file is named by the window's role.
 #include "masterdata/class_window.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "excel/grid_export.h"
 #include "excel/import_window.h"
 #include "masterdata/head_count_check.h"
@@ -110,10 +107,7 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   connect(Command2, &QPushButton::clicked, this, &Form3::OnImport);
   connect(Command11, &QPushButton::clicked, this, &QWidget::close);
 
-  Guarded(ctx_.prompter, [this] {
-    ctx_.session.LoadSubjects();
-    subjects_ = ctx_.session.kmName();
-  });
+  LoadSubjectNames();
   // One teacher label and box per subject, then the head teacher's.
   QStringList runTime = subjects_;
   runTime << QStringLiteral("班主任");
@@ -129,9 +123,7 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   const int k = int(subjects_.size());
   Frame1->setGeometry(TwRect(105, 1050, FrameWidthTwips(k), 960));
   resize(Tw(WindowWidthTwips(k)), Tw(9375));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  CentreOnScreen();
 
   ListAll();
   Command3->setEnabled(false);
@@ -144,15 +136,6 @@ void Form3::ListAll() {
     ShowRows(rs, QStringLiteral("共有记录：") + QString::number(rs->RecordCount()) +
                      QStringLiteral(" 条！"));
   });
-}
-
-void Form3::Reread() {
-  if (Guarded(ctx_.prompter, [this] { ctx_.session.LoadSubjects(); }) &&
-      ctx_.session.kmName() != subjects_) {
-    Reopen();  // other subjects: other teacher boxes
-    return;
-  }
-  ListAll();
 }
 
 ClassInput Form3::Input() const {

@@ -25,17 +25,16 @@ class Form3 : public EntryWindow {
 
  private:
   ClassInput Input() const;
-  void ListAll();
+  void ListAll() override;
   void OnFind();
   void OnAdd() override;
   void OnModify() override;
   void OnDelete() override;
-  void Reread() override;
   void OnValidate();
   void ExportGridToExcel();
   void OnSurplus();
   void OnImport();
-  void Reopen();
+  void Reopen() override;
 
   QGroupBox* Frame2;      // "查 找"
   QLabel* Label1;         // "学 校："

@@ -1,6 +1,8 @@
 #include "masterdata/entry_window.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "store/row_set.h"
 #include "ui/guard.h"
@@ -125,6 +127,28 @@ void EntryWindow::AfterDelete() {
   ClearBoxes();
   Command4->setEnabled(false);
   Command5->setEnabled(false);
+}
+
+void EntryWindow::LoadSubjectNames() {
+  Guarded(ctx_.prompter, [this] {
+    ctx_.session.LoadSubjects();
+    subjects_ = ctx_.session.kmName();
+  });
+}
+
+void EntryWindow::CentreOnScreen() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+void EntryWindow::Reread() {
+  if (Guarded(ctx_.prompter, [this] { ctx_.session.LoadSubjects(); }) &&
+      ctx_.session.kmName() != subjects_) {
+    Reopen();
+    return;
+  }
+  ListAll();
 }
 
 void EntryWindow::OnNavigate(NavButton button) {

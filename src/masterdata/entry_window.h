@@ -58,8 +58,14 @@ class EntryWindow : public QWidget {
   virtual void OnAdd() = 0;
   virtual void OnModify() = 0;
   virtual void OnDelete() = 0;
-  // Reads the window's listing again after the store changed (a restore, reset, import, ...).
-  virtual void Reread() = 0;
+  // The window's listing as it opens (also after the store changed under it).
+  virtual void ListAll() = 0;
+  // A fresh window of the same kind in place of this one.
+  virtual void Reopen() = 0;
+
+  // Reads the committed subjects into subjects_.
+  void LoadSubjectNames();
+  void CentreOnScreen();
 
   AppContext& ctx_;
   QStringList subjects_;
@@ -80,6 +86,9 @@ class EntryWindow : public QWidget {
  private:
   void OnNavigate(NavButton button);
   void OnNew();
+  // After a restore, reset, import, ...: the listing again, or a fresh window when the subjects
+  // (and so the boxes) changed.
+  void Reread();
 
   std::vector<std::pair<QComboBox*, std::function<QStringList()>>> focusFills_;
   int storeListener_ = 0;

@@ -1,6 +1,5 @@
 #include "masterdata/head_count_check.h"
 
-
 #include "masterdata/class_editor.h"
 #include "masterdata/entrants.h"
 #include "store/session.h"

@@ -1,9 +1,6 @@
 // Form10 lives in score_window.h: the file is named by the window's role.
 #include "masterdata/score_window.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "excel/import_window.h"
 #include "masterdata/class_editor.h"
 #include "masterdata/class_window.h"
@@ -119,10 +116,7 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   connect(Command11, &QPushButton::clicked, this, &Form10::OnImport);
   connect(Command12, &QPushButton::clicked, this, &QWidget::close);
 
-  Guarded(ctx_.prompter, [this] {
-    ctx_.session.LoadSubjects();
-    subjects_ = ctx_.session.kmName();
-  });
+  LoadSubjectNames();
   for (int i = 0; i < subjects_.size(); ++i) {
     const QString& name = subjects_[i];
     MakeLabel(Frame3, name + QStringLiteral("a"), name, TwRect(4500 + 800 * i, 310, 600, 300))
@@ -132,9 +126,7 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   const int k = int(subjects_.size());
   Frame3->setGeometry(TwRect(105, 1155, FrameWidthTwips(k), 1065));
   resize(Tw(WindowWidthTwips(k)), Tw(9690));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  CentreOnScreen();
 
   ListAll();
   Command3->setEnabled(false);
@@ -146,18 +138,6 @@ void Form10::ListAll() {
     auto rs = ListScores(ctx_.session.store(), subjects_);
     ShowRows(rs, Caption(rs->RecordCount(), true));
   });
-}
-
-void Form10::Reread() {
-  if (Guarded(ctx_.prompter, [this] { ctx_.session.LoadSubjects(); }) &&
-      ctx_.session.kmName() != subjects_) {
-    // Other subjects: other score boxes.
-    auto* w = new Form10(ctx_);
-    close();
-    w->show();
-    return;
-  }
-  ListAll();
 }
 
 ScoreInput Form10::Input() const {
@@ -228,6 +208,12 @@ void Form10::OnClassWindow() {
 
 void Form10::OnImport() {
   auto* w = new Form4(ctx_, QStringLiteral("Fszb"), QStringLiteral("分数总表"));
+  close();
+  w->show();
+}
+
+void Form10::Reopen() {
+  auto* w = new Form10(ctx_);
   close();
   w->show();
 }

@@ -25,13 +25,13 @@ class Form10 : public EntryWindow {
 
  private:
   ScoreInput Input() const;
-  void ListAll();
+  void ListAll() override;
   void OnFindByNumber();
   void OnFind();
   void OnAdd() override;
   void OnModify() override;
   void OnDelete() override;
-  void Reread() override;
+  void Reopen() override;
   void OnClassWindow();
   void OnImport();
 
