@@ -206,11 +206,7 @@ void Form3::OnValidate() {
   if (!done) return;
   switch (result.outcome) {
     case HeadCountOutcome::NoScores:
-      if (result.openScores) {
-        auto* w = new Form10(ctx_);
-        close();
-        w->show();
-      }
+      if (result.openScores) SwitchTo(new Form10(ctx_));
       break;
     case HeadCountOutcome::SchoolsDiffer:
       break;
@@ -235,22 +231,12 @@ void Form3::ExportGridToExcel() {
   if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);
 }
 
-void Form3::OnSurplus() {
-  auto* w = new Form10(ctx_);
-  close();
-  w->show();
-}
+void Form3::OnSurplus() { SwitchTo(new Form10(ctx_)); }
 
 void Form3::OnImport() {
-  auto* w = new Form4(ctx_, QStringLiteral("Bjxxb"), QStringLiteral("班级信息表"));
-  close();
-  w->show();
+  SwitchTo(new Form4(ctx_, QStringLiteral("Bjxxb"), QStringLiteral("班级信息表")));
 }
 
-void Form3::Reopen() {
-  auto* w = new Form3(ctx_);
-  close();
-  w->show();
-}
+void Form3::Reopen() { SwitchTo(new Form3(ctx_)); }
 
 }  // namespace kv

@@ -63,6 +63,11 @@ class EntryWindow : public QWidget {
   // A fresh window of the same kind in place of this one.
   virtual void Reopen() = 0;
 
+  // Closes this window and shows `next` in its place.
+  void SwitchTo(QWidget* next) {
+    close();
+    next->show();
+  }
   // Reads the committed subjects into subjects_.
   void LoadSubjectNames();
   void CentreOnScreen();

@@ -200,22 +200,12 @@ void Form10::OnDelete() {
   if (deleted) AfterDelete();
 }
 
-void Form10::OnClassWindow() {
-  auto* w = new Form3(ctx_);
-  close();
-  w->show();
-}
+void Form10::OnClassWindow() { SwitchTo(new Form3(ctx_)); }
 
 void Form10::OnImport() {
-  auto* w = new Form4(ctx_, QStringLiteral("Fszb"), QStringLiteral("分数总表"));
-  close();
-  w->show();
+  SwitchTo(new Form4(ctx_, QStringLiteral("Fszb"), QStringLiteral("分数总表")));
 }
 
-void Form10::Reopen() {
-  auto* w = new Form10(ctx_);
-  close();
-  w->show();
-}
+void Form10::Reopen() { SwitchTo(new Form10(ctx_)); }
 
 }  // namespace kv
