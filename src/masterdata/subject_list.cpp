@@ -2,7 +2,6 @@
 
 #include <QSet>
 
-#include "store/column_type.h"
 #include "store/schema.h"
 #include "store/session.h"
 
@@ -35,43 +34,6 @@ void Refuse(Prompter& prompter, const QString& text) {
 }
 
 }  // namespace
-
-std::optional<QString> SubjectNameProblem(const QString& name) {
-  if (name.isEmpty()) return QStringLiteral("科目名称不能为空。");
-  if (name.toUcs4().size() > 2) return QStringLiteral("科目名称最多两个字。");
-  for (QChar c : name) {
-    const bool control =
-        c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
-    if (control || c.isSpace() || QStringLiteral("'\"`[](){}.").contains(c) ||
-        QStringLiteral("‘’“”【】（）。．").contains(c)) {
-      return QStringLiteral("科目名称不能含有引号、括号、点、空格或控制字符。");
-    }
-  }
-  if (ReservedColumnNames().contains(name, Qt::CaseInsensitive)) {
-    return QStringLiteral("“%1”是固定的列名，不能作科目名称。").arg(name);
-  }
-  return std::nullopt;
-}
-
-std::optional<QString> SubjectRowProblem(const QString& name, const QVariant& fullMark,
-                                         const QVariant& excellent, const QVariant& pass) {
-  if (auto problem = SubjectNameProblem(name)) return problem;
-  auto whole = [](const QVariant& v) -> std::optional<qint64> {
-    const auto d = RoundDecimal(v, 1);
-    if (!d || d->units % 10 != 0) return std::nullopt;
-    return d->units / 10;
-  };
-  const auto full = whole(fullMark);
-  if (!full || *full < 0 || *full > 999) {
-    return QStringLiteral("科目满分必须是 0 到 999 之间的整数！");
-  }
-  const auto e = whole(excellent);
-  const auto p = whole(pass);
-  if (!e || !p || *e < 0 || *p < 0 || *e > *full || *p > *full) {
-    return QStringLiteral("优秀分数和及格分数必须是 0 到科目满分之间的整数！");
-  }
-  return std::nullopt;
-}
 
 int Threshold(int fullMark, int pct) {
   // Whole numbers, so the half is exact: 105 × 50% = 52.5 gives 52.

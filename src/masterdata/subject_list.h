@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 #include <optional>
 
 #include "store/row_set.h"
+#include "store/schema.h"
 #include "store/store.h"
 #include "ui/prompter.h"
 
@@ -22,17 +22,6 @@ struct SubjectInput {
   QString excellentPct = QStringLiteral("80");
   QString passPct = QStringLiteral("60");
 };
-
-// The rule a subject name breaks, as a sentence for the user; nullopt when the name may serve as
-// a column and table name (1-2 characters counted as characters, not UTF-16 units; no fixed
-// column name, no quote, bracket, dot, blank or control character). Longer names are refused,
-// never cut.
-std::optional<QString> SubjectNameProblem(const QString& name);
-// The rule a whole Kmszb row breaks (name as above, full mark a whole number from 0 to 999, the
-// two thresholds whole numbers from 0 to the full mark), for rows that did not come through the
-// subject boxes, such as an imported Kmszb.
-std::optional<QString> SubjectRowProblem(const QString& name, const QVariant& fullMark,
-                                         const QVariant& excellent, const QVariant& pass);
 
 // full × pct / 100 rounded to a whole number, an exact half to the even neighbour.
 int Threshold(int fullMark, int pct);

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace kv {
 
@@ -47,6 +49,17 @@ QString CoefficientColumn(const QString& coefficient);  // 90％
 QStringList BandColumns(const QStringList& boundaries);
 // Column names of the fixed layouts that a subject may not take as its name.
 QStringList ReservedColumnNames();
+
+// The rule a subject name breaks, as a sentence for the user; nullopt when the name may serve as
+// a column and table name (1-2 characters counted as characters, not UTF-16 units; no fixed
+// column name, no quote, bracket, dot, blank or control character). Longer names are refused,
+// never cut.
+std::optional<QString> SubjectNameProblem(const QString& name);
+// The rule a whole Kmszb row breaks (name as above, full mark a whole number from 0 to 999, the
+// two thresholds whole numbers from 0 to the full mark), for rows that did not come through the
+// subject boxes, such as an imported Kmszb.
+std::optional<QString> SubjectRowProblem(const QString& name, const QVariant& fullMark,
+                                         const QVariant& excellent, const QVariant& pass);
 
 // Subject tables, for a subject list in stored order.
 TableDef FszbDef(const QStringList& subjects);

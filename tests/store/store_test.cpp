@@ -123,6 +123,32 @@ TEST(SchemaNames, BandColumnsAndCoefficientColumns) {
             QStringList({"语文", "总分", "班名次", "校名次", "片名次", "班主任"}));
 }
 
+TEST(SchemaNames, SubjectRowsAreCheckedAsTheSubjectBoxesCheckThem) {
+  struct Case {
+    const char* name;
+    QVariant full, exc, pass;
+    const char* says;  // empty: usable
+  };
+  const Case cases[] = {
+      {"语文", 150, 120, 90, ""},
+      {"a😀", "100", "80", "60", ""},
+      {"x');DROP T", 100, 80, 60, "科目名称最多两个字。"},
+      {"语'", 100, 80, 60, "科目名称不能含有引号、括号、点、空格或控制字符。"},
+      {"语文", -1, 0, 0, "科目满分必须是 0 到 999 之间的整数！"},
+      {"语文", 1000, 80, 60, "科目满分必须是 0 到 999 之间的整数！"},
+      {"语文", 99.5, 80, 60, "科目满分必须是 0 到 999 之间的整数！"},
+      {"语文", QVariant(), 80, 60, "科目满分必须是 0 到 999 之间的整数！"},
+      {"语文", 100, 101, 60, "优秀分数和及格分数必须是 0 到科目满分之间的整数！"},
+      {"语文", 100, 80, -5, "优秀分数和及格分数必须是 0 到科目满分之间的整数！"},
+      {"语文", 100, "八十", 60, "优秀分数和及格分数必须是 0 到科目满分之间的整数！"},
+  };
+  for (const Case& c : cases) {
+    const auto problem = SubjectRowProblem(c.name, c.full, c.exc, c.pass);
+    EXPECT_EQ(problem.value_or(""), QString(c.says))
+        << c.name << " " << c.full.toString().toStdString();
+  }
+}
+
 TEST_F(StoreTest, ValuesAreConvertedHalfToEvenOrRefusedWithAClearText) {
   CommitSubjects({{"语文", 150}});
   struct Case {
