@@ -162,6 +162,12 @@ std::unique_ptr<Store> CreateStore(const QString& path, const QString& key) {
   return Store::Create(path, key);
 }
 
+std::unique_ptr<Store> OpenWorkingStore(const QString& path, const QString& key) {
+  auto store = Store::Open(path, key);
+  WidenOldLayout(*store);
+  return store;
+}
+
 void CreateBaseTables(Store& store) {
   Transaction tx(store);
   for (const auto& t : BaseTableDefs()) CreateTable(store, t);

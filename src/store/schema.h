@@ -37,6 +37,10 @@ const TableDef& BaseTableDef(const QString& name);  // throws StoreError for an 
 
 // CreateStore: a new, empty encrypted store file (refuses an existing file).
 std::unique_ptr<Store> CreateStore(const QString& path, const QString& key);
+// Opens the store the program works on, widening a layout made before (WidenOldLayout). Files
+// only looked at or copied from (a restore's source) are opened with Store::Open and left as
+// they are.
+std::unique_ptr<Store> OpenWorkingStore(const QString& path, const QString& key);
 // Drops and recreates the fifteen base tables empty, in one transaction; other tables stay.
 void CreateBaseTables(Store& store);
 

@@ -54,7 +54,10 @@ TEST_F(OldLayoutTest, AStoreMadeBeforeOpensWidenedWithItsRowsKept) {
       store().Scalar("SELECT sql FROM sqlite_schema WHERE name = '外来表'").toString();
   session_.reset();
 
-  auto reopened = Store::Open(StorePath(), kTestKey);
+  // Only looking leaves the file as it is; the store worked on is widened.
+  EXPECT_TRUE(Store::CanOpen(StorePath(), kTestKey));
+  EXPECT_EQ(Declared(*Store::Open(StorePath(), kTestKey), "Fszb", "姓名"), "varchar(6)");
+  auto reopened = OpenWorkingStore(StorePath(), kTestKey);
   Store& s = *reopened;
   EXPECT_EQ(s.Tables(), tables);
   const struct {
