@@ -44,12 +44,7 @@ int Query(CliContext& ctx, const QStringList& args) {
     return 1;
   }
   const RowSet& rs = *outcome.rows;
-  ctx.out << rs.Columns().join(QLatin1Char('\t')) << "\n";
-  for (int r = 0; r < rs.RecordCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < rs.ColumnCount(); ++c) cells << rs.Text(r, c);
-    ctx.out << cells.join(QLatin1Char('\t')) << "\n";
-  }
+  PrintTable(ctx.out, rs);
   return 0;
 }
 

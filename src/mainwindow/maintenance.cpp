@@ -41,6 +41,7 @@ bool Reset(Session& session, Prompter& prompter, const std::function<void()>& cl
   if (closeOthers) closeOthers();
   ResetStoreFile(session.store());
   session.LoadSubjects();
+  session.NotifyStoreChanged();
   prompter.Inform(QStringLiteral("系统初始化完成！"), kDoneTitle);
   return true;
 }
@@ -68,6 +69,7 @@ bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
   }
   RestoreStoreFrom(session.store(), source);
   session.LoadSubjects();
+  session.NotifyStoreChanged();  // open windows show rows of the store before
   prompter.Inform(QStringLiteral("数据库恢复成功！"), kDoneTitle);
   return true;
 }

@@ -1,5 +1,7 @@
 #include "masterdata/class_editor.h"
 
+#include <algorithm>
+
 #include "masterdata/row_check.h"
 #include "store/schema.h"
 #include "ui/natural_order.h"
@@ -73,14 +75,15 @@ int NextClassNumber(Store& store) {
 }
 
 QVariantMap ClassRow(const QStringList& subjects, const ClassInput& in) {
-  QVariantMap row{{QStringLiteral("学校"), in.school.trimmed().left(10)},
-                  {QStringLiteral("班级"), in.cls.trimmed().left(2)},
+  // Nothing is cut: a text longer than its column is refused with the column's limit.
+  QVariantMap row{{QStringLiteral("学校"), in.school.trimmed()},
+                  {QStringLiteral("班级"), in.cls.trimmed()},
                   {QStringLiteral("学生基数"), in.enrolled.trimmed()},
                   {QStringLiteral("参评人数"), in.assessed.trimmed()},
                   {QStringLiteral("参考人数"), in.sat.trimmed()},
-                  {QStringLiteral("班主任"), in.headTeacher.trimmed().left(4)}};
+                  {QStringLiteral("班主任"), in.headTeacher.trimmed()}};
   for (int i = 0; i < subjects.size(); ++i) {
-    row.insert(TeacherColumn(subjects[i]), in.teachers.value(i).trimmed().left(4));
+    row.insert(TeacherColumn(subjects[i]), in.teachers.value(i).trimmed());
   }
   return row;
 }
@@ -130,11 +133,16 @@ bool DeleteClass(Store& store, RowSet& rs, Prompter& prompter) {
     }
     RenumberClasses(store);
     tx.Commit();
+  } catch (const StaleRowError&) {
+    throw;  // already read again
   } catch (const StoreError&) {
     rs.Requery();  // the rows shown must match the store after the rollback
     throw;
   }
+  // The row after the deleted one stays current.
+  const int position = rs.Position();
   rs.Requery();
+  rs.SetPosition(std::min(position, rs.RecordCount() - 1));
   return deleted;
 }
 

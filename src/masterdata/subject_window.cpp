@@ -147,12 +147,13 @@ void Form2::OnReset() {
 
 void Form2::OnConfirm() {
   bool committed = false;
-  Guarded(ctx_.prompter, [&] { committed = list_.Commit(ctx_.prompter); });
-  if (!committed) return;
-  Guarded(ctx_.prompter, [this] {
-    ctx_.session.LoadSubjects();
-    RebuildSubjectTables(ctx_.session.store(), ctx_.prompter);
+  bool rebuilt = false;
+  Guarded(ctx_.prompter, [&] {
+    committed = list_.Commit(ctx_.prompter, SubjectWorkingCopy::Rebuild::Ask, &rebuilt);
+    if (committed) ctx_.session.LoadSubjects();
   });
+  if (!committed) return;
+  if (rebuilt) ctx_.session.NotifyStoreChanged();
   close();
 }
 

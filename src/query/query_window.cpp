@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -139,7 +140,11 @@ void Form9::Load() {
 }
 
 bool Form9::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Combo3 && event->type() == QEvent::FocusIn) Combo3GotFocus();
+  // Coming back from the box's own list is not a new visit: refilling then would lose the pick.
+  if (watched == Combo3 && event->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    Combo3GotFocus();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

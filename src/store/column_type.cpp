@@ -62,16 +62,15 @@ QString ColumnType::CheckExpression(const QString& c) const {
                  "3.4028234663852886e38)")
           .arg(c);
     case Kind::Text:
+      // One multi-argument .arg(): a chained one would substitute inside a quoted name too.
       return QStringLiteral("%1 IS NULL OR (typeof(%1)='text' AND length(%1) <= %2)")
-          .arg(c)
-          .arg(length);
+          .arg(c, QString::number(length));
     case Kind::Decimal: {
       const QString limit = Decimal{DecimalLimit(*this), scale}.ToString();
       return QStringLiteral(
                  "%1 IS NULL OR (typeof(%1) IN ('integer','real') AND abs(%1) <= %2 AND round(%1, "
                  "%3) = %1)")
-          .arg(c, limit)
-          .arg(scale);
+          .arg(c, limit, QString::number(scale));
     }
     case Kind::Other:
       break;

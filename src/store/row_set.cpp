@@ -48,10 +48,15 @@ void RowSet::RequireCurrent() const {
   if (!HasCurrent()) throw StoreError(QStringLiteral("没有选中的记录。"));
 }
 
+void RowSet::RequireCurrentUnchanged() {
+  if (ReadRow(rowids_[size_t(position_)]) == rows_[size_t(position_)]) return;
+  Requery();
+  throw StaleRowError();
+}
+
 QVariantList RowSet::ReadRow(qint64 rowid) {
-  Statement st(
-      *store_,
-      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(select_, QuoteName(table_)));
+  Statement st(*store_, QStringLiteral("SELECT ") + select_ + QStringLiteral(" FROM ") +
+                            QuoteName(table_) + QStringLiteral(" WHERE rowid = ?1"));
   st.Bind(1, rowid);
   QVariantList row;
   if (st.Step()) {
@@ -73,14 +78,18 @@ void RowSet::UpdateCurrent(const QVariantMap& changes) {
       throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table_), it.key()));
     }
     values << ConvertForColumn(info->type, it.value(), table_, it.key());
-    sets << QStringLiteral("%1 = ?%2").arg(QuoteName(it.key())).arg(values.size());
+    // Concatenated, not chained .arg(): a name may itself hold "%2".
+    sets << QuoteName(it.key()) + QStringLiteral(" = ?") + QString::number(values.size());
   }
   values << rowids_[size_t(position_)];
-  store_->Exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                   .arg(QuoteName(table_), sets.join(QStringLiteral(", ")))
-                   .arg(values.size()),
+  Transaction tx(*store_);
+  RequireCurrentUnchanged();
+  store_->Exec(QStringLiteral("UPDATE ") + QuoteName(table_) + QStringLiteral(" SET ") +
+                   sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?") +
+                   QString::number(values.size()),
                values);
   rows_[size_t(position_)] = ReadRow(rowids_[size_t(position_)]);
+  tx.Commit();
   for (auto* o : observers_) o->RowChanged(position_);
 }
 
@@ -99,8 +108,11 @@ void RowSet::AddNew(const QVariantMap& values) {
 void RowSet::DeleteCurrent() {
   RequireCurrent();
   const int row = position_;
+  Transaction tx(*store_);
+  RequireCurrentUnchanged();
   store_->Exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(QuoteName(table_)),
                {rowids_[size_t(row)]});
+  tx.Commit();
   for (auto* o : observers_) o->AboutToRemove(row);
   rows_.erase(rows_.begin() + row);
   rowids_.erase(rowids_.begin() + row);

@@ -39,7 +39,7 @@ class ClassScoreTest : public StoreFixture {
   QStringList subjects;
 };
 
-TEST_F(ClassScoreTest, AddClassCutsTextsAndNumbersFromOne) {
+TEST_F(ClassScoreTest, AddClassKeepsTextsWholeAndNumbersFromOne) {
   auto rs = AddClass(store(), subjects,
                      {" 第一中学实验学校分校区 ",
                       "高一3班",
@@ -50,10 +50,17 @@ TEST_F(ClassScoreTest, AddClassCutsTextsAndNumbersFromOne) {
                       "赵老师老师"},
                      prompter);
   ASSERT_TRUE(rs);
-  EXPECT_EQ(Rows("Bjxxb"), (Table{{"1", "第一中学实验学校分校", "高一", "50", "48", "47",
-                                   "王老师好", "李四", "赵老师老"}}));
+  EXPECT_EQ(Rows("Bjxxb"), (Table{{"1", "第一中学实验学校分校区", "高一3班", "50", "48", "47",
+                                   "王老师好人呀", "李四", "赵老师老师"}}));
   EXPECT_EQ(rs->Position(), 0);
   EXPECT_TRUE(prompter.messages.isEmpty());
+  // Too long for its column: refused, not cut.
+  EXPECT_FALSE(AddClass(store(), subjects,
+                        {"一中", "高一（三）班实验班级甲", "50", "48", "47", {"王", "李"}, "赵"},
+                        prompter));
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+  EXPECT_TRUE(prompter.last().text.contains("班级")) << prompter.last().text.toStdString();
+  EXPECT_EQ(Rows("Bjxxb").size(), 1);
 }
 
 TEST_F(ClassScoreTest, AddClassRefusesEmptyBoxesButNotAnEmptyHeadTeacher) {
@@ -204,7 +211,7 @@ TEST_F(ScoreTest, ListingHasTotalsAndOrdersByNumber) {
   EXPECT_EQ(rs->Columns(), (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分"}));
   EXPECT_EQ(Column(rs, "考号"), (QStringList{"001", "002", "003", "004"}));
   EXPECT_EQ(Column(rs, "总分"), (QStringList{"", "150", "190", "240"}));
-  EXPECT_EQ(TotalExpression({"语文"}), "(\"语文\")");
+  EXPECT_EQ(TotalExpression({"语文"}), "((CAST(round(\"语文\" * 10) AS INTEGER)) / 10.0)");
   EXPECT_EQ(TotalExpression({}), "NULL");
 }
 

@@ -204,6 +204,33 @@ TEST_F(QueryWindowTest, SchoolAndClassBoxesAreLabelledAndALongSchoolShowsWhole) 
   EXPECT_GT(w.Combo2->view()->minimumWidth(), metrics.horizontalAdvance(longName));
 }
 
+TEST_F(QueryWindowTest, AClassPickedFromTheListIsKeptAndUsed) {
+  RankTotals();
+  Form9& w = Open();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  Pick(w.Combo5, QStringLiteral("个人总分名次"));
+  w.Combo2->setEditText(QStringLiteral("一中"));
+  w.Combo1->setFocus();
+  QTest::mouseClick(static_cast<QWidget*>(w.Combo3->lineEdit()), Qt::LeftButton);
+  ASSERT_EQ(Items(w.Combo3), (QStringList{"全部", "1", "3"}));
+
+  // Open the list with the keyboard, go to its last entry and take it.
+  QTest::keyClick(w.Combo3, Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView* list = w.Combo3->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  QTest::keyClick(list, Qt::Key_End);
+  QTest::keyClick(list, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
+
+  QTest::mouseClick(w.Command4, Qt::LeftButton);
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条！"));
+  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
+}
+
 TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
   Form9& w = Open();
   QTest::mouseClick(w.Command5, Qt::LeftButton);
