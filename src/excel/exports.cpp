@@ -258,7 +258,7 @@ std::vector<int> ConfirmWorkbookKinds(Prompter& prompter, const QString& folder)
     const QString path = QDir(folder).filePath(stems[kind - 1] + kExtension);
     if (QFileInfo::exists(path) &&
         prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel,
-                      kWarmTitle}) != Button::Ok)
+                      kWarmTitle, true}) != Button::Ok)
       continue;
     kinds.push_back(kind);
   }

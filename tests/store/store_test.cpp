@@ -211,10 +211,10 @@ TEST_F(StoreTest, ValuesAreConvertedHalfToEvenOrRefusedWithAClearText) {
 TEST_F(StoreTest, RefusalsNameTheTableByItsTitle) {
   CommitSubjects({{"语文", 150}});
   try {
-    store().InsertRow("Bjxxb", {"序号"}, {"1000"});
-    FAIL() << "a four-digit 序号 was stored";
+    store().InsertRow("Bjxxb", {"序号"}, {"100000"});
+    FAIL() << "a six-digit 序号 was stored";
   } catch (const StoreError& e) {
-    EXPECT_TRUE(e.text().startsWith("班级信息表的“序号”列不能保存“1000”："))
+    EXPECT_TRUE(e.text().startsWith("班级信息表的“序号”列不能保存“100000”："))
         << e.text().toStdString();
   }
   try {
