@@ -39,6 +39,8 @@ class WorkbookReader {
   virtual QStringList SheetNames() = 0;
   // Throws ExcelError when the workbook has no sheet of that name.
   virtual SheetCells ReadSheet(const QString& name) = 0;
+  // Refuses the workbook as beyond the limits or damaged ("工作簿过大或已损坏：…").
+  [[noreturn]] void TooLarge(const QString& why) const;
 
  protected:
   explicit WorkbookReader(QString path) : path_(std::move(path)) {}
@@ -47,6 +49,9 @@ class WorkbookReader {
  private:
   QString path_;
 };
+
+// The message for a workbook past the reader's limits, naming the file.
+QString TooLargeText(const QString& path, const QString& why);
 
 // The text a cell is taken as: numbers in their shortest form, TRUE/FALSE, text as it is.
 QString CellText(const QVariant& cell);
