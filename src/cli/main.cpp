@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "store/settings.h"
+#include "ui/guard.h"
 
 namespace kv {
 
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   kv::RegisterQueryCommands(table);
 
   QStringList args = app.arguments().mid(1);
-  QString storePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
+  QString storePath =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.dat"));
   QString key;
   bool keyGiven = false;
   while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
@@ -86,6 +88,10 @@ int main(int argc, char** argv) {
   } catch (const kv::StoreError& e) {
     out.flush();
     err << e.text() << "\n";
+    rc = 1;
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << kv::kOutOfMemoryText << "\n";
     rc = 1;
   }
   out.flush();

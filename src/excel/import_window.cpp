@@ -9,6 +9,7 @@
 #include "excel/workbook_reader.h"
 #include "masterdata/class_window.h"
 #include "masterdata/score_window.h"
+#include "masterdata/subject_list.h"
 #include "masterdata/subject_window.h"
 #include "ui/guard.h"
 #include "ui/wait_cursor.h"
@@ -49,7 +50,11 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
   Command1->setToolTip(QStringLiteral("点击打开数据所在工作簿。"));
   Label2 = Make<QLabel>(this, QStringLiteral("Label2"), Twips(240, 1200, 1200, 255));
   Label2->setText(QStringLiteral("工作表："));
-  List1 = Make<QListWidget>(this, QStringLiteral("List1"), Twips(240, 1440, 4575, 2580));
+  List1 = Make<QListWidget>(this, QStringLiteral("List1"), Twips(240, 1440, 4575, 2280));
+  Check1 = Make<QCheckBox>(this, QStringLiteral("Check1"), Twips(240, 3780, 4575, 330));
+  Check1->setText(QStringLiteral("空白成绩按缺考（无成绩）导入"));
+  Check1->setChecked(false);
+  Check1->setVisible(table_ == QLatin1String("Fszb"));
   Command2 = Make<QPushButton>(this, QStringLiteral("Command2"), Twips(5040, 3360, 1095, 375));
   Command2->setText(QStringLiteral("导  入"));
   Command3 = Make<QPushButton>(this, QStringLiteral("Command3"), Twips(5040, 4080, 1095, 375));
@@ -92,12 +97,21 @@ void Form4::OnImport() {
     ImportResult result;
     {
       WaitCursor wait;
-      result = ImportWorkbookSheet(ctx_.session.store(), ctx_.prompter, table_, workbookPath_,
-                                   sheet, [this](int done, int total) {
-                                     ProgressBar1->setMaximum(std::max(total, 1));
-                                     ProgressBar1->setVisible(true);
-                                     ProgressBar1->setValue(done);
-                                   });
+      ImportOptions options;
+      options.absentScores = table_ == QLatin1String("Fszb") && Check1->isChecked();
+      if (table_ == QLatin1String("Kmszb")) {
+        options.checkTable = [](Store& store) {
+          return SubjectListProblem(store, QStringLiteral("Kmszb"));
+        };
+      }
+      result = ImportWorkbookSheet(
+          ctx_.session.store(), ctx_.prompter, table_, workbookPath_, sheet,
+          [this](int done, int total) {
+            ProgressBar1->setMaximum(std::max(total, 1));
+            ProgressBar1->setVisible(true);
+            ProgressBar1->setValue(done);
+          },
+          options);
     }
     switch (result.outcome) {
       case ImportOutcome::Imported:
@@ -109,6 +123,7 @@ void Form4::OnImport() {
         close();
         break;
       case ImportOutcome::CellRejected:
+      case ImportOutcome::DuplicatesRefused:
       case ImportOutcome::Failed:
         ProgressBar1->setValue(0);
         break;

@@ -5,10 +5,12 @@
 #include <zip.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
+#include <QTime>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <charconv>
@@ -36,6 +38,10 @@ QString CellText(const QVariant& cell) {
   if (cell.isNull()) return {};
   if (cell.typeId() == QMetaType::Bool)
     return cell.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+  if (cell.typeId() == QMetaType::QDate) return cell.toDate().toString(Qt::ISODate);
+  if (cell.typeId() == QMetaType::QTime) return cell.toTime().toString(QStringLiteral("HH:mm:ss"));
+  if (cell.typeId() == QMetaType::QDateTime)
+    return cell.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   return DisplayText(cell);
 }
 
@@ -280,6 +286,42 @@ void Safely(ParseState& state, F&& body) {
   }
 }
 
+// A spreadsheet serial number (days since 1899-12-30) as the date, with its time when it has one.
+QVariant SerialToDate(double serial) {
+  if (!std::isfinite(serial) || serial < 0 || serial > 2958466) return serial;
+  const double days = std::floor(serial);
+  const QDate date = QDate(1899, 12, 30).addDays(qint64(days));
+  const qint64 ms = qint64(std::llround((serial - days) * 86400000.0));
+  if (ms == 0) return date;
+  return QDateTime(date, QTime(0, 0).addMSecs(int(std::min<qint64>(ms, 86399999))));
+}
+
+// True for a number format that shows a date or a time: the built-in ones, or a format code
+// with day, month, year, hour or second letters outside quotes and brackets.
+bool IsDateFormat(int id, const QString& code) {
+  if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+      (id >= 50 && id <= 58))
+    return true;
+  bool quoted = false, bracket = false;
+  for (int i = 0; i < code.size(); ++i) {
+    const QChar ch = code[i];
+    if (ch == u'"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+      ++i;
+    } else if (ch == u'[') {
+      bracket = true;
+    } else if (ch == u']') {
+      bracket = false;
+    } else if (!bracket && QStringLiteral("dmyhsDMYHS").contains(ch)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 class XlsxReader : public WorkbookReader {
  public:
   explicit XlsxReader(const QString& path) : WorkbookReader(path) {
@@ -325,6 +367,7 @@ class XlsxReader : public WorkbookReader {
     int cellRow = 0;
     int cellCol = 0;
     std::string type;
+    bool date = false;  // the cell's style shows a date or time
     std::string v;
     bool hasV = false;
     bool inInline = false;
@@ -359,6 +402,14 @@ class XlsxReader : public WorkbookReader {
         cellCol = c;
         const char* t = Attribute(attrs, "t");
         type = t ? t : "";
+        const char* style = Attribute(attrs, "s");
+        date = false;
+        if (style && *style) {
+          int i = -1;
+          const auto res = std::from_chars(style, style + std::strlen(style), i);
+          date = res.ec == std::errc() && i >= 0 && size_t(i) < reader->dateStyles_.size() &&
+                 reader->dateStyles_[size_t(i)];
+        }
         v.clear();
         inlineText.clear();
         hasV = hasInline = inInline = false;
@@ -433,15 +484,24 @@ class XlsxReader : public WorkbookReader {
       }
       if (type == "b")
         return QVariant(QByteArray::fromRawData(v.data(), qsizetype(v.size())).trimmed() == "1");
-      if (type == "str" || type == "e" || type == "d") return QVariant(QString::fromUtf8(v));
+      if (type == "d") {
+        const QString iso = QString::fromUtf8(v).trimmed();
+        const QDateTime when = QDateTime::fromString(iso, Qt::ISODate);
+        if (when.isValid())
+          return when.time() == QTime(0, 0) ? QVariant(when.date()) : QVariant(when);
+        const QDate day = QDate::fromString(iso, Qt::ISODate);
+        return day.isValid() ? QVariant(day) : QVariant(iso);
+      }
+      if (type == "str" || type == "e") return QVariant(QString::fromUtf8(v));
       const QByteArray trimmed = QByteArray::fromRawData(v.data(), qsizetype(v.size())).trimmed();
       double d = 0;
       const auto res = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), d);
       if (!trimmed.isEmpty() && res.ec == std::errc() && res.ptr == trimmed.data() + trimmed.size())
-        return QVariant(d);
+        return date ? SerialToDate(d) : QVariant(d);
       bool ok = false;
       d = trimmed.toDouble(&ok);
-      return ok ? QVariant(d) : QVariant(QString::fromUtf8(v));
+      if (ok) return date ? SerialToDate(d) : QVariant(d);
+      return QVariant(QString::fromUtf8(v));
     }
   };
 
@@ -589,6 +649,11 @@ class XlsxReader : public WorkbookReader {
       if (rel.first.endsWith(QLatin1String("/sharedStrings"))) stringsEntry_ = rel.second;
     }
     if (stringsEntry_.isEmpty()) stringsEntry_ = dir + QStringLiteral("sharedStrings.xml");
+    QString stylesEntry = dir + QStringLiteral("styles.xml");
+    for (const auto& rel : rels) {
+      if (rel.first.endsWith(QLatin1String("/styles"))) stylesEntry = rel.second;
+    }
+    LoadStyles(stylesEntry);
 
     auto device = OpenEntry(book, true);
     QXmlStreamReader xml(device.get());
@@ -604,6 +669,32 @@ class XlsxReader : public WorkbookReader {
     CheckXml(xml, *device, book, QStringLiteral("工作簿目录已损坏（%1）。").arg(xml.errorString()));
   }
 
+  // Which cell styles show dates: <numFmts> codes by id, then <cellXfs> in order.
+  void LoadStyles(const QString& entry) {
+    auto device = OpenEntry(entry, false);
+    if (!device) return;
+    QHash<int, QString> codes;
+    QXmlStreamReader xml(device.get());
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+      const auto token = xml.readNext();
+      if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+        inCellXfs = false;
+      if (token != QXmlStreamReader::StartElement) continue;
+      const auto a = xml.attributes();
+      if (xml.name() == QLatin1String("numFmt")) {
+        codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                     a.value(QLatin1String("formatCode")).toString());
+      } else if (xml.name() == QLatin1String("cellXfs")) {
+        inCellXfs = true;
+      } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+        const int id = a.value(QLatin1String("numFmtId")).toInt();
+        dateStyles_.push_back(IsDateFormat(id, codes.value(id)));
+      }
+    }
+    CheckXml(xml, *device, entry, QStringLiteral("“%1”已损坏。").arg(entry));
+  }
+
   void LoadSharedStrings() {
     if (stringsLoaded_) return;
     StringsParse parse;
@@ -617,6 +708,7 @@ class XlsxReader : public WorkbookReader {
   std::vector<std::pair<QString, QString>> sheets_;  // name, zip entry
   QString stringsEntry_;
   QStringList strings_;
+  std::vector<bool> dateStyles_;  // by cell style index
   bool stringsLoaded_ = false;
 };
 
@@ -690,16 +782,16 @@ class XlsReader : public WorkbookReader {
             break;
           }
           case FREEXL_CELL_DATE:
-            value =
-                SerialDate(QDate::fromString(QString::fromUtf8(v.value.text_value), Qt::ISODate));
+            value = QDate::fromString(QString::fromUtf8(v.value.text_value), Qt::ISODate);
             break;
           case FREEXL_CELL_DATETIME: {
             const QStringList p = QString::fromUtf8(v.value.text_value).split(u' ');
-            value = SerialDate(QDate::fromString(p.value(0), Qt::ISODate)) + SerialTime(p.value(1));
+            value = SerialToDate(SerialDate(QDate::fromString(p.value(0), Qt::ISODate)) +
+                                 SerialTime(p.value(1)));
             break;
           }
           case FREEXL_CELL_TIME:
-            value = SerialTime(QString::fromUtf8(v.value.text_value));
+            value = QTime::fromString(QString::fromUtf8(v.value.text_value), Qt::ISODate);
             break;
           default:
             continue;

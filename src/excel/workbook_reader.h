@@ -9,8 +9,8 @@
 namespace kv {
 
 // The cells of one worksheet: the smallest rectangle holding every cell with a value, starting
-// wherever that is (not necessarily A1). Cells are null (empty), double (numbers, and dates as
-// their serial numbers), bool, or QString (kept exactly, blanks included).
+// wherever that is (not necessarily A1). Cells are null (empty), double, bool, QDate, QDateTime or
+// QTime (numbers shown as dates or times), or QString (kept exactly, blanks included).
 struct SheetCells {
   QString name;
   int firstRow = 0;  // 0-based position of the rectangle in the sheet
@@ -53,7 +53,8 @@ class WorkbookReader {
 // The message for a workbook past the reader's limits, naming the file.
 QString TooLargeText(const QString& path, const QString& why);
 
-// The text a cell is taken as: numbers in their shortest form, TRUE/FALSE, text as it is.
+// The text a cell is taken as: numbers in their shortest form, TRUE/FALSE, dates as
+// yyyy-MM-dd, text as it is.
 QString CellText(const QVariant& cell);
 
 }  // namespace kv

@@ -45,7 +45,8 @@ WorkbookWriter::WorkbookWriter(const QString& path) : impl_(std::make_unique<Imp
   const QFileInfo info(path);
   if (!info.absoluteDir().exists()) impl_->Fail(QStringLiteral("文件夹不存在。"));
   impl_->tempPath = info.absoluteDir().filePath(
-      QStringLiteral(".%1.%2.tmp").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+      QStringLiteral(".%1.%2.tmp")
+          .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;
   const QByteArray file = QFile::encodeName(impl_->tempPath);

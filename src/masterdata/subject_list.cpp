@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "store/column_type.h"
 #include "store/schema.h"
 #include "store/session.h"
 
@@ -48,6 +49,33 @@ std::optional<QString> SubjectNameProblem(const QString& name) {
   }
   if (ReservedColumnNames().contains(name, Qt::CaseInsensitive)) {
     return QStringLiteral("“%1”是固定的列名，不能作科目名称。").arg(name);
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> SubjectListProblem(Store& store, const QString& table) {
+  auto list = store.Query(
+      QStringLiteral("SELECT 科目名称, 科目满分, 优秀分数, 及格分数 FROM %1 ORDER BY rowid")
+          .arg(QuoteName(table)));
+  if (list->RecordCount() == 0) return QStringLiteral("你没输入任何科目！");
+  if (list->RecordCount() > kMaxSubjects)
+    return QStringLiteral("最多只能设置 %1 个科目！").arg(kMaxSubjects);
+  QSet<QString> seen;
+  for (int r = 0; r < list->RecordCount(); ++r) {
+    const QString name = list->At(r, 0).toString();
+    if (auto problem = SubjectNameProblem(name)) return *problem;
+    // The store compares names without regard to Latin case: ab and AB would be one column.
+    if (seen.contains(name.toLower()))
+      return QStringLiteral("科目名称“%1”重复，请修改后再确定！").arg(name);
+    seen.insert(name.toLower());
+    const auto full = WholeNumber(DisplayText(list->At(r, 1)), 3);
+    if (!full) return QStringLiteral("“%1”：科目满分必须是 0 到 999 之间的整数！").arg(name);
+    for (int c : {2, 3}) {
+      const auto mark = WholeNumber(DisplayText(list->At(r, c)), 3);
+      if (!mark || *mark > *full) {
+        return QStringLiteral("“%1”：优秀分数和及格分数必须是 0 到科目满分之间的整数！").arg(name);
+      }
+    }
   }
   return std::nullopt;
 }

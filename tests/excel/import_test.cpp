@@ -173,7 +173,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        {{"一中", "一班", "1", "甲", 1, "151分"}},
        2,
        6,
-       "",
+       "151分",
        false},
       {"word in a score column",
        "Fszb",
@@ -181,7 +181,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        {{"一中", "一班", "1", "甲", "缺考", 1}},
        2,
        5,
-       "",
+       "缺考",
        false},
       {"blanks in a number column",
        "Fszb",
@@ -189,7 +189,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        {{"一中", "一班", "1", "甲", 1, "   "}},
        2,
        6,
-       "",
+       "   ",
        false},
       {"name too long",
        "Fszb",
@@ -206,7 +206,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        2,
        4,
        "1000000000000",
-       true},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,8 +222,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
       EXPECT_EQ(prompter.messages[0].icon, Message::Icon::Critical);
       EXPECT_EQ(prompter.messages[0].title, QStringLiteral("错误提示信息"));
     }
-    // "151分" reads as empty in a number column, so its brackets are empty too.
-    const QString shown = QString(c.what) == "score text above full mark" ? QString() : c.shown;
+    const QString shown = c.shown;
     EXPECT_EQ(prompter.last(),
               (Message{CellMessage(path, "数据", c.row, c.col, shown), Message::Icon::Information,
                        Message::Buttons::Ok, QStringLiteral("提示！")}));

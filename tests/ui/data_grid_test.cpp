@@ -88,6 +88,9 @@ TEST(ScriptedServices, AnswerFromTheQueueThenWithTheAnswerThatChangesNothing) {
   const bool ok = Guarded(p, [] { throw StoreError("数据表“X”不存在。"); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(p.last(), (Message{"数据表“X”不存在。", Message::Icon::Critical, Message::Buttons::Ok, "错误提示信息"}));
+  EXPECT_FALSE(Guarded(p, [] { throw std::bad_alloc(); }));
+  EXPECT_EQ(p.last(), (Message{"内存不足，操作已放弃，数据未改变。", Message::Icon::Critical,
+                               Message::Buttons::Ok, "错误提示信息"}));
 
   ScriptedFileChooser files;
   files.Give("/tmp/a.xlsx");
