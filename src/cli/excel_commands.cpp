@@ -61,10 +61,13 @@ int Import(CliContext& ctx, const QStringList& args) {
   QString sheet;
   Button existing = Button::Cancel;
   Button duplicates = Button::No;
+  bool quiet = false;
   ImportOptions options;
   for (int i = 0; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--sheet") && i + 1 < args.size()) {
       sheet = args[++i];
+    } else if (args[i] == QLatin1String("--quiet")) {
+      quiet = true;
     } else if (args[i] == QLatin1String("--absent")) {
       options.absentScores = true;
     } else if (args[i] == QLatin1String("--allow-duplicate-ids")) {
@@ -83,12 +86,19 @@ int Import(CliContext& ctx, const QStringList& args) {
   if (plain.size() != 2 || !IsImportTable(plain[0]) ||
       (options.absentScores && plain[0] != QLatin1String("Fszb"))) {
     ctx.err << "用法 / usage: import Kmszb|Bjxxb|Fszb FILE [--sheet NAME] [--replace|--append] "
-               "[--absent] [--allow-duplicate-ids]\n"
+               "[--absent] [--allow-duplicate-ids] [--quiet]\n"
                "  表中已有数据时：--replace 删除原有数据再导入，--append "
                "保留原数据继续导入，都不给则不导入。\n"
                "  --absent：Fszb 中空白的成绩按缺考（无成绩）导入。\n"
-               "  --allow-duplicate-ids：考号重复时仍然导入（不给则不导入）。\n";
+               "  --allow-duplicate-ids：考号重复时仍然导入（不给则不导入）。\n"
+               "  --quiet：不在标准错误输出上报告进度。\n";
     return 2;
+  }
+  if (!quiet) {
+    options.stage = [&ctx](const QString& text) {
+      ctx.err << text << "\n";
+      ctx.err.flush();
+    };
   }
   if (plain[0] == QLatin1String("Kmszb")) {
     options.checkTable = [](Store& store) {
@@ -203,7 +213,7 @@ int Blank(CliContext& ctx, const QStringList& args) {
 void RegisterExcelCommands(CommandTable& table) {
   table.insert(QStringLiteral("import"),
                {QStringLiteral("import TABLE FILE [--sheet NAME] [--replace|--append] [--absent] "
-                               "[--allow-duplicate-ids]"),
+                               "[--allow-duplicate-ids] [--quiet]"),
                 QStringLiteral("从 Excel 工作表导入 Kmszb、Bjxxb 或 Fszb"), Import});
   table.insert(QStringLiteral("export"),
                {QStringLiteral("export TABLE FILE"),

@@ -84,6 +84,10 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
     return result;
   }
 
+  auto stage = [&](const QString& text) {
+    if (options.stage) options.stage(text);
+  };
+  stage(QStringLiteral("正在读取工作表“%1”……").arg(sheetName));
   SheetCells cells;
   try {
     cells = WorkbookReader::Open(workbookPath)->ReadSheet(sheetName);
@@ -156,6 +160,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
     const int step = std::max(1, total / 200);
     RowInserter inserter(store, table, tableNames);
     QVariantList values;
+    stage(QStringLiteral("正在检查并写入 %1 行……").arg(std::max(records - 1, 0)));
     for (int r = 1; r < records; ++r) {
       ++result.count;
       if (progress && (result.count % step == 0 || r == records - 1)) progress(result.count, total);
@@ -249,6 +254,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
         return result;
       }
     }
+    stage(QStringLiteral("正在保存……"));
     tx.Commit();
     result.absent = absent;
   } catch (const StoreError& e) {

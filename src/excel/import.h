@@ -32,6 +32,8 @@ struct ImportOptions {
   // Checks the whole table after the rows are in, inside the import's transaction; a problem is
   // shown as a warning and nothing is kept.
   std::function<std::optional<QString>(Store&)> checkTable;
+  // Told once as each stage begins (reading, checking and writing, saving).
+  std::function<void(const QString&)> stage;
 };
 
 // Told after each row: rows done so far and rows in all (the used range minus the header).
