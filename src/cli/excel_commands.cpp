@@ -6,6 +6,7 @@
 #include "excel/exports.h"
 #include "excel/import.h"
 #include "excel/workbook_reader.h"
+#include "masterdata/subject_list.h"
 #include "store/session.h"
 #include "ui/prompter.h"
 
@@ -16,8 +17,9 @@ namespace {
 // Prints every message as "【title】text"; questions get the answer the command line chose.
 class ExcelCliPrompter : public Prompter {
  public:
-  ExcelCliPrompter(QTextStream& out, QTextStream& err, Button yesNoCancel, Button okCancel)
-      : out_(out), err_(err), yesNoCancel_(yesNoCancel), okCancel_(okCancel) {}
+  ExcelCliPrompter(QTextStream& out, QTextStream& err, Button yesNoCancel, Button okCancel,
+                   Button yesNo = Button::No)
+      : out_(out), err_(err), yesNoCancel_(yesNoCancel), okCancel_(okCancel), yesNo_(yesNo) {}
   Button Ask(const Message& m) override {
     QTextStream& s = m.icon == Message::Icon::Critical ? err_ : out_;
     s << "【" << (m.title.isEmpty() ? QStringLiteral("Kevomar") : m.title) << "】" << m.text;
@@ -29,7 +31,7 @@ class ExcelCliPrompter : public Prompter {
         b = okCancel_;
         break;
       case Message::Buttons::YesNo:
-        b = Button::No;
+        b = yesNo_;
         break;
       case Message::Buttons::YesNoCancel:
         b = yesNoCancel_;
@@ -51,15 +53,25 @@ class ExcelCliPrompter : public Prompter {
   QTextStream& err_;
   Button yesNoCancel_;
   Button okCancel_;
+  Button yesNo_;
 };
 
 int Import(CliContext& ctx, const QStringList& args) {
   QStringList plain;
   QString sheet;
   Button existing = Button::Cancel;
+  Button duplicates = Button::No;
+  bool quiet = false;
+  ImportOptions options;
   for (int i = 0; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--sheet") && i + 1 < args.size()) {
       sheet = args[++i];
+    } else if (args[i] == QLatin1String("--quiet")) {
+      quiet = true;
+    } else if (args[i] == QLatin1String("--absent")) {
+      options.absentScores = true;
+    } else if (args[i] == QLatin1String("--allow-duplicate-ids")) {
+      duplicates = Button::Yes;
     } else if (args[i] == QLatin1String("--replace")) {
       existing = Button::Yes;
     } else if (args[i] == QLatin1String("--append")) {
@@ -71,11 +83,27 @@ int Import(CliContext& ctx, const QStringList& args) {
       plain << args[i];
     }
   }
-  if (plain.size() != 2 || !IsImportTable(plain[0])) {
-    ctx.err << "用法 / usage: import Kmszb|Bjxxb|Fszb FILE [--sheet NAME] [--replace|--append]\n"
+  if (plain.size() != 2 || !IsImportTable(plain[0]) ||
+      (options.absentScores && plain[0] != QLatin1String("Fszb"))) {
+    ctx.err << "用法 / usage: import Kmszb|Bjxxb|Fszb FILE [--sheet NAME] [--replace|--append] "
+               "[--absent] [--allow-duplicate-ids] [--quiet]\n"
                "  表中已有数据时：--replace 删除原有数据再导入，--append "
-               "保留原数据继续导入，都不给则不导入。\n";
+               "保留原数据继续导入，都不给则不导入。\n"
+               "  --absent：Fszb 中空白的成绩按缺考（无成绩）导入。\n"
+               "  --allow-duplicate-ids：考号重复时仍然导入（不给则不导入）。\n"
+               "  --quiet：不在标准错误输出上报告进度。\n";
     return 2;
+  }
+  if (!quiet) {
+    options.stage = [&ctx](const QString& text) {
+      ctx.err << text << "\n";
+      ctx.err.flush();
+    };
+  }
+  if (plain[0] == QLatin1String("Kmszb")) {
+    options.checkTable = [](Store& store) {
+      return SubjectListProblem(store, QStringLiteral("Kmszb"));
+    };
   }
   const QString path = QFileInfo(plain[1]).absoluteFilePath();
   if (sheet.isEmpty()) {
@@ -87,8 +115,8 @@ int Import(CliContext& ctx, const QStringList& args) {
     }
   }
   auto store = ctx.OpenStore();
-  ExcelCliPrompter prompter(ctx.out, ctx.err, existing, Button::Cancel);
-  const ImportResult r = ImportWorkbookSheet(*store, prompter, plain[0], path, sheet);
+  ExcelCliPrompter prompter(ctx.out, ctx.err, existing, Button::Cancel, duplicates);
+  const ImportResult r = ImportWorkbookSheet(*store, prompter, plain[0], path, sheet, {}, options);
   return r.outcome == ImportOutcome::Imported ? 0 : 1;
 }
 
@@ -202,7 +230,8 @@ int Blank(CliContext& ctx, QStringList args) {
 
 void RegisterExcelCommands(CommandTable& table) {
   table.insert(QStringLiteral("import"),
-               {QStringLiteral("import TABLE FILE [--sheet NAME] [--replace|--append]"),
+               {QStringLiteral("import TABLE FILE [--sheet NAME] [--replace|--append] [--absent] "
+                               "[--allow-duplicate-ids] [--quiet]"),
                 QStringLiteral("从 Excel 工作表导入 Kmszb、Bjxxb 或 Fszb"), Import});
   table.insert(QStringLiteral("export"),
                {QStringLiteral("export TABLE FILE [--force]"),

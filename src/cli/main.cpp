@@ -10,6 +10,7 @@
 #include "store/row_set.h"
 #include "store/settings.h"
 #include "store/store_lock.h"
+#include "ui/guard.h"
 
 namespace kv {
 
@@ -162,6 +163,10 @@ int main(int argc, char** argv) {
     out.flush();
     err << e.text() << "\n";
     rc = e.kind() == kv::StoreError::Kind::Busy ? kv::kExitBusy : 1;
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << kv::kOutOfMemoryText << "\n";
+    rc = 1;
   }
   out.flush();
   err.flush();

@@ -7,6 +7,7 @@
 #include "excel/excel_error.h"
 #include "excel/import.h"
 #include "excel/workbook_reader.h"
+#include "masterdata/subject_list.h"
 #include "ui/guard.h"
 #include "ui/qt_controls.h"
 #include "ui/wait_cursor.h"
@@ -42,7 +43,11 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
   Command1->setToolTip(QStringLiteral("点击打开数据所在工作簿。"));
   Label2 = Make<QLabel>(this, QStringLiteral("Label2"), TwRect(240, 1200, 1200, 255));
   Label2->setText(QStringLiteral("工作表："));
-  List1 = Make<QListWidget>(this, QStringLiteral("List1"), TwRect(240, 1440, 4575, 2580));
+  List1 = Make<QListWidget>(this, QStringLiteral("List1"), TwRect(240, 1440, 4575, 2280));
+  Check1 = Make<QCheckBox>(this, QStringLiteral("Check1"), TwRect(240, 3780, 4575, 330));
+  Check1->setText(QStringLiteral("空白成绩按缺考（无成绩）导入"));
+  Check1->setChecked(false);
+  Check1->setVisible(table_ == QLatin1String("Fszb"));
   Command2 = Make<QPushButton>(this, QStringLiteral("Command2"), TwRect(5040, 3360, 1095, 375));
   Command2->setText(QStringLiteral("导  入"));
   Command3 = Make<QPushButton>(this, QStringLiteral("Command3"), TwRect(5040, 4080, 1095, 375));
@@ -85,12 +90,21 @@ void Form4::OnImport() {
     ImportResult result;
     {
       WaitCursor wait;
-      result = ImportWorkbookSheet(ctx_.session.store(), ctx_.prompter, table_, workbookPath_,
-                                   sheet, [this](int done, int total) {
-                                     ProgressBar1->setMaximum(std::max(total, 1));
-                                     ProgressBar1->setVisible(true);
-                                     ProgressBar1->setValue(done);
-                                   });
+      ImportOptions options;
+      options.absentScores = table_ == QLatin1String("Fszb") && Check1->isChecked();
+      if (table_ == QLatin1String("Kmszb")) {
+        options.checkTable = [](Store& store) {
+          return SubjectListProblem(store, QStringLiteral("Kmszb"));
+        };
+      }
+      result = ImportWorkbookSheet(
+          ctx_.session.store(), ctx_.prompter, table_, workbookPath_, sheet,
+          [this](int done, int total) {
+            ProgressBar1->setMaximum(std::max(total, 1));
+            ProgressBar1->setVisible(true);
+            ProgressBar1->setValue(done);
+          },
+          options);
     }
     switch (result.outcome) {
       case ImportOutcome::Imported:
@@ -102,6 +116,7 @@ void Form4::OnImport() {
         close();
         break;
       case ImportOutcome::CellRejected:
+      case ImportOutcome::DuplicatesRefused:
       case ImportOutcome::Failed:
         ProgressBar1->setValue(0);
         break;
@@ -111,6 +126,7 @@ void Form4::OnImport() {
   });
   if (imported) {
     ctx_.session.LoadSubjects();
+    ctx_.session.NotifyStoreChanged();  // open windows show rows the import replaced
     ctx_.navigator.Imported(table_);
     close();
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +39,7 @@ class Form4 : public QWidget {
   QPushButton* Command1;       // "浏　览"
   QLabel* Label2;              // "工作表："
   QListWidget* List1;          // the workbook's sheets; double click imports
+  QCheckBox* Check1;           // blank scores as absent (scores only), off by default
   QPushButton* Command2;       // "导  入"
   QPushButton* Command3;       // "退　出"
   QProgressBar* ProgressBar1;  // rows read, hidden until an import starts

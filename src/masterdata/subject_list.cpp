@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "store/column_type.h"
 #include "store/schema.h"
 #include "store/session.h"
 
@@ -34,6 +35,26 @@ void Refuse(Prompter& prompter, const QString& text) {
 }
 
 }  // namespace
+
+std::optional<QString> SubjectListProblem(Store& store, const QString& table) {
+  auto list = store.Query(
+      QStringLiteral("SELECT 科目名称, 科目满分, 优秀分数, 及格分数 FROM %1 ORDER BY rowid")
+          .arg(QuoteName(table)));
+  if (list->RecordCount() == 0) return QStringLiteral("你没输入任何科目！");
+  if (list->RecordCount() > kMaxSubjects)
+    return QStringLiteral("最多只能设置 %1 个科目！").arg(kMaxSubjects);
+  QSet<QString> seen;
+  for (int r = 0; r < list->RecordCount(); ++r) {
+    const QString name = list->At(r, 0).toString();
+    // The store compares names without regard to Latin case: ab and AB would be one column.
+    if (seen.contains(name.toLower()))
+      return QStringLiteral("科目名称“%1”重复，请修改后再确定！").arg(name);
+    seen.insert(name.toLower());
+    if (auto problem = SubjectRowProblem(name, list->At(r, 1), list->At(r, 2), list->At(r, 3)))
+      return *problem;
+  }
+  return std::nullopt;
+}
 
 int Threshold(int fullMark, int pct) {
   // Whole numbers, so the half is exact: 105 × 50% = 52.5 gives 52.

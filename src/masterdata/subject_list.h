@@ -23,6 +23,11 @@ struct SubjectInput {
   QString passPct = QStringLiteral("60");
 };
 
+// What makes the list in `table` (Kmszb or Kmszb0) unusable, as a sentence for the user: the
+// checks a subject gets when it is added, applied to every row, and the list's size and
+// uniqueness; nullopt when the list may be committed.
+std::optional<QString> SubjectListProblem(Store& store, const QString& table);
+
 // full × pct / 100 rounded to a whole number, an exact half to the even neighbour.
 int Threshold(int fullMark, int pct);
 
