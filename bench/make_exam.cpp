@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     const QString school = QStringLiteral("学校%1").arg(s, 3, 10, QLatin1Char('0'));
     for (int c = 1; c <= classes; ++c) {
       const QString klass = QStringLiteral("%1班").arg(c, 2, 10, QLatin1Char('0'));
-      QVariantList row = {QString::number((s - 1) * classes + c - 1).right(3), school, klass,
-                          students + 2, students + 1};
+      QVariantList row = {QString::number((s - 1) * classes + c), school, klass, students + 2,
+                          students + 1};
       for (int k = 0; k < names.size(); ++k)
         row << QStringLiteral("T%1_%2").arg(s).arg((c + k) % 4);
       row << QStringLiteral("H%1").arg((s - 1) * classes + c);
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < students; ++i) {
         ++number;
         QVariantList r = {school, klass, QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')),
-                          QStringLiteral("S%1").arg(number)};
+                          QStringLiteral("S%1").arg(number % 100000)};  // names fit six characters
         const double a = ability(rng);
         for (int k = 0; k < names.size(); ++k) {
           if (percent(rng) == 0) {

@@ -58,7 +58,7 @@ for si in range(1, schools + 1):
     school = f"学校{si:03d}"
     for ci in range(1, classes + 1):
         klass = f"{ci:02d}班"
-        seq = str((si - 1) * classes + ci - 1)[-3:]
+        seq = str((si - 1) * classes + ci)
         class_rows.append([seq, school, klass, students + 2, students + 1, 0]
                           + [f"T{si}_{(ci + k) % 4}" for k in range(len(names))] + [f"H{(si - 1) * classes + ci}"])
         for _ in range(students):

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 declare -A may=(
   [store]="store"
-  [ui]="ui"
+  [ui]="ui store"
   [excel]="excel ui store"
   [masterdata]="masterdata excel ui store"
   [signin]="signin ui store"
@@ -15,7 +15,7 @@ declare -A may=(
   [charts]="charts query analysis masterdata excel ui store"
   [mainwindow]="mainwindow signin masterdata excel analysis query charts ui store"
 )
-# The widget side of ui/ belongs to the window library, which links the store.
+# Windows and the widget side of ui/ belong to the window library, which links every logic area.
 widget_ui='^src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)'
 
 bad=0
@@ -27,7 +27,7 @@ while IFS= read -r file; do
   is_window=0
   if [[ $file =~ _window\.(h|cpp)$ || $file =~ $widget_ui ]]; then
     is_window=1
-    allowed+=" store "
+    allowed=" ${may[mainwindow]} "
   fi
   while IFS= read -r line; do
     inc=${line#*\"}

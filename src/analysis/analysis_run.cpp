@@ -2,13 +2,9 @@
 
 #include <QElapsedTimer>
 
-#include "analysis/analysis_sql.h"
+#include "analysis/analysis_engine.h"
 #include "analysis/band_counts.h"
 #include "analysis/band_settings.h"
-#include "analysis/quality_stage.h"
-#include "analysis/rankings.h"
-#include "analysis/total_means.h"
-#include "analysis/two_rates.h"
 #include "masterdata/entrants.h"
 #include "store/schema.h"
 #include "store/session.h"
@@ -61,27 +57,38 @@ AnalysisItems AnalysisItems::All() {
 const std::vector<AnalysisStage>& AnalysisStages() {
   static const std::vector<AnalysisStage> stages = {
       {1, &AnalysisItems::area, "area",
-       QStringLiteral("系统正统计整个片内各科两率一分，请稍候！......")},
+       QStringLiteral("系统正统计整个片内各科两率一分，请稍候！......"),
+       QStringLiteral("分片统计各科两率一分")},
       {2, &AnalysisItems::schools, "schools",
-       QStringLiteral("系统正在分学校统计各科两率一分，请稍候！......")},
+       QStringLiteral("系统正在分学校统计各科两率一分，请稍候！......"),
+       QStringLiteral("分校统计各科两率一分")},
       {3, &AnalysisItems::classes, "classes",
-       QStringLiteral("系统正在分班统计各科两率一分，请稍候！......")},
+       QStringLiteral("系统正在分班统计各科两率一分，请稍候！......"),
+       QStringLiteral("分班统计各科两率一分")},
       {4, &AnalysisItems::teachers, "teachers",
-       QStringLiteral("系统正在分教师统计各科两率一分，请稍候！......")},
+       QStringLiteral("系统正在分教师统计各科两率一分，请稍候！......"),
+       QStringLiteral("分教师统计各科两率一分")},
       {5, &AnalysisItems::schoolMeans, "school-means",
-       QStringLiteral("系统正在分学校统计总分生均分，请稍候！......")},
+       QStringLiteral("系统正在分学校统计总分生均分，请稍候！......"),
+       QStringLiteral("分校统计总分生均分")},
       {6, &AnalysisItems::classMeans, "class-means",
-       QStringLiteral("系统正在分班统计总分生均分，请稍候！......")},
+       QStringLiteral("系统正在分班统计总分生均分，请稍候！......"),
+       QStringLiteral("分班统计总分生均分")},
       {7, &AnalysisItems::subjectBands, "subject-bands",
-       QStringLiteral("系统正在分班统计各科各分数段人数，请稍候！......")},
+       QStringLiteral("系统正在分班统计各科各分数段人数，请稍候！......"),
+       QStringLiteral("分班统计单科各分数段内人数")},
       {8, &AnalysisItems::totalBands, "total-bands",
-       QStringLiteral("系统正在分班统计总分各分数段人数，请稍候！......")},
+       QStringLiteral("系统正在分班统计总分各分数段人数，请稍候！......"),
+       QStringLiteral("分班分校统计总分各分数段人数")},
       {9, &AnalysisItems::totalRanks, "total-ranks",
-       QStringLiteral("系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......")},
+       QStringLiteral("系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......"),
+       QStringLiteral("计算个人总分、班级名次、校内名次、片内名次")},
       {10, &AnalysisItems::subjectRanks, "subject-ranks",
-       QStringLiteral("系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......")},
+       QStringLiteral("系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"),
+       QStringLiteral("学生单科分数班级名次、校内名次、片内名次")},
       {11, &AnalysisItems::quality, "quality",
-       QStringLiteral("系统正在进行学科质量分析，请稍候！......")},
+       QStringLiteral("系统正在进行学科质量分析，请稍候！......"),
+       QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、难度、区分度、标准分）")},
   };
   return stages;
 }
@@ -95,7 +102,7 @@ void RefreshEntrantCounts(Store& store) {
 
 RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QString& basis,
                   AnalysisItems& items) {
-  analysis_sql::BasisColumn(basis);
+  ParseBasis(basis);
   if (const QStringList missing = SubjectsWithoutColumns(store); !missing.isEmpty()) {
     prompter.Inform(
         QStringLiteral("科目设置中的科目（%1）在分数总表或班级信息表中没有对应的列！")
@@ -111,6 +118,23 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
   }
   if (!items.Any()) {
     prompter.Inform(QStringLiteral("你没有选择任何分析统计的项目！"), kTip);
+    return RunCheck::Stop;
+  }
+  // Without scores, or without a class that has them, every result table would come out empty.
+  if (store.Scalar(QStringLiteral("SELECT count(*) FROM Fszb")).toLongLong() == 0) {
+    prompter.Inform(QStringLiteral("分数总表中没有任何学生的分数，不能进行分析统计！") +
+                        QStringLiteral("\r\n\r\n请先录入或导入分数。"),
+                    kTip);
+    return RunCheck::Stop;
+  }
+  if (store
+          .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Bjxxb b JOIN Fszb f "
+                                 "ON f.学校 = b.学校 AND f.班级 = b.班级)"))
+          .toLongLong() == 0) {
+    prompter.Inform(QStringLiteral("班级信息表中没有一个班级（学校和班级）与分数总表中的学生对应，"
+                                   "不能进行分析统计！") +
+                        QStringLiteral("\r\n\r\n请检查两个表中学校和班级的名称是否一致。"),
+                    kTip);
     return RunCheck::Stop;
   }
   if (basis == kBasisEnrolled && !NoZeroCount(store, kBasisEnrolled)) {
@@ -179,68 +203,65 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
   return RunCheck::Go;
 }
 
-void RunStage(Store& store, Session& session, Prompter& prompter, const QString& basis,
-              int number) {
-  switch (number) {
-    case 1:
-      AnalyseArea(store, basis);
-      break;
-    case 2:
-      AnalyseSchools(store, basis);
-      break;
-    case 3:
-      AnalyseClasses(store, basis);
-      break;
-    case 4:
-      AnalyseTeachers(store, basis);
-      break;
-    case 5:
-      SchoolTotalMeans(store, basis);
-      break;
-    case 6:
-      ClassTotalMeans(store, basis);
-      break;
-    case 7:
-      CountSubjectBands(store, session, prompter);
-      break;
-    case 8:
-      CountTotalBands(store, session, prompter);
-      break;
-    case 9: {
-      Transaction tx(store);
-      BuildTotalScores(store);
-      RankTotalScores(store);
-      tx.Commit();
-      break;
-    }
-    case 10:
-      RankSubjects(store);
-      break;
-    case 11:
-      AnalyseQuality(store);
-      break;
-    default:
-      break;
+QStringList PrepareRun(Store& store, Session& session, Prompter& prompter, AnalysisItems& items) {
+  const AnalysisItems asked = items;
+  if (items.subjectBands && !SubjectBandsReady(store, session, prompter))
+    items.subjectBands = false;
+  if (items.totalBands && !TotalBandsReady(store, session, prompter)) items.totalBands = false;
+  QStringList skipped;
+  for (const AnalysisStage& stage : AnalysisStages()) {
+    if ((asked.*stage.item) && !(items.*stage.item)) skipped << stage.caption;
   }
+  return skipped;
 }
 
-void RunStages(Store& store, Session& session, Prompter& prompter, const QString& basis,
-               const AnalysisItems& items, const std::function<void(const AnalysisStage&)>& before,
-               const std::function<void(const AnalysisStage&, qint64 ms)>& after) {
+void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
+                const std::function<void(const AnalysisStage&)>& before,
+                const std::function<void(const AnalysisStage&, qint64 ms)>& after,
+                const std::function<bool()>& cancelled) {
+  const Basis b = ParseBasis(basis);
+  // Everything is read before the first write.
+  const ExamSnapshot snap = ReadExamSnapshot(store);
+  EngineRun engine(snap, b, cancelled);
+  auto checkCancelled = [&] {
+    if (cancelled && cancelled()) throw RunCancelled{};
+  };
+  // A page cache that holds the results keeps the run from spilling pages before the commit.
+  store.Exec(QStringLiteral("PRAGMA cache_size = -131072"));
+  Transaction tx(store);
   for (const AnalysisStage& stage : AnalysisStages()) {
     if (!(items.*stage.item)) continue;
+    checkCancelled();
     if (before) before(stage);
+    checkCancelled();
     QElapsedTimer timer;
     timer.start();
-    RunStage(store, session, prompter, basis, stage.number);
+    engine.WriteStage(store, stage.number, items.totalRanks);
     if (after) after(stage, timer.elapsed());
   }
+  checkCancelled();
+  tx.Commit();
 }
 
-void ShowRunFinished(Prompter& prompter) {
+QStringList RunStages(Store& store, Session& session, Prompter& prompter, const QString& basis,
+                      const AnalysisItems& items,
+                      const std::function<void(const AnalysisStage&)>& before,
+                      const std::function<void(const AnalysisStage&, qint64 ms)>& after,
+                      const std::function<bool()>& cancelled) {
+  ParseBasis(basis);
+  AnalysisItems run = items;
+  const QStringList skipped = PrepareRun(store, session, prompter, run);
+  ExecuteRun(store, basis, run, before, after, cancelled);
+  return skipped;
+}
+
+void ShowRunFinished(Prompter& prompter, const QStringList& skipped) {
   const QString br = QStringLiteral("\r\n\r\n");
-  prompter.Inform(QStringLiteral("已经按你设置的项目，所有分析统计全部完成！") + br +
-                      QStringLiteral("你可以在数据查询中查看分析结果。") + br +
+  const QString head =
+      skipped.isEmpty() ? QStringLiteral("已经按你设置的项目，所有分析统计全部完成！")
+                        : QStringLiteral("以下项目因设置不全没有进行：%1。其余分析统计已经完成！")
+                              .arg(skipped.join(QStringLiteral("、")));
+  prompter.Inform(head + br + QStringLiteral("你可以在数据查询中查看分析结果。") + br +
                       QStringLiteral("你也可以把所有统计结果导出到Excel表格中。 "),
                   kTip);
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/analysis_engine.h"
+
 namespace kv {
 
 class Prompter;
@@ -33,6 +35,7 @@ struct AnalysisStage {
   bool AnalysisItems::*item;
   QString cliName;  // "area", "schools", ...
   QString label;    // the progress text shown while it runs
+  QString caption;  // the check box's text, naming a stage that was not done
 };
 const std::vector<AnalysisStage>& AnalysisStages();
 
@@ -51,16 +54,29 @@ enum class RunCheck { Go, Stop, ShowCoefficients, ShowBoundaries };
 RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QString& basis,
                   AnalysisItems& items);
 
-// Runs the stages of the checked items in order. `before` is called with each stage before it
-// runs (to show its label), `after` with its time in milliseconds. StoreError ends the run; the
-// stage that failed has changed nothing.
-void RunStages(Store& store, Session& session, Prompter& prompter, const QString& basis,
-               const AnalysisItems& items,
-               const std::function<void(const AnalysisStage&)>& before = {},
-               const std::function<void(const AnalysisStage&, qint64 ms)>& after = {});
-void RunStage(Store& store, Session& session, Prompter& prompter, const QString& basis, int number);
+// Runs the stages of the checked items in order, from one read of the exam, in one transaction:
+// a failed or cancelled run leaves every earlier result as it was. The band settings are checked
+// first (a missing one is told through `prompter` and its stage skipped). `before` is called
+// with each stage before it runs (to show its label), `after` with its time in milliseconds,
+// `cancelled` between stages. Returns the captions of the skipped stages.
+QStringList RunStages(Store& store, Session& session, Prompter& prompter, const QString& basis,
+                      const AnalysisItems& items,
+                      const std::function<void(const AnalysisStage&)>& before = {},
+                      const std::function<void(const AnalysisStage&, qint64 ms)>& after = {},
+                      const std::function<bool()>& cancelled = {});
+// The two halves of RunStages. PrepareRun checks the band settings (told through `prompter`),
+// clears the items whose settings are missing and returns the captions of those stages.
+// ExecuteRun asks nothing and touches no widget: it may run on a worker thread with its own store
+// connection; RunCancelled (nothing changed) when `cancelled` said so.
+QStringList PrepareRun(Store& store, Session& session, Prompter& prompter, AnalysisItems& items);
+void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
+                const std::function<void(const AnalysisStage&)>& before = {},
+                const std::function<void(const AnalysisStage&, qint64 ms)>& after = {},
+                const std::function<bool()>& cancelled = {});
 
-// The message that ends a run.
-void ShowRunFinished(Prompter& prompter);
+// The message that ends a run; the stages that were skipped are named.
+void ShowRunFinished(Prompter& prompter, const QStringList& skipped = {});
+// The message after a cancelled run.
+inline const QString kRunCancelled = QStringLiteral("已取消，数据未改变");
 
 }  // namespace kv

@@ -1,12 +1,16 @@
 #include "analysis/analysis_window.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <thread>
 
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
+#include "store/progress.h"
 #include "ui/guard.h"
 #include "ui/wait_cursor.h"
 
@@ -126,13 +130,13 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     t->setFixedWidth(50);
     t->setToolTip(QStringLiteral("满分的百分比，1 到 99 之间的整数，低分系数要小于良好系数。"));
   }
-  Command9 = Named(new QPushButton(QStringLiteral("保存系数")), "Command9");
+  Command10 = Named(new QPushButton(QStringLiteral("保存系数")), "Command10");
   auto* quality = new QHBoxLayout(Frame6);
   quality->addWidget(new QLabel(QStringLiteral("良好系数")));
   quality->addWidget(Text3);
   quality->addWidget(new QLabel(QStringLiteral("低分系数")));
   quality->addWidget(Text4);
-  quality->addWidget(Command9);
+  quality->addWidget(Command10);
   quality->addStretch();
 
   Picture1 = Named(new QWidget, "Picture1");
@@ -144,7 +148,16 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   bold.setBold(true);
   Label3->setFont(bold);
   Label3->setForegroundRole(QPalette::WindowText);
-  (new QHBoxLayout(Picture1))->addWidget(Label3);
+  ProgressBar1 = Named(new QProgressBar, "ProgressBar1");
+  Command9 = Named(new QPushButton(QStringLiteral("取消")), "Command9");
+  auto* strip = new QHBoxLayout(Picture1);
+  strip->addWidget(Label3, 1);
+  strip->addWidget(ProgressBar1);
+  strip->addWidget(Command9);
+  connect(Command9, &QPushButton::clicked, this, [this] {
+    cancel_ = true;
+    Command9->setEnabled(false);
+  });
   Command4 = Named(new QPushButton(QStringLiteral("分　析")), "Command4");
   Command5 = Named(new QPushButton(QStringLiteral("退　出")), "Command5");
 
@@ -183,7 +196,7 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     Guarded(ctx_.prompter, [&] {
       applied = ApplyCoefficients(ctx_.session.store(), ctx_.session, ctx_.prompter);
     });
-    if (applied) Open();
+    if (applied) ReopenKeepingItems();
   });
   connect(Command6, &QPushButton::clicked, this, &Form8::AddBoundaryClicked);
   connect(Command7, &QPushButton::clicked, this, &Form8::DeleteBoundaryClicked);
@@ -192,9 +205,9 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     Guarded(ctx_.prompter, [&] {
       applied = ApplyTotalBoundaries(ctx_.session.store(), ctx_.session, ctx_.prompter);
     });
-    if (applied) Open();
+    if (applied) ReopenKeepingItems();
   });
-  connect(Command9, &QPushButton::clicked, this, &Form8::SaveQualityCoefficientsClicked);
+  connect(Command10, &QPushButton::clicked, this, &Form8::SaveQualityCoefficientsClicked);
   connect(Command4, &QPushButton::clicked, this, &Form8::RunClicked);
   connect(Command5, &QPushButton::clicked, this, &QWidget::close);
 
@@ -247,6 +260,14 @@ void Form8::SaveQualityCoefficientsClicked() {
     // Refused: show again what is stored.
     ShowQualityCoefficients();
   });
+}
+
+void Form8::ReopenKeepingItems() {
+  const AnalysisItems items = CheckedItems();
+  const bool all = Check6->isChecked();
+  Open();
+  SetCheckedItems(items);
+  Check6->setChecked(all);
 }
 
 void Form8::ShowCoefficients() {
@@ -342,8 +363,8 @@ void Form8::AddCoefficientClicked() {
 
 void Form8::DeleteCoefficientClicked() {
   if (!coefficients_ || coefficients_->RecordCount() == 0) return;
-  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段设置吗？"),
-                              QStringLiteral("提示！"), Message::Icon::Information))
+  if (!ctx_.prompter.AskToDestroy(QStringLiteral("你确定要删除此分段设置吗？"),
+                                  QStringLiteral("提示！"), Message::Icon::Information))
     return;
   Guarded(ctx_.prompter, [&] { coefficients_->DeleteCurrent(); });
 }
@@ -370,8 +391,8 @@ void Form8::AddBoundaryClicked() {
 
 void Form8::DeleteBoundaryClicked() {
   if (!boundaries_ || boundaries_->RecordCount() == 0) return;
-  if (!ctx_.prompter.AskYesNo(QStringLiteral("你确定要删除此分段分数吗？"),
-                              QStringLiteral("提示！"), Message::Icon::Information))
+  if (!ctx_.prompter.AskToDestroy(QStringLiteral("你确定要删除此分段分数吗？"),
+                                  QStringLiteral("提示！"), Message::Icon::Information))
     return;
   Guarded(ctx_.prompter, [&] { boundaries_->DeleteCurrent(); });
 }
@@ -394,18 +415,90 @@ void Form8::RunClicked() {
   }
   if (check != RunCheck::Go) return;
 
+  QStringList skipped;
+  if (!Guarded(ctx_.prompter,
+               [&] { skipped = PrepareRun(store, ctx_.session, ctx_.prompter, items); }))
+    return;
+  RunInBackground(items, skipped);
+}
+
+void Form8::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void Form8::RunInBackground(const AnalysisItems& items, const QStringList& skipped) {
+  int total = 0;
+  for (const AnalysisStage& stage : AnalysisStages()) total += (items.*stage.item) ? 1 : 0;
+  ProgressBar1->setRange(0, std::max(total, 1));
+  ProgressBar1->setValue(0);
+  cancel_ = false;
+  Command9->setEnabled(true);
+  Command4->setEnabled(false);
+  Command5->setEnabled(false);
   Picture1->show();
   setWindowTitle(QStringLiteral("系统正在按你设置的参数进行分析统计，请稍候！"));
-  repaint();
-  const bool finished = Guarded(ctx_.prompter, [&] {
-    WaitCursor wait;
-    RunStages(store, ctx_.session, ctx_.prompter, Basis(), items, [&](const AnalysisStage& stage) {
-      Label3->setText(stage.label);
-      repaint();
-    });
+
+  enum class Outcome { Done, Cancelled, Failed };
+  Outcome outcome = Outcome::Failed;
+  QString error;
+  QEventLoop loop;
+  running_ = true;
+  const QString path = ctx_.session.store().path();
+  const QString key = ctx_.session.store().key();
+  const QString basis = Basis();
+  int shown = 0;
+  std::thread worker([&] {
+    try {
+      std::unique_ptr<Store> own = Store::Open(path, key);
+      ExecuteRun(
+          *own, basis, items,
+          [&](const AnalysisStage& stage) {
+            // Shown before the stage runs; a 取消 clicked meanwhile is seen right after.
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                  Label3->setText(stage.label);
+                  ProgressBar1->setValue(shown++);
+                  emit StageShown(stage.number);
+                },
+                Qt::BlockingQueuedConnection);
+          },
+          {}, [this] { return cancel_.load(); });
+      outcome = Outcome::Done;
+    } catch (const RunCancelled&) {
+      outcome = Outcome::Cancelled;
+    } catch (const StoreError& e) {
+      error = e.text();
+    } catch (const std::bad_alloc&) {
+      error = QStringLiteral("内存不足，分析没有完成，数据未改变。");
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
+  loop.exec();
+  worker.join();
+  running_ = false;
+
+  ProgressBar1->setValue(ProgressBar1->maximum());
   Picture1->hide();
-  if (finished) ShowRunFinished(ctx_.prompter);
+  setWindowTitle(QStringLiteral("数据分析设置"));
+  Command4->setEnabled(true);
+  Command5->setEnabled(true);
+  switch (outcome) {
+    case Outcome::Done:
+      Guarded(ctx_.prompter, [&] { RecordMilestone(ctx_.session.store(), Milestone::Analysed); });
+      ShowRunFinished(ctx_.prompter, skipped);
+      break;
+    case Outcome::Cancelled:
+      ctx_.prompter.Inform(kRunCancelled, QStringLiteral("提示！"));
+      break;
+    case Outcome::Failed:
+      ctx_.prompter.Critical(error, kStoreErrorTitle);
+      break;
+  }
 }
 
 }  // namespace kv

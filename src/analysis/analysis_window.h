@@ -4,9 +4,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+#include <atomic>
 
 #include "analysis/analysis_run.h"
 #include "store/row_set.h"
@@ -58,21 +60,31 @@ class Form8 : public QWidget {
   QGroupBox* Frame6;      // 学科质量分析系数
   QLineEdit* Text3;       // 良好系数
   QLineEdit* Text4;       // 低分系数
-  QPushButton* Command9;  // 保存系数
+  QPushButton* Command10;  // 保存系数
   QWidget* Picture1;      // the progress strip
   QLabel* Label3;
-  QPushButton* Command4;  // 分　析
-  QPushButton* Command5;  // 退　出
+  QProgressBar* ProgressBar1;  // stages done of the run
+  QPushButton* Command9;       // 取消: ends a run, nothing changed
+  QPushButton* Command4;       // 分　析
+  QPushButton* Command5;       // 退　出
 
   // The basis text of the chosen option.
   QString Basis() const;
 
+ signals:
+  // A stage of a run is shown; the run goes on once every slot has returned.
+  void StageShown(int number);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Refused while a run is going: the run's worker uses the window.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // The opening sequence; also run again by the two 确定 buttons.
   void Open();
+  // Open() after a band setting was saved; the ticked items stay as the user left them.
+  void ReopenKeepingItems();
   void ShowCoefficients();
   void ShowBoundaries();
   void SetSubjectBandControls(bool on);
@@ -86,10 +98,15 @@ class Form8 : public QWidget {
   void RunClicked();
   void ShowQualityCoefficients();
   void SaveQualityCoefficientsClicked();
+  // Runs the checked items on a worker thread with its own store connection; the window stays
+  // responsive and 取消 rolls the run back.
+  void RunInBackground(const AnalysisItems& items, const QStringList& skipped);
 
   AppContext& ctx_;
   RowSetPtr coefficients_;
   RowSetPtr boundaries_;
+  std::atomic<bool> cancel_{false};
+  bool running_ = false;
 };
 
 }  // namespace kv

@@ -11,26 +11,12 @@ class Store;
 // Each call replaces its tables' rows in one transaction and throws StoreError on failure (the
 // store is then as before). Figures are exact: the quotient is rounded half to even to six
 // decimals, the rates multiplied by 100, then both rounded half to even to two decimals. Ranks
-// follow "1 + number strictly greater"; an empty value has no rank.
-
-// BBllyfb: one row per class of Bjxxb with score rows, per subject.
-void BuildClassSums(Store& store);
-// JJllyfb: the same sums keyed by teacher instead of class.
-void BuildTeacherSums(Store& store);
-
+// follow "1 + number strictly greater"; an empty value has no rank. BBllyfb (JJllyfb for the
+// teachers) holds the per-class sums they fold over; Jllyfb.班级 lists each teacher's classes of
+// that school and subject, "[1班][3班]", cut to 49 characters plus "]" when longer than 50.
 void AnalyseArea(Store& store, const QString& basis);      // Pllyfb, ranked across subjects
 void AnalyseSchools(Store& store, const QString& basis);   // Xllyfb
 void AnalyseClasses(Store& store, const QString& basis);   // Bllyfb
 void AnalyseTeachers(Store& store, const QString& basis);  // Jllyfb, with its class lists
-
-// Writes into Jllyfb.班级 each teacher's classes of that school and subject: "[1班][3班]",
-// cut to its first 49 characters plus "]" when longer than 50.
-void FillTeacherClasses(Store& store);
-
-// Creates temp.kv_class_scores: per 学校 and 班级 of Fszb the count of 姓名 (n) and, for subject
-// i in subject order, the sum of tenths (s<i>), and the counts of excellent (e<i>) and passing
-// (p<i>) scores. Shared by the analyses that group scores by class.
-void MakeClassScores(Store& store);
-void DropClassScores(Store& store);
 
 }  // namespace kv

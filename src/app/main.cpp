@@ -1,9 +1,7 @@
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
+#include "app/window_navigator.h"
 #include "mainwindow/main_window.h"
 #include "signin/signin.h"
 #include "signin/signin_window.h"
@@ -12,19 +10,19 @@
 #include "store/session.h"
 #include "store/settings.h"
 #include "store/store.h"
+#include "ui/qt_keyboard.h"
 #include "ui/qt_services.h"
+#include "ui/qt_translations.h"
 
 int main(int argc, char** argv) {
   Q_INIT_RESOURCE(resources);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kevomar"));
 
-  // Qt's own buttons and dialogs in Chinese, when the translations are installed.
-  QTranslator qtTranslator;
-  if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    app.installTranslator(&qtTranslator);
-  }
+  kv::InstallQtChinese(&app);
+
+  kv::KeyboardHabits keyboard;
+  app.installEventFilter(&keyboard);
 
   kv::QtPrompter prompter;
   kv::QtFileChooser files;
@@ -49,7 +47,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  kv::AppContext ctx{*session, prompter, files, opener};
+  kv::WindowNavigator navigator(*session, prompter, files, opener);
+  kv::AppContext& ctx = navigator.context();
   auto* signIn = new kv::Form0(ctx, settings.defaultPassword, kv::RememberFile(path),
                                [&ctx] { (new kv::form1(ctx))->show(); });
   signIn->show();

@@ -14,12 +14,7 @@ int Users(CliContext& ctx, const QStringList& args) {
   // Never the password hashes.
   auto rs = store->Query(
       QStringLiteral("SELECT 用户ID, 用户名称, 用户类型, 密码保存 FROM Yhb ORDER BY rowid"));
-  ctx.out << rs->Columns().join(QLatin1Char('\t')) << "\n";
-  for (int r = 0; r < rs->RecordCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < rs->ColumnCount(); ++c) cells << rs->Text(r, c);
-    ctx.out << cells.join(QLatin1Char('\t')) << "\n";
-  }
+  PrintTable(ctx.out, *rs);
   return 0;
 }
 

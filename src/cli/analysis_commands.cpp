@@ -88,6 +88,7 @@ int Bands(CliContext& ctx, const QStringList& args) {
 int Analyse(CliContext& ctx, const QStringList& argsIn) {
   QStringList args = argsIn;
   QString basis = kBasisAssessed;
+  bool quiet = false;
   AnalysisItems items;
   bool chosen = false;
   while (!args.isEmpty()) {
@@ -98,6 +99,8 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
         ctx.err << "基数只能是 学生基数、参评人数 或 参考人数 / unknown basis: " << basis << "\n";
         return 2;
       }
+    } else if (opt == QLatin1String("--quiet")) {
+      quiet = true;
     } else if (opt == QLatin1String("--all")) {
       items = AnalysisItems::All();
       chosen = true;
@@ -122,7 +125,8 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
     }
   }
   if (!chosen) {
-    ctx.err << "用法 / usage: analyse [--basis 参评人数] (--all | --items area,schools,...)\n";
+    ctx.err << "用法 / usage: analyse [--basis 参评人数] [--quiet] (--all | --items "
+               "area,schools,...)\n";
     return 2;
   }
   Session session(ctx.OpenStore());
@@ -136,20 +140,18 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
   // Wall time and processor time of each stage (the machine may be busy with other work).
   std::clock_t cpu = 0;
   const std::clock_t cpuStart = std::clock();
-  RunStages(
-      store, session, prompter, basis, items,
-      [&](const AnalysisStage& s) {
-        ctx.out << "[" << s.number << "] " << s.cliName << "  " << s.label << "\n";
-        ctx.out.flush();
-        cpu = std::clock();
-      },
+  const QStringList skipped = RunStages(
+      store, session, prompter, basis, items, [&](const AnalysisStage&) { cpu = std::clock(); },
+      // One progress line per stage, once it is done, on the error stream.
       [&](const AnalysisStage& s, qint64 ms) {
-        ctx.out << "[" << s.number << "] " << s.cliName << "  " << ms << " ms (cpu "
-                << qint64(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC << " ms)\n";
+        if (quiet) return;
+        ctx.err << "[" << s.number << "] " << s.cliName << "  " << s.label << "  " << ms
+                << " ms (cpu " << qint64(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC << " ms)\n";
+        ctx.err.flush();
       });
   ctx.out << "合计 / total: " << total.elapsed() << " ms (cpu "
           << qint64(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << " ms of the stages)\n";
-  ShowRunFinished(prompter);
+  ShowRunFinished(prompter, skipped);
   return 0;
 }
 
@@ -162,7 +164,7 @@ void RegisterAnalysisCommands(CommandTable& table) {
        QStringLiteral("设置并确定单科分段系数、总分分段分数或良好系数和低分系数"), Bands});
   table.insert(
       QStringLiteral("analyse"),
-      {QStringLiteral("analyse [--basis B] (--all | --items a,b,...)"),
+      {QStringLiteral("analyse [--basis B] [--quiet] (--all | --items a,b,...)"),
        QStringLiteral("数据分析；items: area,schools,classes,teachers,school-means,class-means,"
                       "subject-bands,total-bands,total-ranks,subject-ranks,quality"),
        Analyse});

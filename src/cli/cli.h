@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "store/schema.h"
 #include "store/store.h"
 
 namespace kv {
@@ -19,7 +20,7 @@ struct CliContext {
   QTextStream& out;
   QTextStream& err;
   // Opens the store; throws StoreError (missing file, wrong key).
-  std::unique_ptr<Store> OpenStore() const { return Store::Open(storePath, key); }
+  std::unique_ptr<Store> OpenStore() const { return OpenWorkingStore(storePath, key); }
 };
 
 struct CliCommand {
@@ -44,6 +45,12 @@ void RegisterQueryCommands(CommandTable& table);
 
 // Reads one line from standard input (for passwords); empty at end of input.
 QString ReadLine();
+
+class RowSet;
+// Writes `rs` tab-separated, one line per row, the column names first when `header`. Inside a
+// name or value a backslash, tab, line feed and carriage return are written \\, \t, \n and \r,
+// so every line is one row and every tab a column boundary.
+void PrintTable(QTextStream& out, const RowSet& rs, bool header = true);
 
 // Takes `--force` out of `args`; true when it was there.
 bool TakeForce(QStringList& args);

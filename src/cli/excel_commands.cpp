@@ -6,6 +6,7 @@
 #include "excel/exports.h"
 #include "excel/import.h"
 #include "excel/workbook_reader.h"
+#include "masterdata/subject_list.h"
 #include "store/session.h"
 #include "ui/prompter.h"
 
@@ -16,8 +17,9 @@ namespace {
 // Prints every message as "【title】text"; questions get the answer the command line chose.
 class ExcelCliPrompter : public Prompter {
  public:
-  ExcelCliPrompter(QTextStream& out, QTextStream& err, Button yesNoCancel, Button okCancel)
-      : out_(out), err_(err), yesNoCancel_(yesNoCancel), okCancel_(okCancel) {}
+  ExcelCliPrompter(QTextStream& out, QTextStream& err, Button yesNoCancel, Button okCancel,
+                   Button yesNo = Button::No)
+      : out_(out), err_(err), yesNoCancel_(yesNoCancel), okCancel_(okCancel), yesNo_(yesNo) {}
   Button Ask(const Message& m) override {
     QTextStream& s = m.icon == Message::Icon::Critical ? err_ : out_;
     s << "【" << (m.title.isEmpty() ? QStringLiteral("Kevomar") : m.title) << "】" << m.text;
@@ -29,7 +31,7 @@ class ExcelCliPrompter : public Prompter {
         b = okCancel_;
         break;
       case Message::Buttons::YesNo:
-        b = Button::No;
+        b = yesNo_;
         break;
       case Message::Buttons::YesNoCancel:
         b = yesNoCancel_;
@@ -51,15 +53,25 @@ class ExcelCliPrompter : public Prompter {
   QTextStream& err_;
   Button yesNoCancel_;
   Button okCancel_;
+  Button yesNo_;
 };
 
 int Import(CliContext& ctx, const QStringList& args) {
   QStringList plain;
   QString sheet;
   Button existing = Button::Cancel;
+  Button duplicates = Button::No;
+  bool quiet = false;
+  ImportOptions options;
   for (int i = 0; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--sheet") && i + 1 < args.size()) {
       sheet = args[++i];
+    } else if (args[i] == QLatin1String("--quiet")) {
+      quiet = true;
+    } else if (args[i] == QLatin1String("--absent")) {
+      options.absentScores = true;
+    } else if (args[i] == QLatin1String("--allow-duplicate-ids")) {
+      duplicates = Button::Yes;
     } else if (args[i] == QLatin1String("--replace")) {
       existing = Button::Yes;
     } else if (args[i] == QLatin1String("--append")) {
@@ -71,11 +83,27 @@ int Import(CliContext& ctx, const QStringList& args) {
       plain << args[i];
     }
   }
-  if (plain.size() != 2 || !IsImportTable(plain[0])) {
-    ctx.err << "用法 / usage: import Kmszb|Bjxxb|Fszb FILE [--sheet NAME] [--replace|--append]\n"
+  if (plain.size() != 2 || !IsImportTable(plain[0]) ||
+      (options.absentScores && plain[0] != QLatin1String("Fszb"))) {
+    ctx.err << "用法 / usage: import Kmszb|Bjxxb|Fszb FILE [--sheet NAME] [--replace|--append] "
+               "[--absent] [--allow-duplicate-ids] [--quiet]\n"
                "  表中已有数据时：--replace 删除原有数据再导入，--append "
-               "保留原数据继续导入，都不给则不导入。\n";
+               "保留原数据继续导入，都不给则不导入。\n"
+               "  --absent：Fszb 中空白的成绩按缺考（无成绩）导入。\n"
+               "  --allow-duplicate-ids：考号重复时仍然导入（不给则不导入）。\n"
+               "  --quiet：不在标准错误输出上报告进度。\n";
     return 2;
+  }
+  if (!quiet) {
+    options.stage = [&ctx](const QString& text) {
+      ctx.err << text << "\n";
+      ctx.err.flush();
+    };
+  }
+  if (plain[0] == QLatin1String("Kmszb")) {
+    options.checkTable = [](Store& store) {
+      return SubjectListProblem(store, QStringLiteral("Kmszb"));
+    };
   }
   const QString path = QFileInfo(plain[1]).absoluteFilePath();
   if (sheet.isEmpty()) {
@@ -87,8 +115,8 @@ int Import(CliContext& ctx, const QStringList& args) {
     }
   }
   auto store = ctx.OpenStore();
-  ExcelCliPrompter prompter(ctx.out, ctx.err, existing, Button::Cancel);
-  const ImportResult r = ImportWorkbookSheet(*store, prompter, plain[0], path, sheet);
+  ExcelCliPrompter prompter(ctx.out, ctx.err, existing, Button::Cancel, duplicates);
+  const ImportResult r = ImportWorkbookSheet(*store, prompter, plain[0], path, sheet, {}, options);
   return r.outcome == ImportOutcome::Imported ? 0 : 1;
 }
 
@@ -141,8 +169,10 @@ int Export(CliContext& ctx, QStringList args) {
 
 int ExportAll(CliContext& ctx, QStringList args) {
   const bool force = TakeForce(args);
+  const bool quiet = args.removeAll(QStringLiteral("--quiet")) > 0;
   if (args.size() != 1) {
-    ctx.err << "用法 / usage: export-all DIR [--force]   (已有的同名文件只在给出 --force 时覆盖)\n";
+    ctx.err << "用法 / usage: export-all DIR [--force] [--quiet]   "
+               "(已有的同名文件只在给出 --force 时覆盖)\n";
     return 2;
   }
   const QString folder = QFileInfo(args[0]).absoluteFilePath();
@@ -161,12 +191,22 @@ int ExportAll(CliContext& ctx, QStringList args) {
   }
   ExcelCliPrompter prompter(ctx.out, ctx.err, Button::Cancel, force ? Button::Ok : Button::Cancel);
   const QStringList stems = OneKeyStems();
+  // The workbooks are written in parallel; one progress line per workbook as it ends.
+  const auto results = WriteWorkbookKinds(
+      *store, folder, ConfirmWorkbookKinds(prompter, folder), [&](const KindResult& r) {
+        if (quiet) return;
+        ctx.err << stems[r.kind - 1] << "  "
+                << (r.outcome == KindOutcome::Written ? QStringLiteral("完成")
+                                                      : QStringLiteral("未导出"))
+                << "\n";
+        ctx.err.flush();
+      });
+  ReportWorkbookKinds(prompter, results);
   int failed = 0;
-  for (int kind = 1; kind <= stems.size(); ++kind) {
-    const KindOutcome o = ExportWorkbookKind(*store, prompter, stems[kind - 1], folder, kind);
-    if (o == KindOutcome::Written)
-      ctx.out << QDir(folder).filePath(stems[kind - 1] + QStringLiteral(".xlsx")) << "\n";
-    if (o == KindOutcome::Failed) ++failed;
+  for (const KindResult& r : results) {
+    if (r.outcome == KindOutcome::Written)
+      ctx.out << QDir(folder).filePath(stems[r.kind - 1] + QStringLiteral(".xlsx")) << "\n";
+    if (r.outcome == KindOutcome::Failed) ++failed;
   }
   return failed ? 1 : 0;
 }
@@ -193,13 +233,14 @@ int Blank(CliContext& ctx, QStringList args) {
 
 void RegisterExcelCommands(CommandTable& table) {
   table.insert(QStringLiteral("import"),
-               {QStringLiteral("import TABLE FILE [--sheet NAME] [--replace|--append]"),
+               {QStringLiteral("import TABLE FILE [--sheet NAME] [--replace|--append] [--absent] "
+                               "[--allow-duplicate-ids] [--quiet]"),
                 QStringLiteral("从 Excel 工作表导入 Kmszb、Bjxxb 或 Fszb"), Import});
   table.insert(QStringLiteral("export"),
                {QStringLiteral("export TABLE FILE [--force]"),
                 QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export});
   table.insert(QStringLiteral("export-all"),
-               {QStringLiteral("export-all DIR [--force]"),
+               {QStringLiteral("export-all DIR [--force] [--quiet]"),
                 QStringLiteral("一键导出所有表（每类结果一个工作簿）"), ExportAll});
   table.insert(QStringLiteral("blank"), {QStringLiteral("blank FILE [--force]"),
                                          QStringLiteral("生成空的数据录入表"), Blank});

@@ -7,8 +7,10 @@
 
 #include "cli/cli.h"
 #include "store/file_ops.h"
+#include "store/row_set.h"
 #include "store/settings.h"
 #include "store/store_lock.h"
+#include "ui/guard.h"
 
 namespace kv {
 
@@ -17,6 +19,50 @@ QString ReadLine() {
   if (!std::getline(std::cin, line)) return {};
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return QString::fromStdString(line);
+}
+
+namespace {
+
+QString Escaped(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    switch (c.unicode()) {
+      case '\\':
+        out += QLatin1String("\\\\");
+        break;
+      case '\t':
+        out += QLatin1String("\\t");
+        break;
+      case '\n':
+        out += QLatin1String("\\n");
+        break;
+      case '\r':
+        out += QLatin1String("\\r");
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+QString Line(const QStringList& fields) {
+  QStringList escaped;
+  escaped.reserve(fields.size());
+  for (const QString& f : fields) escaped << Escaped(f);
+  return escaped.join(QLatin1Char('\t'));
+}
+
+}  // namespace
+
+void PrintTable(QTextStream& out, const RowSet& rs, bool header) {
+  if (header) out << Line(rs.Columns()) << "\n";
+  for (int r = 0; r < rs.RecordCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < rs.ColumnCount(); ++c) cells << rs.Text(r, c);
+    out << Line(cells) << "\n";
+  }
 }
 
 bool TakeForce(QStringList& args) { return args.removeAll(QStringLiteral("--force")) > 0; }
@@ -117,6 +163,10 @@ int main(int argc, char** argv) {
     out.flush();
     err << e.text() << "\n";
     rc = e.kind() == kv::StoreError::Kind::Busy ? kv::kExitBusy : 1;
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << kv::kOutOfMemoryText << "\n";
+    rc = 1;
   }
   out.flush();
   err.flush();

@@ -22,14 +22,6 @@ class PrintingPrompter : public Prompter {
   QTextStream& err_;
 };
 
-void PrintRows(QTextStream& out, const RowSet& rs) {
-  for (int r = 0; r < rs.RecordCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < rs.ColumnCount(); ++c) cells << rs.Text(r, c);
-    out << cells.join(QLatin1Char('\t')) << "\n";
-  }
-}
-
 int Usage(CliContext& ctx) {
   ctx.err << "用法 / usage: subjects | subjects add NAME FULL [--excellent PCT] [--pass PCT] | "
              "subjects commit\n";
@@ -60,22 +52,22 @@ int Add(CliContext& ctx, QStringList args) {
   ctx.out << "已加入待确定的科目列表（" << kSubjectWorkTable << "）：\n";
   auto rs = store->Query(QStringLiteral("SELECT * FROM Kmszb0 WHERE rowid = ?1"),
                          {store->LastInsertRowid()});
-  PrintRows(ctx.out, *rs);
+  PrintTable(ctx.out, *rs, false);
   return 0;
 }
 
 int Commit(CliContext& ctx) {
   auto store = ctx.OpenStore();
-  if (!store->TableExists(kSubjectWorkTable)) {
-    ctx.err << "没有待确定的科目（先用 subjects add 加入科目）。\n";
-    return 1;
-  }
   SubjectWorkingCopy list(*store);
+  // With nothing staged, the list in Kmszb (for example an imported one) is committed.
+  const bool staged = store->TableExists(kSubjectWorkTable);
   list.Resume();
   PrintingPrompter prompter(ctx.err);
-  if (!list.Commit(prompter)) return 1;
+  if (!list.Commit(prompter, SubjectWorkingCopy::Rebuild::Always)) {
+    if (!staged) store->DropTableIfExists(kSubjectWorkTable);
+    return 1;
+  }
   const QStringList names = SubjectNames(LoadSubjects(*store));
-  BuildSubjectTables(*store, names);
   ctx.out << "已确定 " << names.size() << " 个科目：" << names.join(QStringLiteral("、")) << "\n";
   ctx.out << "已重建 Fszb、Bjxxb";
   for (const QString& n : names) ctx.out << "、" << SubjectRankingTable(n);
@@ -87,12 +79,11 @@ int Subjects(CliContext& ctx, const QStringList& args) {
   if (args.isEmpty()) {
     auto store = ctx.OpenStore();
     auto rs = store->Query(QStringLiteral("SELECT * FROM Kmszb ORDER BY rowid"));
-    ctx.out << rs->Columns().join(QLatin1Char('\t')) << "\n";
-    PrintRows(ctx.out, *rs);
+    PrintTable(ctx.out, *rs);
     if (store->TableExists(kSubjectWorkTable)) {
       auto work = store->Query(QStringLiteral("SELECT * FROM Kmszb0 ORDER BY rowid"));
       ctx.out << "\n待确定（" << kSubjectWorkTable << "）：\n";
-      PrintRows(ctx.out, *work);
+      PrintTable(ctx.out, *work, false);
     }
     return 0;
   }
@@ -125,16 +116,14 @@ int Check(CliContext& ctx, const QStringList& args) {
   auto missing = ClassesWithoutEntrants(*store);
   if (missing->RecordCount() > 0) {
     ctx.out << "没有获取到参考人数的班级共 " << missing->RecordCount() << " 个：\n";
-    ctx.out << missing->Columns().join(QLatin1Char('\t')) << "\n";
-    PrintRows(ctx.out, *missing);
+    PrintTable(ctx.out, *missing);
     return 1;
   }
   auto wrong = InconsistentClasses(*store);
   if (wrong->RecordCount() > 0) {
     ctx.out << "人数不符合逻辑的记录共有：" << wrong->RecordCount()
             << " 条（应为 学生基数>=参评人数>=参考人数）\n";
-    ctx.out << wrong->Columns().join(QLatin1Char('\t')) << "\n";
-    PrintRows(ctx.out, *wrong);
+    PrintTable(ctx.out, *wrong);
     return 1;
   }
   ctx.out << "人数逻辑关系正确。\n";

@@ -17,15 +17,6 @@ int Usage(CliContext& ctx) {
   return 2;
 }
 
-void Print(CliContext& ctx, const RowSet& rs) {
-  ctx.out << rs.Columns().join(QLatin1Char('\t')) << "\n";
-  for (int r = 0; r < rs.RecordCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < rs.ColumnCount(); ++c) cells << rs.Text(r, c);
-    ctx.out << cells.join(QLatin1Char('\t')) << "\n";
-  }
-}
-
 // The quality items and the borderline list (item "borderline" or "临界生名单").
 int Quality(CliContext& ctx, const QStringList& args) {
   QualityQuery q;
@@ -57,7 +48,7 @@ int Quality(CliContext& ctx, const QStringList& args) {
     if (outcome.message) ctx.err << outcome.message->text << "\n";
     return 1;
   }
-  Print(ctx, *outcome.rows);
+  PrintTable(ctx.out, *outcome.rows);
   return 0;
 }
 
@@ -93,7 +84,8 @@ int Query(CliContext& ctx, const QStringList& args) {
     if (outcome.message) ctx.err << outcome.message->text << "\n";
     return 1;
   }
-  Print(ctx, *outcome.rows);
+  const RowSet& rs = *outcome.rows;
+  PrintTable(ctx.out, rs);
   return 0;
 }
 

@@ -42,12 +42,7 @@ int Show(CliContext& ctx, const QStringList& args) {
     return 1;
   }
   auto rs = store->Query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteName(args[0])));
-  ctx.out << rs->Columns().join(QLatin1Char('\t')) << "\n";
-  for (int r = 0; r < rs->RecordCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < rs->ColumnCount(); ++c) cells << rs->Text(r, c);
-    ctx.out << cells.join(QLatin1Char('\t')) << "\n";
-  }
+  PrintTable(ctx.out, *rs);
   return 0;
 }
 
@@ -60,7 +55,9 @@ void RegisterStoreCommands(CommandTable& table) {
                {QStringLiteral("tables"), QStringLiteral("列出数据库中的表"), Tables, false});
   table.insert(QStringLiteral("show"),
                {QStringLiteral("show TABLE"),
-                QStringLiteral("以制表符分隔输出一张表（首行为列名）"), Show, false});
+                QStringLiteral("以制表符分隔输出一张表（首行为列名；值中的反斜杠、制表符、"
+                               "换行、回车写作 \\\\、\\t、\\n、\\r）"),
+                Show, false});
 }
 
 }  // namespace kv

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "excel/excel_error.h"
 #include "excel/workbook_writer.h"
@@ -109,7 +111,7 @@ QString AskSavePath(Prompter& prompter, FileChooser& files, const QString& stem,
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path)) {
     const Button b = prompter.Ask(
-        {path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle});
+        {path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle, true});
     if (b != Button::Yes) return {};
   }
   return path;
@@ -263,7 +265,7 @@ KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& 
   const QString path = QDir(folder).filePath(stem + kExtension);
   if (QFileInfo::exists(path)) {
     const Button b = prompter.Ask(
-        {path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel, kWarmTitle});
+        {path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel, kWarmTitle, true});
     if (b != Button::Ok) return KindOutcome::Skipped;
   }
   try {
@@ -279,6 +281,71 @@ KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& 
   return KindOutcome::Written;
 }
 
+std::vector<int> ConfirmWorkbookKinds(Prompter& prompter, const QString& folder) {
+  std::vector<int> kinds;
+  const QStringList stems = OneKeyStems();
+  for (int kind = 1; kind <= stems.size(); ++kind) {
+    const QString path = QDir(folder).filePath(stems[kind - 1] + kExtension);
+    if (QFileInfo::exists(path) &&
+        prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::OkCancel,
+                      kWarmTitle, true}) != Button::Ok)
+      continue;
+    kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
+                                           const std::vector<int>& kinds,
+                                           const std::function<void(const KindResult&)>& done) {
+  const QStringList stems = OneKeyStems();
+  const QString storePath = store.path();
+  const QString key = store.key();
+  std::vector<KindResult> results(kinds.size());
+  std::mutex report;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    threads.emplace_back([&, i] {
+      KindResult& r = results[i];
+      r.kind = kinds[i];
+      try {
+        // A connection of its own: a store connection serves one thread.
+        std::unique_ptr<Store> own = Store::Open(storePath, key);
+        const QString path = QDir(folder).filePath(stems[r.kind - 1] + kExtension);
+        r.outcome =
+            WriteSources(*own, path, WorkbookKindSheets(SubjectNames(LoadSubjects(*own)), r.kind))
+                ? KindOutcome::Written
+                : KindOutcome::NoData;
+      } catch (const StoreError& e) {
+        r.outcome = KindOutcome::Failed;
+        r.error = e.text();
+      } catch (const std::bad_alloc&) {
+        r.outcome = KindOutcome::Failed;
+        r.error = QStringLiteral("内存不足，") + stems[r.kind - 1] + QStringLiteral("没有导出。");
+      }
+      if (done) {
+        std::lock_guard<std::mutex> lock(report);
+        done(r);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  return results;
+}
+
+void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& results) {
+  const QStringList stems = OneKeyStems();
+  for (const KindResult& r : results) {
+    if (r.outcome == KindOutcome::NoData) {
+      prompter.Inform(stems[r.kind - 1] +
+                          QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"),
+                      kTipTitle);
+    } else if (r.outcome == KindOutcome::Failed) {
+      prompter.Critical(r.error, kStoreErrorTitle);
+    }
+  }
+}
+
 void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener) {
   if (LoadSubjects(store).empty()) {
     prompter.Inform(QStringLiteral("无任何科目，没有可导出的数据！"), kTipTitle);
@@ -292,9 +359,8 @@ void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opene
         QStringLiteral("保存位置提示"));
     return;
   }
-  const QStringList stems = OneKeyStems();
-  for (int kind = 1; kind <= stems.size(); ++kind)
-    ExportWorkbookKind(store, prompter, stems[kind - 1], folder, kind);
+  ReportWorkbookKinds(prompter,
+                      WriteWorkbookKinds(store, folder, ConfirmWorkbookKinds(prompter, folder)));
   if (prompter.AskYesNo(QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
                         QStringLiteral("导出结果提示"), Message::Icon::Information)) {
     opener.Open(folder);
@@ -320,8 +386,8 @@ BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& 
   if (path.isEmpty()) return BlankOutcome::Cancelled;
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path) &&
-      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo,
-                    kWarmTitle}) != Button::Yes) {
+      prompter.Ask({path + kOverwrite, Message::Icon::Question, Message::Buttons::YesNo, kWarmTitle,
+                    true}) != Button::Yes) {
     return BlankOutcome::Cancelled;
   }
   try {

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace kv {
 
@@ -66,7 +68,24 @@ enum class KindOutcome { Written, Skipped, NoData, Failed };
 // when one of its tables has no rows, and reports a file that cannot be written.
 KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem,
                                const QString& folder, int kind);
-// The whole menu entry: folder, the workbooks, and the offer to open the folder.
+
+// Asks before replacing each existing workbook of the one-key export; the kinds (1 to 7) to write.
+std::vector<int> ConfirmWorkbookKinds(Prompter& prompter, const QString& folder);
+// Writes the workbooks of `kinds` in `folder` in parallel, without questions: one thread and one
+// store connection (to `store`'s file) per workbook, each file complete before it replaces the
+// old one. `done` is called once per workbook as it ends (one call at a time, from any thread).
+// The outcome per kind in `kinds` order, with the failure's text.
+struct KindResult {
+  int kind = 0;
+  KindOutcome outcome = KindOutcome::Failed;
+  QString error;
+};
+std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
+                                           const std::vector<int>& kinds,
+                                           const std::function<void(const KindResult&)>& done = {});
+// Tells the outcomes of WriteWorkbookKinds in order: no data, or the failure.
+void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& results);
+// The whole menu entry: folder, seven workbooks, and the offer to open the folder.
 void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener);
 
 // ---- Blank entry workbook.

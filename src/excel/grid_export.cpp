@@ -9,7 +9,7 @@
 
 namespace kv {
 
-QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows,
+QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QVariantList>& rows,
                                 const QString& fileName) {
   // The folder stays: the desktop's spreadsheet program opens the file after we return.
   QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("kevomar-XXXXXX")));
@@ -17,7 +17,7 @@ QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringL
   const QString path = dir.filePath(fileName);
   WorkbookWriter writer(path);
   writer.AddSheet(QStringLiteral("Sheet1"), headers);
-  for (const QStringList& row : rows) writer.WriteTextRow(row);
+  for (const QVariantList& row : rows) writer.WriteRow(row);
   writer.Close();
   return path;
 }

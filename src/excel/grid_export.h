@@ -3,15 +3,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace kv {
 
 class Opener;
 class Prompter;
 
-// Writes headers and rows (texts as a grid shows them) to a new workbook in a fresh temporary
+// Writes headers and rows (a grid's values as the store gave them: numbers become number cells a
+// spreadsheet can sum, text stays text, null an empty cell) to a new workbook in a fresh temporary
 // folder and returns its path. Throws ExcelError when it cannot be written.
-QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QStringList>& rows,
+QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QVariantList>& rows,
                                 const QString& fileName);
 
 // Tells the user the grid was exported and hands the workbook to the desktop's spreadsheet

@@ -1,13 +1,18 @@
 #include "excel/import.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "excel/excel_error.h"
 #include "excel/workbook_reader.h"
 #include "store/column_type.h"
+#include "store/row_set.h"
 #include "store/session.h"
 #include "store/store.h"
+#include "store/table_title.h"
+#include "ui/guard.h"
 #include "ui/prompter.h"
 
 namespace kv {
@@ -21,40 +26,18 @@ constexpr int kUnreadableWorkbook = 1;
 constexpr int kValueRefused = 2;
 constexpr int kStoreFailure = 3;
 
-// The leading decimal number of a text, 0 when it has none ("85分" -> 85, "abc" -> 0).
-double LeadingNumber(const QString& text) {
-  int i = 0;
-  const int n = int(text.size());
-  QString digits;
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) digits += text[i++];
-  bool any = false, point = false;
-  for (; i < n; ++i) {
-    if (text[i].isDigit()) {
-      digits += text[i];
-      any = true;
-    } else if (text[i] == u'.' && !point) {
-      digits += text[i];
-      point = true;
-    } else {
-      break;
-    }
-  }
-  return any ? digits.toDouble() : 0.0;
+// Units of the six-decimal form that make one tenth and one whole.
+constexpr qint64 kTenth = 100000;
+constexpr qint64 kWhole = 1000000;
+
+bool IsDate(const QVariant& v) {
+  return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ||
+         v.typeId() == QMetaType::QTime;
 }
 
-// The cell as the column can take it; empty when it cannot be read as the column's type, so that
-// the emptiness check rejects it (a word in a score column, blanks alone in a number column).
-QVariant CellForColumn(const QVariant& cell, const ColumnType& type) {
-  if (cell.isNull()) return {};
-  if (!type.IsNumeric()) {
-    if (cell.typeId() == QMetaType::QString) return cell;
-    return CellText(cell);
-  }
-  if (cell.typeId() == QMetaType::Double) return cell;
-  if (cell.typeId() != QMetaType::QString) return {};
-  const QString text = cell.toString();
-  if (!ParseDecimal(text, 6)) return {};
-  return text;
+// A blank score cell: empty, or text of blanks alone.
+bool IsBlank(const QVariant& v) {
+  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
 
 QString HeaderText(const QStringList& names) {
@@ -90,10 +73,10 @@ bool IsImportTable(const QString& table) {
 
 ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString& table,
                                  const QString& workbookPath, const QString& sheetName,
-                                 const ImportProgress& progress) {
+                                 const ImportProgress& progress, const ImportOptions& options) {
   ImportResult result;
   if (!IsImportTable(table))
-    throw StoreError(QStringLiteral("数据表“%1”不能从 Excel 导入。").arg(table));
+    throw StoreError(QStringLiteral("%1不能从 Excel 导入。").arg(TableTitle(table)));
   const std::vector<Subject> subjects = LoadSubjects(store);
 
   if (sheetName.isEmpty()) {
@@ -102,11 +85,20 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
     return result;
   }
 
+  auto stage = [&](const QString& text) {
+    if (options.stage) options.stage(text);
+  };
+  stage(QStringLiteral("正在读取工作表“%1”……").arg(sheetName));
   SheetCells cells;
   try {
     cells = WorkbookReader::Open(workbookPath)->ReadSheet(sheetName);
   } catch (const ExcelError& e) {
     ShowFailure(prompter, kUnreadableWorkbook, e.text());
+    return result;
+  } catch (const std::bad_alloc&) {
+    cells = {};
+    ShowFailure(prompter, kUnreadableWorkbook,
+                TooLargeText(workbookPath, QStringLiteral("内存不足，无法读完。")));
     return result;
   }
   const int usedRows = cells.usedRowCount;
@@ -131,7 +123,8 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
           {QStringLiteral("原表中已有数据！\n\n是否删除原有数据再导入？还是放弃导入？\n\n"
                           "选 ( 是 ) 删除原数据再导入。\n\n选 ( 否 ) 则保留原数据继续导入。\n\n"
                           "选 ( 取消 ) 则不导入任何数据。"),
-           Message::Icon::Question, Message::Buttons::YesNoCancel, QStringLiteral("温馨提示")});
+           Message::Icon::Question, Message::Buttons::YesNoCancel, QStringLiteral("温馨提示"),
+           true});
       if (answer == Button::Cancel || answer == Button::Ok) {
         result.outcome = ImportOutcome::Cancelled;
         return result;
@@ -154,11 +147,22 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
     }
 
     const bool scores = table == QLatin1String("Fszb");
+    const int idColumn = scores ? int(tableNames.indexOf(QStringLiteral("考号"))) : -1;
+    // 考号 already kept (an append) and those read so far, with the sheet row that has them.
+    QHash<QString, int> seenIds;
+    if (idColumn >= 0) {
+      auto kept = store.Query(QStringLiteral("SELECT 考号 FROM Fszb"));
+      for (int i = 0; i < kept->RecordCount(); ++i) seenIds.insert(kept->At(i, 0).toString(), 0);
+    }
+    QStringList duplicates;
+    int duplicateCount = 0;
+    int absent = 0;
     const int total = usedRows - 1;
     const int records = cells.FilledRowCount();
     const int step = std::max(1, total / 200);
     RowInserter inserter(store, table, tableNames);
     QVariantList values;
+    stage(QStringLiteral("正在检查并写入 %1 行……").arg(std::max(records - 1, 0)));
     for (int r = 1; r < records; ++r) {
       ++result.count;
       if (progress && (result.count % step == 0 || r == records - 1)) progress(result.count, total);
@@ -167,24 +171,46 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
       values.clear();
       for (int c = 0; c < cells.columnCount; ++c) {
         const ColumnInfo& column = columns[size_t(c)];
-        const QVariant cell = CellForColumn(row[c], column.type);
-        const QString text = CellText(cell);
+        const QVariant& cell = row[c];
+        // The cell as written, for the message: "85分", TRUE, a date, not what it converts to.
+        const QString shown = CellText(cell);
         auto reject = [&] {
           prompter.Inform(
-              CellMessage(workbookPath, sheetName, sheetRow, cells.firstColumn + c + 1, text),
+              CellMessage(workbookPath, sheetName, sheetRow, cells.firstColumn + c + 1, shown),
               kTipTitle);
           result.outcome = ImportOutcome::CellRejected;
           return result;
         };
-        if (cell.isNull() || text.isEmpty()) return reject();
-        const QString trimmed = text.trimmed();
-        if (scores && c >= 4) {
-          const int k = c - 4;
-          const double value =
-              cell.typeId() == QMetaType::Double ? cell.toDouble() : LeadingNumber(trimmed);
-          if (k < int(subjects.size()) && value > subjects[size_t(k)].fullMark) return reject();
+        const bool score = scores && c >= 4;
+        if (score && options.absentScores && IsBlank(cell)) {
+          values << QVariant();
+          ++absent;
+          continue;
         }
-        const QVariant stored = cell.typeId() == QMetaType::QString ? QVariant(trimmed) : cell;
+        if (cell.isNull() || shown.isEmpty()) return reject();
+        // A boolean or a date is never a name, a number or a score typed on purpose.
+        if (cell.typeId() == QMetaType::Bool || IsDate(cell)) return reject();
+        QVariant stored;
+        if (!column.type.IsNumeric()) {
+          stored =
+              cell.typeId() == QMetaType::QString ? QVariant(shown.trimmed()) : QVariant(shown);
+        } else {
+          const bool number = cell.typeId() == QMetaType::Double;
+          const QString text = number ? ShortestText(cell.toDouble()) : shown.trimmed();
+          const auto decimal = ParseDecimal(text, 6);
+          if (!decimal || !std::isfinite(decimal->ToDouble())) return reject();
+          if (score) {
+            const int k = c - 4;
+            if (decimal->units < 0 || decimal->units % kTenth != 0) return reject();
+            if (k < int(subjects.size()) &&
+                decimal->units > qint64(subjects[size_t(k)].fullMark) * kWhole)
+              return reject();
+          } else if (column.type.kind == ColumnType::Kind::Integer ||
+                     column.type.kind == ColumnType::Kind::Short) {
+            if (decimal->units < 0 || decimal->units % kWhole != 0) return reject();
+          }
+          stored = number ? cell : QVariant(text);
+        }
         try {
           values << ConvertForColumn(column.type, stored, table, column.name);
         } catch (const StoreError& e) {
@@ -192,18 +218,64 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
           return reject();
         }
       }
+      if (idColumn >= 0) {
+        const QString id = values[idColumn].toString();
+        const auto seen = seenIds.constFind(id);
+        if (seen == seenIds.constEnd()) {
+          seenIds.insert(id, sheetRow);
+        } else {
+          if (++duplicateCount <= 10) {
+            duplicates << (seen.value() == 0
+                               ? QStringLiteral("考号“%1”：工作表第 %2 行与表中原有的数据")
+                                     .arg(id)
+                                     .arg(sheetRow)
+                               : QStringLiteral("考号“%1”：工作表第 %2 行与第 %3 行")
+                                     .arg(id)
+                                     .arg(seen.value())
+                                     .arg(sheetRow));
+          }
+        }
+      }
       inserter.Insert(values);
     }
+    if (duplicateCount > 0) {
+      QString text = QStringLiteral("以下考号重复出现：\n\n") + duplicates.join(u'\n');
+      if (duplicateCount > duplicates.size())
+        text += QStringLiteral("\n……共 %1 处").arg(duplicateCount);
+      text += QStringLiteral("\n\n重复的考号会被重复统计。是否仍然导入？");
+      if (!prompter.AskToDestroy(text, QStringLiteral("温馨提示"))) {
+        result.outcome = ImportOutcome::DuplicatesRefused;
+        return result;
+      }
+    }
+    if (options.checkTable) {
+      if (const auto problem = options.checkTable(store)) {
+        prompter.Ask(
+            {*problem, Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("对不起！")});
+        result.outcome = ImportOutcome::CellRejected;
+        return result;
+      }
+    }
+    stage(QStringLiteral("正在保存……"));
     tx.Commit();
+    result.absent = absent;
   } catch (const StoreError& e) {
     ShowFailure(prompter, kStoreFailure, e.text());
     result.outcome = ImportOutcome::Failed;
     return result;
+  } catch (const std::bad_alloc&) {
+    ShowFailure(prompter, kStoreFailure, kOutOfMemoryText);
+    result.outcome = ImportOutcome::Failed;
+    return result;
   }
 
-  prompter.Inform(QStringLiteral("本次共导入") + QString::number(result.count) +
-                      QStringLiteral("条数据！\n\n按［退出］按钮结束数据导入！"),
-                  kTipTitle);
+  prompter.Inform(
+      QStringLiteral("本次共导入") + QString::number(result.count) +
+          QStringLiteral("条数据！\n\n") +
+          (options.absentScores ? QStringLiteral("其中缺考 %1 科次\n\n").arg(result.absent)
+                                : QString()) +
+          QStringLiteral("按［退出］按钮结束数据导入！"),
+      kTipTitle);
   result.outcome = ImportOutcome::Imported;
   return result;
 }

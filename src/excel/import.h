@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -9,18 +10,30 @@ class Store;
 class Prompter;
 
 enum class ImportOutcome {
-  NoSheet,         // no sheet chosen
-  NothingToRead,   // the sheet holds its header row alone (or nothing)
-  Cancelled,       // "取消" to the question about the rows already in the table
-  HeaderMismatch,  // row 1 is not the table's column list
-  CellRejected,    // a cell was empty, above the full mark, or refused by its column
-  Failed,          // the workbook could not be read or the store failed
+  NoSheet,            // no sheet chosen
+  NothingToRead,      // the sheet holds its header row alone (or nothing)
+  Cancelled,          // "取消" to the question about the rows already in the table
+  HeaderMismatch,     // row 1 is not the table's column list
+  CellRejected,       // a cell was empty, doubtful, or refused by its column or the list check
+  DuplicatesRefused,  // "否" to the question about 考号 that appear twice
+  Failed,             // the workbook could not be read or the store failed
   Imported,
 };
 
 struct ImportResult {
   ImportOutcome outcome = ImportOutcome::Failed;
-  int count = 0;  // worksheet rows read
+  int count = 0;   // worksheet rows read
+  int absent = 0;  // blank score cells imported as absent
+};
+
+struct ImportOptions {
+  // Blank score cells (Fszb) become absent scores instead of refusing the sheet.
+  bool absentScores = false;
+  // Checks the whole table after the rows are in, inside the import's transaction; a problem is
+  // shown as a warning and nothing is kept.
+  std::function<std::optional<QString>(Store&)> checkTable;
+  // Told once as each stage begins (reading, checking and writing, saving).
+  std::function<void(const QString&)> stage;
 };
 
 // Told after each row: rows done so far and rows in all (the used range minus the header).
@@ -35,6 +48,7 @@ bool IsImportTable(const QString& table);
 // transaction, so any outcome but Imported leaves the table exactly as it was.
 ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString& table,
                                  const QString& workbookPath, const QString& sheetName,
-                                 const ImportProgress& progress = {});
+                                 const ImportProgress& progress = {},
+                                 const ImportOptions& options = {});
 
 }  // namespace kv

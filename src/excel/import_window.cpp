@@ -7,20 +7,14 @@
 #include "excel/excel_error.h"
 #include "excel/import.h"
 #include "excel/workbook_reader.h"
-#include "masterdata/class_window.h"
-#include "masterdata/score_window.h"
-#include "masterdata/subject_window.h"
+#include "masterdata/subject_list.h"
 #include "ui/guard.h"
+#include "ui/qt_controls.h"
 #include "ui/wait_cursor.h"
 
 namespace kv {
 
 namespace {
-
-// Twips of the window's layout to pixels (15 twips a pixel at 96 dpi).
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 template <class W>
 W* Make(QWidget* parent, const QString& name, const QRect& geometry) {
@@ -37,25 +31,29 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
   setObjectName(QStringLiteral("Form4"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Excel数据导入"));
-  setFixedSize(6330 / 15, 4590 / 15);
+  setFixedSize(Tw(6330), Tw(4590));
 
-  Label1 = Make<QLabel>(this, QStringLiteral("Label1"), Twips(240, 120, 5895, 255));
+  Label1 = Make<QLabel>(this, QStringLiteral("Label1"), TwRect(240, 120, 5895, 255));
   Label1->setText(QStringLiteral("Excel工作簿："));
-  Text1 = Make<QLineEdit>(this, QStringLiteral("Text1"), Twips(240, 480, 4575, 390));
+  Text1 = Make<QLineEdit>(this, QStringLiteral("Text1"), TwRect(240, 480, 4575, 390));
   Text1->setText(QStringLiteral("Excel工作簿路径和名称"));
   Text1->setReadOnly(true);
-  Command1 = Make<QPushButton>(this, QStringLiteral("Command1"), Twips(5040, 480, 1095, 375));
+  Command1 = Make<QPushButton>(this, QStringLiteral("Command1"), TwRect(5040, 480, 1095, 375));
   Command1->setText(QStringLiteral("浏　览"));
   Command1->setToolTip(QStringLiteral("点击打开数据所在工作簿。"));
-  Label2 = Make<QLabel>(this, QStringLiteral("Label2"), Twips(240, 1200, 1200, 255));
+  Label2 = Make<QLabel>(this, QStringLiteral("Label2"), TwRect(240, 1200, 1200, 255));
   Label2->setText(QStringLiteral("工作表："));
-  List1 = Make<QListWidget>(this, QStringLiteral("List1"), Twips(240, 1440, 4575, 2580));
-  Command2 = Make<QPushButton>(this, QStringLiteral("Command2"), Twips(5040, 3360, 1095, 375));
+  List1 = Make<QListWidget>(this, QStringLiteral("List1"), TwRect(240, 1440, 4575, 2280));
+  Check1 = Make<QCheckBox>(this, QStringLiteral("Check1"), TwRect(240, 3780, 4575, 330));
+  Check1->setText(QStringLiteral("空白成绩按缺考（无成绩）导入"));
+  Check1->setChecked(false);
+  Check1->setVisible(table_ == QLatin1String("Fszb"));
+  Command2 = Make<QPushButton>(this, QStringLiteral("Command2"), TwRect(5040, 3360, 1095, 375));
   Command2->setText(QStringLiteral("导  入"));
-  Command3 = Make<QPushButton>(this, QStringLiteral("Command3"), Twips(5040, 4080, 1095, 375));
+  Command3 = Make<QPushButton>(this, QStringLiteral("Command3"), TwRect(5040, 4080, 1095, 375));
   Command3->setText(QStringLiteral("退　出"));
   ProgressBar1 =
-      Make<QProgressBar>(this, QStringLiteral("ProgressBar1"), Twips(240, 4200, 4575, 255));
+      Make<QProgressBar>(this, QStringLiteral("ProgressBar1"), TwRect(240, 4200, 4575, 255));
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setVisible(false);
 
@@ -70,9 +68,9 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
 }
 
 void Form4::OnBrowse() {
-  const QString path = ctx_.files.OpenFile(QStringLiteral("请选择要导入的Excel文件！"),
-                                           transferTitle_ + QStringLiteral(".xlsx"),
-                                           QStringLiteral("Excel(*.xls;*.xlsx) (*.xls *.xlsx)"));
+  const QString path =
+      ctx_.files.OpenFile(QStringLiteral("请选择要导入的Excel文件！"),
+                          transferTitle_ + QStringLiteral(".xlsx"), kOpenWorkbookFilter);
   if (path.isEmpty()) return;
   workbookPath_ = path;
   Text1->setText(path);
@@ -92,12 +90,21 @@ void Form4::OnImport() {
     ImportResult result;
     {
       WaitCursor wait;
-      result = ImportWorkbookSheet(ctx_.session.store(), ctx_.prompter, table_, workbookPath_,
-                                   sheet, [this](int done, int total) {
-                                     ProgressBar1->setMaximum(std::max(total, 1));
-                                     ProgressBar1->setVisible(true);
-                                     ProgressBar1->setValue(done);
-                                   });
+      ImportOptions options;
+      options.absentScores = table_ == QLatin1String("Fszb") && Check1->isChecked();
+      if (table_ == QLatin1String("Kmszb")) {
+        options.checkTable = [](Store& store) {
+          return SubjectListProblem(store, QStringLiteral("Kmszb"));
+        };
+      }
+      result = ImportWorkbookSheet(
+          ctx_.session.store(), ctx_.prompter, table_, workbookPath_, sheet,
+          [this](int done, int total) {
+            ProgressBar1->setMaximum(std::max(total, 1));
+            ProgressBar1->setVisible(true);
+            ProgressBar1->setValue(done);
+          },
+          options);
     }
     switch (result.outcome) {
       case ImportOutcome::Imported:
@@ -109,6 +116,7 @@ void Form4::OnImport() {
         close();
         break;
       case ImportOutcome::CellRejected:
+      case ImportOutcome::DuplicatesRefused:
       case ImportOutcome::Failed:
         ProgressBar1->setValue(0);
         break;
@@ -118,18 +126,10 @@ void Form4::OnImport() {
   });
   if (imported) {
     ctx_.session.LoadSubjects();
-    OpenTargetWindow();
+    ctx_.session.NotifyStoreChanged();  // open windows show rows the import replaced
+    ctx_.navigator.Imported(table_);
     close();
   }
-}
-
-void Form4::OpenTargetWindow() {
-  QWidget* target = nullptr;
-  QWidget* owner = parentWidget();
-  if (table_ == QLatin1String("Kmszb")) target = new Form2(ctx_, owner);
-  if (table_ == QLatin1String("Bjxxb")) target = new Form3(ctx_, owner);
-  if (table_ == QLatin1String("Fszb")) target = new Form10(ctx_, owner);
-  if (target) target->show();
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,7 +13,7 @@
 namespace kv {
 
 // Form4 "Excel数据导入": reads one worksheet of a workbook into Kmszb, Bjxxb or Fszb (the logic is
-// excel/import.h) and, after a successful import, opens the window of that table.
+// excel/import.h) and, after a successful import, tells the navigator which table it filled.
 class Form4 : public QWidget {
   Q_OBJECT
  public:
@@ -27,8 +28,6 @@ class Form4 : public QWidget {
  private:
   void OnBrowse();
   void OnImport();
-  // Opens the window of the table just filled.
-  void OpenTargetWindow();
 
   AppContext& ctx_;
   QString table_;
@@ -40,6 +39,7 @@ class Form4 : public QWidget {
   QPushButton* Command1;       // "浏　览"
   QLabel* Label2;              // "工作表："
   QListWidget* List1;          // the workbook's sheets; double click imports
+  QCheckBox* Check1;           // blank scores as absent (scores only), off by default
   QPushButton* Command2;       // "导  入"
   QPushButton* Command3;       // "退　出"
   QProgressBar* ProgressBar1;  // rows read, hidden until an import starts

@@ -9,8 +9,8 @@
 namespace kv {
 
 // The cells of one worksheet: the smallest rectangle holding every cell with a value, starting
-// wherever that is (not necessarily A1). Cells are null (empty), double (numbers, and dates as
-// their serial numbers), bool, or QString (kept exactly, blanks included).
+// wherever that is (not necessarily A1). Cells are null (empty), double, bool, QDate, QDateTime or
+// QTime (numbers shown as dates or times), or QString (kept exactly, blanks included).
 struct SheetCells {
   QString name;
   int firstRow = 0;  // 0-based position of the rectangle in the sheet
@@ -39,6 +39,8 @@ class WorkbookReader {
   virtual QStringList SheetNames() = 0;
   // Throws ExcelError when the workbook has no sheet of that name.
   virtual SheetCells ReadSheet(const QString& name) = 0;
+  // Refuses the workbook as beyond the limits or damaged ("工作簿过大或已损坏：…").
+  [[noreturn]] void TooLarge(const QString& why) const;
 
  protected:
   explicit WorkbookReader(QString path) : path_(std::move(path)) {}
@@ -48,7 +50,11 @@ class WorkbookReader {
   QString path_;
 };
 
-// The text a cell is taken as: numbers in their shortest form, TRUE/FALSE, text as it is.
+// The message for a workbook past the reader's limits, naming the file.
+QString TooLargeText(const QString& path, const QString& why);
+
+// The text a cell is taken as: numbers in their shortest form, TRUE/FALSE, dates as
+// yyyy-MM-dd, text as it is.
 QString CellText(const QVariant& cell);
 
 }  // namespace kv

@@ -3,26 +3,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "analysis/analysis_window.h"
 #include "excel/exports.h"
-#include "excel/import_window.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/help_window.h"
 #include "mainwindow/key_window.h"
 #include "mainwindow/maintenance.h"
 #include "mainwindow/navigation.h"
 #include "mainwindow/rights.h"
-#include "masterdata/class_window.h"
-#include "masterdata/score_window.h"
-#include "masterdata/subject_window.h"
-#include "query/query_window.h"
-#include "signin/password_window.h"
-#include "signin/user_admin_window.h"
 #include "ui/guard.h"
+#include "ui/qt_controls.h"
 
 namespace kv {
 
@@ -40,12 +34,6 @@ QToolButton* MakePicture(QWidget* parent, const QString& name, const QString& ic
   return b;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  return l;
-}
-
 }  // namespace
 
 form1::form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
@@ -59,6 +47,7 @@ form1::form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   BuildMenu();
   BuildFrame();
   ApplyRights();
+  RefreshGuide();
   resize(744, 438);  // 11160 x 6570 twips
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -209,9 +198,8 @@ void form1::BuildFrame() {
     connect(*pictures[i], &QToolButton::clicked, this, [this, i] { OnPicture(i + 1); });
   }
 
-  Label3 = MakeLabel(
-      Frame1, QStringLiteral("Label3"),
-      QStringLiteral("注意：要想和EXCEL交换数据，请确保您的电脑上已安装EXCEL！最好是完整版的！"));
+  Label3 = MakeLabel(Frame1, QStringLiteral("Label3"), QString());
+  Label3->hide();
   grid->addWidget(Label3, 3, 0, 1, 5);
   Label2 = MakeLabel(Frame1, QStringLiteral("Label2"),
                      QStringLiteral("如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"));
@@ -228,6 +216,13 @@ void form1::BuildFrame() {
   connect(Picture7, &QToolButton::clicked, this, [this] { OnPicture(7); });
 
   outer->addWidget(Frame1, 0, Qt::AlignHCenter);
+  outer->addSpacing(12);
+  Guide = MakeLabel(central, QStringLiteral("Guide"), QString());
+  Guide->setAlignment(Qt::AlignCenter);
+  Guide->setTextFormat(Qt::RichText);
+  Guide->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  connect(Guide, &QLabel::linkActivated, this, &form1::OnGuideLink);
+  outer->addWidget(Guide);
   outer->addStretch();
   Label10 = MakeLabel(central, QStringLiteral("Label10"), ExcelVersionLine());
   Label10->setContentsMargins(12, 0, 12, 8);
@@ -272,6 +267,54 @@ void form1::OnPicture(int picture) {
   }
 }
 
+void form1::RefreshGuide() {
+  QList<GuideStep> steps;
+  if (!Guarded(ctx_.prompter, [&] { steps = GuideSteps(ctx_.session); })) return;
+  if (GuideFinished(steps)) {
+    Guide->clear();
+    Guide->hide();
+    return;
+  }
+  QStringList parts;
+  for (int i = 0; i < steps.size(); ++i) {
+    const QString link =
+        QStringLiteral("<a href=\"step%1\">%2</a>").arg(i + 1).arg(steps[i].caption);
+    parts << (steps[i].done ? QStringLiteral("<span style=\"color:#2e7d32\">✔</span>") + link
+                            : link);
+  }
+  Guide->setText(QStringLiteral("开始使用：") + parts.join(QStringLiteral(" → ")));
+  Guide->show();
+}
+
+void form1::OnGuideLink(const QString& link) {
+  // Each step goes where its menu entry goes, with the same rights and the same checks.
+  static const QHash<QString, QString> kEntries = {
+      {QStringLiteral("step1"), QStringLiteral("inputKmsetup")},
+      {QStringLiteral("step2"), QStringLiteral("enter")},
+      {QStringLiteral("step3"), QStringLiteral("fenshuenter")},
+      {QStringLiteral("step4"), QStringLiteral("enter")},
+      {QStringLiteral("step5"), QStringLiteral("dataanalysis")},
+      {QStringLiteral("step6"), QStringLiteral("Dataquiry0")}};
+  QAction* entry = Entry(kEntries.value(link));
+  if (!entry) return;
+  bool usable = entry->isEnabled();
+  for (QObject* p = entry->parent(); p; p = p->parent()) {
+    if (auto* m = qobject_cast<QMenu*>(p); m && !m->menuAction()->isEnabled()) usable = false;
+  }
+  if (!usable) {
+    ctx_.prompter.Ask({QStringLiteral("没有操作权限！"), Message::Icon::Question,
+                       Message::Buttons::Ok, QStringLiteral("提示信息")});
+    return;
+  }
+  entry->trigger();
+}
+
+void form1::changeEvent(QEvent* event) {
+  // Back from another window: the store may have moved on.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshGuide();
+  QMainWindow::changeEvent(event);
+}
+
 void form1::mousePressEvent(QMouseEvent* event) {
   // The welcome texts go at the first click; they come back only with a new main window.
   Label1->clear();
@@ -314,9 +357,7 @@ void form1::msgKmsz() {
 }
 
 void form1::OpenForm2(bool modal) {
-  auto* w = new Form2(ctx_, this);
-  if (modal) w->setWindowModality(Qt::ApplicationModal);
-  w->show();
+  ctx_.navigator.Open(modal ? Navigator::Window::SubjectSetup : Navigator::Window::Subjects);
 }
 
 void form1::OnReset() {
@@ -324,9 +365,9 @@ void form1::OnReset() {
           [this] { Reset(ctx_.session, ctx_.prompter, [this] { CloseOtherWindows(); }); });
 }
 
-void form1::OnUsersetup() { (new Form5(ctx_, this))->show(); }
+void form1::OnUsersetup() { ctx_.navigator.Open(Navigator::Window::Users); }
 
-void form1::OnEditpass() { (new Form6(ctx_, this))->show(); }
+void form1::OnEditpass() { ctx_.navigator.Open(Navigator::Window::Password); }
 
 void form1::OnCopymdb() {
   Guarded(ctx_.prompter, [this] { BackupStore(ctx_.session, ctx_.prompter, ctx_.files); });
@@ -348,9 +389,7 @@ void form1::OnRekey() {
 
 void form1::OnInputKmsetup() { OpenForm2(true); }
 
-void form1::OnFromexcelKmsetup() {
-  (new Form4(ctx_, QStringLiteral("Kmszb"), QStringLiteral("科目设置表"), this))->show();
-}
+void form1::OnFromexcelKmsetup() { ctx_.navigator.OpenImport(QStringLiteral("Kmszb")); }
 
 void form1::OnCreateexcel() {
   BlankOutcome outcome = BlankOutcome::Cancelled;
@@ -361,36 +400,36 @@ void form1::OnCreateexcel() {
 
 void form1::OnEnter() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
-  (new Form3(ctx_))->show();
+  ctx_.navigator.Open(Navigator::Window::Classes);
 }
 
 void form1::OnCfromexcel() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
-  (new Form4(ctx_, QStringLiteral("Bjxxb"), QStringLiteral("班级信息表"), this))->show();
+  ctx_.navigator.OpenImport(QStringLiteral("Bjxxb"));
 }
 
 void form1::OnFenshuenter() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
-  (new Form10(ctx_))->show();
+  ctx_.navigator.Open(Navigator::Window::Scores);
 }
 
 void form1::OnFromexcel() {
   if (!RequireTable(QStringLiteral("Fszb"))) return;
-  (new Form4(ctx_, QStringLiteral("Fszb"), QStringLiteral("分数总表"), this))->show();
+  ctx_.navigator.OpenImport(QStringLiteral("Fszb"));
 }
 
 void form1::OnDataanalysis() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartAnalysis(ctx_.session, ctx_.prompter); });
   if (!ok) return;
-  (new Form8(ctx_))->show();
+  ctx_.navigator.Open(Navigator::Window::Analysis);
 }
 
 void form1::OnDataquiry0() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
   if (!ok) return;
-  (new Form9(ctx_))->show();
+  ctx_.navigator.Open(Navigator::Window::Query);
 }
 
 void form1::ExportTable(const QString& table, const QString& sheet, const QString& title) {

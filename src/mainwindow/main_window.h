@@ -23,18 +23,24 @@ class form1 : public QMainWindow {
   void msgKmsz();
 
   QAction* Entry(const QString& objectName) const;
+
+  // Marks the steps of the guided start done or not from the store; hides it once all are done.
+  void RefreshGuide();
   QMenu* Menu(const QString& objectName) const;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildMenu();
   void BuildFrame();
   void ApplyRights();
   void OnPicture(int picture);
+  // A link of the guided start: "step1" … "step6".
+  void OnGuideLink(const QString& link);
   // True when `table` exists; otherwise msgKmsz.
   bool RequireTable(const QString& table);
   void CloseOtherWindows();
@@ -88,7 +94,7 @@ class form1 : public QMainWindow {
   QFrame* Frame1;         // borderless white frame holding the labels and pictures
   QLabel* Label1;         // "欢迎使用Kevomar！"
   QLabel* Label2;         // note on the help menu
-  QLabel* Label3;         // note on Excel
+  QLabel* Label3;         // kept empty: the bottom line says all there is about Excel
   QLabel* Label4;         // "1：系统初始化"
   QLabel* Label5;         // "2：考试科目设置"
   QLabel* Label6;         // "3：班级信息录入"
@@ -96,6 +102,7 @@ class form1 : public QMainWindow {
   QLabel* Label8;         // "5：统计分析"
   QLabel* Label9;         // "退 出"
   QLabel* Label10;        // bottom line
+  QLabel* Guide;          // guided start: the six steps, each a link, done ones ticked
   QToolButton* Picture1;  // initialise
   QToolButton* Picture2;  // subject setup
   QToolButton* Picture3;  // class information

@@ -19,7 +19,8 @@ const QString kDoneTitle = QStringLiteral("提示！");
 // The overwrite question of backup and compaction. True to go on.
 bool ConfirmOverwrite(Prompter& prompter, const QString& target) {
   if (!QFileInfo::exists(target)) return true;
-  return prompter.AskYesNo(target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), kHintTitle);
+  return prompter.AskToDestroy(target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
+                               kHintTitle);
 }
 
 // The refusal of the store's own files, shown before any question.
@@ -33,13 +34,14 @@ bool TargetAllowed(const Store& store, Prompter& prompter, const QString& target
 }  // namespace
 
 bool Reset(Session& session, Prompter& prompter, const std::function<void()>& closeOthers) {
-  if (!prompter.AskYesNo(QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"),
-                         kHintTitle)) {
+  if (!prompter.AskToDestroy(
+          QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"), kHintTitle)) {
     return false;
   }
   if (closeOthers) closeOthers();
   ResetStoreFile(session.store());
   session.LoadSubjects();
+  session.NotifyStoreChanged();
   prompter.Inform(QStringLiteral("系统初始化完成！"), kDoneTitle);
   return true;
 }
@@ -67,6 +69,7 @@ bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
   }
   RestoreStoreFrom(session.store(), source);
   session.LoadSubjects();
+  session.NotifyStoreChanged();  // open windows show rows of the store before
   prompter.Inform(QStringLiteral("数据库恢复成功！"), kDoneTitle);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/navigation.h"
 
+#include "store/progress.h"
 #include "store/session.h"
 #include "ui/prompter.h"
 
@@ -53,6 +54,26 @@ bool CanStartQuery(Session& session, Prompter& prompter) {
   prompter.Ask(
       {QStringLiteral("没有数据可以查询！"), Message::Icon::None, Message::Buttons::Ok, {}});
   return false;
+}
+
+QList<GuideStep> GuideSteps(Session& session) {
+  Store& store = session.store();
+  const bool subjects = HasRows(store, QStringLiteral("Kmszb"));
+  const bool classes = subjects && HasRows(store, QStringLiteral("Bjxxb"));
+  const bool scores = subjects && HasRows(store, QStringLiteral("Fszb"));
+  const bool checked = classes && scores && MilestoneHolds(store, Milestone::HeadCountsChecked);
+  const bool analysed = classes && scores && MilestoneHolds(store, Milestone::Analysed);
+  return {
+      {QStringLiteral("1 设置科目"), subjects},     {QStringLiteral("2 录入或导入班级"), classes},
+      {QStringLiteral("3 录入或导入成绩"), scores}, {QStringLiteral("4 验证人数"), checked},
+      {QStringLiteral("5 数据分析"), analysed},     {QStringLiteral("6 查询与导出"), false}};
+}
+
+bool GuideFinished(const QList<GuideStep>& steps) {
+  for (int i = 0; i + 1 < steps.size(); ++i) {
+    if (!steps[i].done) return false;
+  }
+  return true;
 }
 
 QString ExcelVersionLine() {

@@ -1,7 +1,10 @@
 #include "masterdata/class_editor.h"
 
+#include <algorithm>
+
 #include "masterdata/row_check.h"
 #include "store/schema.h"
+#include "ui/natural_order.h"
 
 namespace kv {
 namespace {
@@ -10,14 +13,23 @@ const QString kAll = QStringLiteral("全部");
 
 bool Chosen(const QString& text) { return !text.isEmpty() && text != kAll; }
 
-bool AnyEmpty(const ClassInput& in) {
-  for (const QString* s : {&in.school, &in.cls, &in.enrolled, &in.assessed, &in.sat}) {
-    if (s->trimmed().isEmpty()) return true;
+// The first box of the class left blank, by its column name; empty when all are filled.
+QString BlankField(const QStringList& subjects, const ClassInput& in) {
+  QList<QPair<QString, QString>> fields{{QStringLiteral("学校"), in.school},
+                                        {QStringLiteral("班级"), in.cls},
+                                        {QStringLiteral("学生基数"), in.enrolled},
+                                        {QStringLiteral("参评人数"), in.assessed},
+                                        {QStringLiteral("参考人数"), in.sat}};
+  for (int i = 0; i < in.teachers.size(); ++i) {
+    fields.append({i < subjects.size() ? TeacherColumn(subjects[i]) : QStringLiteral("任课教师"),
+                   in.teachers[i]});
   }
-  for (const QString& t : in.teachers) {
-    if (t.trimmed().isEmpty()) return true;
-  }
-  return false;
+  return FirstBlankField(fields);
+}
+
+void TellBlank(Prompter& prompter, const QString& field, int row) {
+  prompter.Ask({BlankFieldMessage(field, row), Message::Icon::None, Message::Buttons::Ok,
+                QStringLiteral("提示！")});
 }
 
 }  // namespace
@@ -35,6 +47,7 @@ QStringList ClassNames(Store& store, const QString& school) {
       QStringLiteral("SELECT 学校, 班级 FROM Bjxxb WHERE 学校 = ?1 ORDER BY rowid"), {school});
   QStringList names;
   for (int r = 0; r < rs->RecordCount(); ++r) names << rs->At(r, 1).toString().trimmed();
+  SortNaturally(names);
   return names;
 }
 
@@ -62,23 +75,23 @@ int NextClassNumber(Store& store) {
 }
 
 QVariantMap ClassRow(const QStringList& subjects, const ClassInput& in) {
-  QVariantMap row{{QStringLiteral("学校"), in.school.trimmed().left(10)},
-                  {QStringLiteral("班级"), in.cls.trimmed().left(2)},
+  // Nothing is cut: a text longer than its column is refused with the column's limit.
+  QVariantMap row{{QStringLiteral("学校"), in.school.trimmed()},
+                  {QStringLiteral("班级"), in.cls.trimmed()},
                   {QStringLiteral("学生基数"), in.enrolled.trimmed()},
                   {QStringLiteral("参评人数"), in.assessed.trimmed()},
                   {QStringLiteral("参考人数"), in.sat.trimmed()},
-                  {QStringLiteral("班主任"), in.headTeacher.trimmed().left(4)}};
+                  {QStringLiteral("班主任"), in.headTeacher.trimmed()}};
   for (int i = 0; i < subjects.size(); ++i) {
-    row.insert(TeacherColumn(subjects[i]), in.teachers.value(i).trimmed().left(4));
+    row.insert(TeacherColumn(subjects[i]), in.teachers.value(i).trimmed());
   }
   return row;
 }
 
 RowSetPtr AddClass(Store& store, const QStringList& subjects, const ClassInput& in,
                    Prompter& prompter) {
-  if (AnyEmpty(in)) {
-    prompter.Ask({QStringLiteral("有字段为空！"), Message::Icon::None, Message::Buttons::Ok,
-                  QStringLiteral("提示！")});
+  if (const QString blank = BlankField(subjects, in); !blank.isEmpty()) {
+    TellBlank(prompter, blank, 0);
     return nullptr;
   }
   QVariantMap values = ClassRow(subjects, in);
@@ -93,9 +106,8 @@ RowSetPtr AddClass(Store& store, const QStringList& subjects, const ClassInput& 
 
 bool ModifyClass(Store& store, RowSet& rs, const QStringList& subjects, const ClassInput& in,
                  Prompter& prompter) {
-  if (AnyEmpty(in)) {
-    prompter.Ask({QStringLiteral("有字段为空！"), Message::Icon::None, Message::Buttons::Ok,
-                  QStringLiteral("提示！")});
+  if (const QString blank = BlankField(subjects, in); !blank.isEmpty()) {
+    TellBlank(prompter, blank, rs.HasCurrent() ? rs.Position() + 1 : 0);
     return false;
   }
   if (!rs.HasCurrent()) return false;
@@ -121,11 +133,16 @@ bool DeleteClass(Store& store, RowSet& rs, Prompter& prompter) {
     }
     RenumberClasses(store);
     tx.Commit();
+  } catch (const StaleRowError&) {
+    throw;  // already read again
   } catch (const StoreError&) {
     rs.Requery();  // the rows shown must match the store after the rollback
     throw;
   }
+  // The row after the deleted one stays current.
+  const int position = rs.Position();
   rs.Requery();
+  rs.SetPosition(std::min(position, rs.RecordCount() - 1));
   return deleted;
 }
 

@@ -23,7 +23,7 @@ struct ClassInput {
 
 // Distinct trimmed values of 学校 in `table` (Bjxxb or Fszb), in order of first appearance.
 QStringList SchoolNames(Store& store, const QString& table);
-// 班级 of the classes of one school, trimmed, in stored order (repeats kept).
+// 班级 of the classes of one school, trimmed, in natural order (2班 before 10班; repeats kept).
 QStringList ClassNames(Store& store, const QString& school);
 
 // All classes ordered by 序号 (as text: 1, 10, 11, 2, ...).

@@ -1,11 +1,6 @@
 // Form3 lives in class_window.h: the file is named by the window's role.
 #include "masterdata/class_window.h"
 
-#include <QFocusEvent>
-#include <QGuiApplication>
-#include <QScreen>
-
-#include "excel/import_window.h"
 #include "excel/grid_export.h"
 #include "masterdata/head_count_check.h"
 #include "masterdata/score_window.h"
@@ -23,8 +18,6 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r) {
   return kv::MakeCombo(parent, name, kAll, r);
 }
 
-QString CellText(const RowSet& rs, int column) { return DisplayText(rs.Value(column)); }
-
 }  // namespace
 
 int Form3::FrameWidthTwips(int kmCount) {
@@ -37,8 +30,7 @@ int Form3::WindowWidthTwips(int kmCount) {
   return top + 200 >= frame ? top + 500 : frame + 300;
 }
 
-Form3::Form3(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
-  setAttribute(Qt::WA_DeleteOnClose);
+Form3::Form3(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("班级信息编辑"));
 
@@ -85,10 +77,7 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   for (const Fixed& f : fixed) {
     const QString name = QString::fromUtf8(f.name);
     MakeLabel(Frame1, QLatin1String(f.label), name, TwRect(f.x, 210, f.w + 200, 300));
-    auto* box = new QLineEdit(Frame1);
-    box->setObjectName(name);
-    box->setGeometry(TwRect(f.x, 525, f.w, 300));
-    boxes_.insert(name, box);
+    AddBox(Frame1, name, name, TwRect(f.x, 525, f.w, 300));
   }
 
   DataGrid1 = new DataGrid(this);
@@ -107,85 +96,44 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   Command13->setEnabled(false);
   Command14->setEnabled(false);
 
-  Combo2->installEventFilter(this);
+  FillOnFocus(Combo2, [this] { return ClassNames(ctx_.session.store(), Combo1->currentText()); });
 
+  ConnectCommon();
   connect(Command1, &QPushButton::clicked, this, &Form3::OnFind);
-  connect(Command6, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::First); });
-  connect(Command7, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Previous); });
-  connect(Command8, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Next); });
-  connect(Command9, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Last); });
-  connect(Command10, &QPushButton::clicked, this, &Form3::OnNew);
-  connect(Command3, &QPushButton::clicked, this, &Form3::OnAdd);
-  connect(Command4, &QPushButton::clicked, this, &Form3::OnDelete);
-  connect(Command5, &QPushButton::clicked, this, &Form3::OnModify);
   connect(Command12, &QPushButton::clicked, this, &Form3::OnValidate);
   connect(Command13, &QPushButton::clicked, this, &Form3::ExportGridToExcel);
   connect(Command14, &QPushButton::clicked, this, &Form3::OnSurplus);
   connect(Command2, &QPushButton::clicked, this, &Form3::OnImport);
   connect(Command11, &QPushButton::clicked, this, &QWidget::close);
-  connect(DataGrid1, &DataGrid::RowColChange, this, &Form3::ShowCurrentClass);
 
-  Guarded(ctx_.prompter, [this] {
-    ctx_.session.LoadSubjects();
-    subjects_ = ctx_.session.kmName();
-  });
+  LoadSubjectNames();
   // One teacher label and box per subject, then the head teacher's.
   QStringList runTime = subjects_;
   runTime << QStringLiteral("班主任");
   for (int i = 0; i < runTime.size(); ++i) {
     const QString& name = runTime[i];
     const bool head = i == subjects_.size();
-    auto* label = MakeLabel(Frame1, name + QStringLiteral("a"), head ? name : TeacherColumn(name),
+    const QString column = head ? name : TeacherColumn(name);
+    auto* label = MakeLabel(Frame1, name + QStringLiteral("a"), column,
                             TwRect(4950 + 880 * i, 210, 750, 300));
     label->setVisible(true);
-    auto* box = new QLineEdit(Frame1);
-    box->setObjectName(name);
-    box->setGeometry(TwRect(4950 + 880 * i, 530, 750, 300));
-    boxes_.insert(name, box);
+    AddBox(Frame1, name, column, TwRect(4950 + 880 * i, 530, 750, 300));
   }
   const int k = int(subjects_.size());
   Frame1->setGeometry(TwRect(105, 1050, FrameWidthTwips(k), 960));
   resize(Tw(WindowWidthTwips(k)), Tw(9375));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  CentreOnScreen();
 
-  Guarded(ctx_.prompter, [this] {
-    Combo1->clear();
-    Combo1->addItem(kAll);
-    Combo1->addItems(SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
-    rs_ = ListClasses(ctx_.session.store());
-    DataGrid1->Bind(rs_);
-    DataGrid1->SetCaption(QStringLiteral("共有记录：") + QString::number(rs_->RecordCount()) +
-                          QStringLiteral(" 条！"));
-    FitGridColumns();
-    if (rs_->RecordCount() > 0) ShowCurrentClass();
-  });
+  ListAll();
   Command3->setEnabled(false);
 }
 
-void Form3::ShowCurrentClass() {
-  if (!rs_ || rs_->RecordCount() == 0) return;
-  const RowSet& rs = *rs_;
-  const char* fixed[] = {"学校", "班级", "学生基数", "参评人数", "参考人数"};
-  for (int i = 0; i < 5; ++i) boxes_[QString::fromUtf8(fixed[i])]->setText(CellText(rs, 1 + i));
-  for (int i = 0; i < subjects_.size(); ++i) boxes_[subjects_[i]]->setText(CellText(rs, 6 + i));
-  boxes_[QStringLiteral("班主任")]->setText(CellText(rs, 6 + int(subjects_.size())));
-}
-
-void Form3::ClearClassBoxes() {
-  for (QLineEdit* box : boxes_) box->clear();
-}
-
-void Form3::FitGridColumns() {
-  const RowSetPtr& shown = DataGrid1->rowSet();
-  if (shown && shown->RecordCount() > 0) DataGrid1->FitColumns();
-  DataGrid1->resize(width() - Tw(300), DataGrid1->height());
-}
-
-void Form3::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  DataGrid1->resize(width() - Tw(300), DataGrid1->height());
+void Form3::ListAll() {
+  Guarded(ctx_.prompter, [this] {
+    Refill(Combo1, SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
+    auto rs = ListClasses(ctx_.session.store());
+    ShowRows(rs, QStringLiteral("共有记录："), QStringLiteral(" 条！"));
+  });
 }
 
 ClassInput Form3::Input() const {
@@ -200,53 +148,16 @@ ClassInput Form3::Input() const {
   return in;
 }
 
-void Form3::FillClassList() {
-  Guarded(ctx_.prompter, [this] {
-    const QStringList classes = ClassNames(ctx_.session.store(), Combo1->currentText());
-    Combo2->clear();
-    Combo2->addItem(kAll);
-    Combo2->addItems(classes);
-  });
-}
-
-bool Form3::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn && watched == Combo2) {
-    // Coming back from the combo's own list is not a new visit: the choice made there stays.
-    auto* f = static_cast<QFocusEvent*>(event);
-    if (f->reason() != Qt::PopupFocusReason) FillClassList();
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 void Form3::OnFind() {
   Guarded(ctx_.prompter, [this] {
     auto rs = FindClasses(ctx_.session.store(), Combo1->currentText(), Combo2->currentText());
-    rs_ = rs;
     if (rs->RecordCount() > 0) {
-      DataGrid1->Bind(rs);
-      FitGridColumns();
-      DataGrid1->SetCaption(QStringLiteral("共有记录：") + QString::number(rs->RecordCount()) +
-                            QStringLiteral("条。"));
+      ShowRows(rs, QStringLiteral("共有记录："), QStringLiteral("条。"));
+    } else {
+      rs_ = rs;  // the grid keeps what it shows
     }
-    ShowCurrentClass();
   });
   Command3->setEnabled(false);
-}
-
-void Form3::OnNavigate(NavButton button) {
-  if (!rs_) return;
-  const NavEffect e = Navigate(*rs_, button);
-  QPushButton* buttons[] = {Command6, Command7, Command8, Command9};
-  for (int i = 0; i < 4; ++i) {
-    if (e.enable[i]) buttons[i]->setEnabled(true);
-    if (e.disable[i]) buttons[i]->setEnabled(false);
-  }
-  ShowCurrentClass();
-}
-
-void Form3::OnNew() {
-  ClearClassBoxes();
-  Command3->setEnabled(true);
 }
 
 void Form3::OnAdd() {
@@ -256,25 +167,25 @@ void Form3::OnAdd() {
     rs_ = rs;
     DataGrid1->Bind(rs_);
     if (!rs_->Eof()) FitGridColumns();
-    ShowCurrentClass();
+    ShowCurrent();
   });
 }
 
 void Form3::OnModify() {
   if (!rs_) return;
-  Guarded(ctx_.prompter,
-          [this] { ModifyClass(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
+  Edit([this] { ModifyClass(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
 }
 
 void Form3::OnDelete() {
   if (!rs_ || rs_->RecordCount() == 0) return;
-  Guarded(ctx_.prompter, [this] {
-    if (DeleteClass(ctx_.session.store(), *rs_, ctx_.prompter)) {
-      ClearClassBoxes();
-      Command3->setEnabled(true);
-    }
-    FitGridColumns();
-  });
+  bool deleted = false;
+  Edit([&] { deleted = DeleteClass(ctx_.session.store(), *rs_, ctx_.prompter); });
+  if (deleted) {
+    ClearBoxes();
+    Command3->setEnabled(true);
+    NotifyOthers();  // the classes were renumbered
+  }
+  FitGridColumns();
 }
 
 void Form3::OnValidate() {
@@ -292,11 +203,7 @@ void Form3::OnValidate() {
   if (!done) return;
   switch (result.outcome) {
     case HeadCountOutcome::NoScores:
-      if (result.openScores) {
-        auto* w = new Form10(ctx_);
-        close();
-        w->show();
-      }
+      if (result.openScores) SwitchTo(new Form10(ctx_));
       break;
     case HeadCountOutcome::SchoolsDiffer:
       break;
@@ -315,28 +222,19 @@ void Form3::ExportGridToExcel() {
   QString path;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedRows(),
+    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedValues(),
                                    QStringLiteral("班级信息表.xlsx"));
   });
   if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);
 }
 
-void Form3::OnSurplus() {
-  auto* w = new Form10(ctx_);
-  close();
-  w->show();
-}
+void Form3::OnSurplus() { SwitchTo(new Form10(ctx_)); }
 
 void Form3::OnImport() {
-  auto* w = new Form4(ctx_, QStringLiteral("Bjxxb"), QStringLiteral("班级信息表"));
+  ctx_.navigator.OpenImport(QStringLiteral("Bjxxb"));
   close();
-  w->show();
 }
 
-void Form3::Reopen() {
-  auto* w = new Form3(ctx_);
-  close();
-  w->show();
-}
+void Form3::Reopen() { SwitchTo(new Form3(ctx_)); }
 
 }  // namespace kv

@@ -1,8 +1,8 @@
 #include "masterdata/head_count_check.h"
 
-
 #include "masterdata/class_editor.h"
 #include "masterdata/entrants.h"
+#include "store/progress.h"
 #include "store/session.h"
 
 namespace kv {
@@ -89,6 +89,7 @@ HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
     prompter.Warn(parts.join(kCrLf2), kResultTitle);
     return result;
   }
+  RecordMilestone(store, Milestone::HeadCountsChecked);
   prompter.Inform(QStringLiteral("恭喜你！人数逻辑关系正确！可以行统计分析了。"), kResultTitle);
   result.outcome = HeadCountOutcome::Consistent;
   return result;

@@ -1,6 +1,10 @@
 #include "masterdata/score_editor.h"
 
+#include <algorithm>
+
 #include "masterdata/row_check.h"
+#include "store/column_type.h"
+#include "store/session.h"
 
 namespace kv {
 namespace {
@@ -31,13 +35,52 @@ void Tell(Prompter& prompter, const QString& text) {
   prompter.Ask({text, Message::Icon::None, Message::Buttons::Ok, QStringLiteral("提示！")});
 }
 
+// Every typed score against its subject's full mark; the first refusal is told.
+bool ScoresFit(Store& store, const QStringList& subjects, const ScoreInput& in,
+               Prompter& prompter) {
+  const std::vector<Subject> known = LoadSubjects(store);
+  for (int i = 0; i < subjects.size(); ++i) {
+    auto subject = std::find_if(known.begin(), known.end(),
+                                [&](const Subject& s) { return s.name == subjects[i]; });
+    if (subject == known.end()) continue;  // not a committed subject: the store decides
+    if (auto problem = ScoreProblem(subjects[i], in.scores.value(i).trimmed(), subject->fullMark)) {
+      prompter.Ask(
+          {*problem, Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("提示！")});
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 QString TotalExpression(const QStringList& subjects) {
   if (subjects.isEmpty()) return QStringLiteral("NULL");
-  QStringList quoted;
-  for (const QString& s : subjects) quoted << QuoteName(s);
-  return QStringLiteral("(") + quoted.join(QStringLiteral(" + ")) + QStringLiteral(")");
+  // Summed as whole tenths, so 908.8 is 908.8 and not the binary sum 908.8000000000001.
+  QStringList tenths;
+  for (const QString& s : subjects) {
+    tenths << QStringLiteral("CAST(round(") + QuoteName(s) + QStringLiteral(" * 10) AS INTEGER)");
+  }
+  return QStringLiteral("((") + tenths.join(QStringLiteral(" + ")) + QStringLiteral(") / 10.0)");
+}
+
+std::optional<QString> ScoreProblem(const QString& subject, const QVariant& value, int fullMark) {
+  if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) {
+    return std::nullopt;
+  }
+  const QString written =
+      value.typeId() == QMetaType::QString ? value.toString() : DisplayText(value);
+  // Exact to one decimal: a second decimal is refused, never rounded away.
+  const auto tenths = RoundDecimal(value, 1);
+  const auto exact = RoundDecimal(value, 2);
+  const bool ok = value.typeId() != QMetaType::Bool && tenths && exact &&
+                  exact->units == tenths->units * 10 && tenths->units >= 0 &&
+                  tenths->units <= qint64(fullMark) * 10;
+  if (ok) return std::nullopt;
+  return QStringLiteral("“") + subject + QStringLiteral("”的分数 [ ") + written +
+         QStringLiteral(
+             " ] 有可能：格式不对（应为最多一位小数的数），或为负数，或超过本科满分分数了（满分 ") +
+         QString::number(fullMark) + QStringLiteral(" 分）！");
 }
 
 RowSetPtr ListScores(Store& store, const QStringList& subjects) {
@@ -87,14 +130,16 @@ QStringList StudentNames(Store& store, const QString& school, const QString& cls
 
 bool AddScore(Store& store, RowSet& rs, const QStringList& subjects, const ScoreInput& in,
               Prompter& prompter) {
-  bool empty = false;
-  for (const QString* s : {&in.school, &in.cls, &in.examNumber, &in.name})
-    empty |= s->trimmed().isEmpty();
-  for (int i = 0; i < subjects.size(); ++i) empty |= in.scores.value(i).trimmed().isEmpty();
-  if (empty) {
-    Tell(prompter, QStringLiteral("有字段为空！"));
+  QList<QPair<QString, QString>> fields{{QStringLiteral("学校"), in.school},
+                                        {QStringLiteral("班级"), in.cls},
+                                        {QStringLiteral("考号"), in.examNumber},
+                                        {QStringLiteral("姓名"), in.name}};
+  for (int i = 0; i < subjects.size(); ++i) fields.append({subjects[i], in.scores.value(i)});
+  if (const QString blank = FirstBlankField(fields); !blank.isEmpty()) {
+    Tell(prompter, BlankFieldMessage(blank, 0));
     return false;
   }
+  if (!ScoresFit(store, subjects, in, prompter)) return false;
   bool ok = false;
   const QVariantMap values = CheckedRow(store, kTable, ScoreRow(subjects, in), prompter, &ok);
   if (!ok) return false;
@@ -105,6 +150,7 @@ bool AddScore(Store& store, RowSet& rs, const QStringList& subjects, const Score
 bool ModifyScore(Store& store, RowSet& rs, const QStringList& subjects, const ScoreInput& in,
                  Prompter& prompter) {
   if (!rs.HasCurrent()) return false;
+  if (!ScoresFit(store, subjects, in, prompter)) return false;
   bool ok = false;
   const QVariantMap values = CheckedRow(store, kTable, ScoreRow(subjects, in), prompter, &ok);
   if (!ok) return false;

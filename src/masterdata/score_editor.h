@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 #include "store/row_set.h"
 #include "store/store.h"
@@ -23,8 +25,13 @@ inline const QString kSortDefault = QStringLiteral("默认");
 inline const QString kSortAscending = QStringLiteral("按总分升序");
 inline const QString kSortDescending = QStringLiteral("按总分降序");
 
-// ("语文" + "数学"): the sum of the subject columns, null when one is null. NULL without subjects.
+// The sum of the subject columns taken as whole tenths (so it is exact), null when one is null.
+// NULL without subjects.
 QString TotalExpression(const QStringList& subjects);
+
+// Why a score cannot be a subject's score (negative, above the full mark, not a number, or more
+// than one decimal), in the words shown to the user; nullopt for a fit score or an empty one.
+std::optional<QString> ScoreProblem(const QString& subject, const QVariant& value, int fullMark);
 
 // All score rows with 总分, ordered by 考号. Editable: 总分 is read, never written.
 RowSetPtr ListScores(Store& store, const QStringList& subjects);

@@ -1,11 +1,6 @@
 // Form10 lives in score_window.h: the file is named by the window's role.
 #include "masterdata/score_window.h"
 
-#include <QFocusEvent>
-#include <QGuiApplication>
-#include <QScreen>
-
-#include "excel/import_window.h"
 #include "masterdata/class_editor.h"
 #include "masterdata/class_window.h"
 #include "ui/guard.h"
@@ -17,9 +12,10 @@ namespace {
 const QString kAll = QStringLiteral("全部");
 const QString kNumberPrompt = QStringLiteral("输入学号");
 
-QString Caption(int count, bool opening) {
-  return QStringLiteral("共有记录：") + QString::number(count) +
-         (opening ? QStringLiteral(" 条！") : QStringLiteral("条。"));
+// "共有记录：N 条！" on opening, "共有记录：N条。" after a search; N follows every change.
+void ShowCount(DataGrid* grid, bool opening) {
+  grid->SetCountCaption(QStringLiteral("共有记录："),
+                        opening ? QStringLiteral(" 条！") : QStringLiteral("条。"));
 }
 
 }  // namespace
@@ -32,8 +28,7 @@ int Form10::WindowWidthTwips(int kmCount) {
   return top + 100 >= frame ? top + 400 : frame + 300;
 }
 
-Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
-  setAttribute(Qt::WA_DeleteOnClose);
+Form10::Form10(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   setObjectName(QStringLiteral("Form10"));
   setWindowTitle(QStringLiteral("分数录入"));
 
@@ -79,10 +74,7 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
   for (const Fixed& f : fixed) {
     const QString name = QString::fromUtf8(f.name);
     MakeLabel(Frame3, QLatin1String(f.label), name, TwRect(f.x, 310, f.w, 300));
-    auto* box = new QLineEdit(Frame3);
-    box->setObjectName(name);
-    box->setGeometry(TwRect(f.x, 630, f.w, 300));
-    boxes_.insert(name, box);
+    AddBox(Frame3, name, name, TwRect(f.x, 630, f.w, 300));
   }
 
   Frame4 = new QGroupBox(this);
@@ -112,79 +104,40 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
       MakeButton(this, "Command11", QStringLiteral("从Excel导入"), TwRect(8160, 9120, 1335, 495));
   Command12 = MakeButton(this, "Command12", QStringLiteral("退 出"), TwRect(9720, 9120, 975, 495));
 
-  Combo2->installEventFilter(this);
-  Combo3->installEventFilter(this);
+  FillOnFocus(Combo2, [this] { return ClassNames(ctx_.session.store(), Combo1->currentText()); });
+  FillOnFocus(Combo3, [this] {
+    return StudentNames(ctx_.session.store(), Combo1->currentText(), Combo2->currentText());
+  });
 
+  ConnectCommon();
   connect(Command2, &QPushButton::clicked, this, &Form10::OnFindByNumber);
   connect(Command1, &QPushButton::clicked, this, &Form10::OnFind);
-  connect(Command6, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::First); });
-  connect(Command7, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Previous); });
-  connect(Command8, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Next); });
-  connect(Command9, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Last); });
-  connect(Command10, &QPushButton::clicked, this, &Form10::OnNew);
-  connect(Command3, &QPushButton::clicked, this, &Form10::OnAdd);
-  connect(Command4, &QPushButton::clicked, this, &Form10::OnDelete);
-  connect(Command5, &QPushButton::clicked, this, &Form10::OnModify);
   connect(Command13, &QPushButton::clicked, this, &Form10::OnClassWindow);
   connect(Command11, &QPushButton::clicked, this, &Form10::OnImport);
   connect(Command12, &QPushButton::clicked, this, &QWidget::close);
-  connect(DataGrid1, &DataGrid::RowColChange, this, &Form10::ShowCurrentStudent);
 
-  Guarded(ctx_.prompter, [this] {
-    ctx_.session.LoadSubjects();
-    subjects_ = ctx_.session.kmName();
-  });
+  LoadSubjectNames();
   for (int i = 0; i < subjects_.size(); ++i) {
     const QString& name = subjects_[i];
     MakeLabel(Frame3, name + QStringLiteral("a"), name, TwRect(4500 + 800 * i, 310, 600, 300))
         ->setVisible(true);
-    auto* box = new QLineEdit(Frame3);
-    box->setObjectName(name);
-    box->setGeometry(TwRect(4500 + 800 * i, 630, 600, 300));
-    boxes_.insert(name, box);
+    AddBox(Frame3, name, name, TwRect(4500 + 800 * i, 630, 600, 300));
   }
   const int k = int(subjects_.size());
   Frame3->setGeometry(TwRect(105, 1155, FrameWidthTwips(k), 1065));
   resize(Tw(WindowWidthTwips(k)), Tw(9690));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  CentreOnScreen();
 
-  Guarded(ctx_.prompter, [this] {
-    Combo1->clear();
-    Combo1->addItem(kAll);
-    Combo1->addItems(SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
-    rs_ = ListScores(ctx_.session.store(), subjects_);
-    DataGrid1->Bind(rs_);
-    DataGrid1->SetCaption(Caption(rs_->RecordCount(), true));
-    FitGridColumns();
-    ShowCurrentStudent();
-  });
+  ListAll();
   Command3->setEnabled(false);
 }
 
-void Form10::ShowCurrentStudent() {
-  if (!rs_ || rs_->RecordCount() == 0) return;
-  const char* fixed[] = {"学校", "班级", "考号", "姓名"};
-  for (int i = 0; i < 4; ++i)
-    boxes_[QString::fromUtf8(fixed[i])]->setText(DisplayText(rs_->Value(i)));
-  for (int i = 0; i < subjects_.size(); ++i)
-    boxes_[subjects_[i]]->setText(DisplayText(rs_->Value(4 + i)));
-}
-
-void Form10::ClearBoxes() {
-  for (QLineEdit* box : boxes_) box->clear();
-}
-
-void Form10::FitGridColumns() {
-  const RowSetPtr& shown = DataGrid1->rowSet();
-  if (shown && shown->RecordCount() > 0) DataGrid1->FitColumns();
-  DataGrid1->resize(width() - Tw(300), DataGrid1->height());
-}
-
-void Form10::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  DataGrid1->resize(width() - Tw(300), DataGrid1->height());
+void Form10::ListAll() {
+  Guarded(ctx_.prompter, [this] {
+    Refill(Combo1, SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
+    auto rs = ListScores(ctx_.session.store(), subjects_);
+    ShowRows(rs, QStringLiteral("共有记录："), QStringLiteral(" 条！"));
+  });
 }
 
 ScoreInput Form10::Input() const {
@@ -195,24 +148,6 @@ ScoreInput Form10::Input() const {
   in.name = boxes_.value(QStringLiteral("姓名"))->text();
   for (const QString& s : subjects_) in.scores << boxes_.value(s)->text();
   return in;
-}
-
-bool Form10::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn && (watched == Combo2 || watched == Combo3) &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-    // Coming back from the combo's own list is not a new visit: the choice made there stays.
-    Guarded(ctx_.prompter, [&] {
-      Store& store = ctx_.session.store();
-      const QStringList items =
-          watched == Combo2 ? ClassNames(store, Combo1->currentText())
-                            : StudentNames(store, Combo1->currentText(), Combo2->currentText());
-      auto* combo = static_cast<QComboBox*>(watched);
-      combo->clear();
-      combo->addItem(kAll);
-      combo->addItems(items);
-    });
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void Form10::OnFindByNumber() {
@@ -227,41 +162,24 @@ void Form10::OnFindByNumber() {
     DataGrid1->Bind(rs_);
     if (rs_->RecordCount() > 0) {
       FitGridColumns();
-      DataGrid1->SetCaption(Caption(rs_->RecordCount(), false));
+      ShowCount(DataGrid1, false);
     }
-    ShowCurrentStudent();
+    ShowCurrent();
   });
   Command3->setEnabled(false);
 }
 
 void Form10::OnFind() {
   Guarded(ctx_.prompter, [this] {
-    rs_ = FindScores(ctx_.session.store(), subjects_, Combo1->currentText(), Combo2->currentText(),
-                     Combo3->currentText(), Combo5->currentText());
-    if (rs_->RecordCount() > 0) {
-      DataGrid1->Bind(rs_);
-      FitGridColumns();
-      DataGrid1->SetCaption(Caption(rs_->RecordCount(), false));
+    auto rs = FindScores(ctx_.session.store(), subjects_, Combo1->currentText(),
+                         Combo2->currentText(), Combo3->currentText(), Combo5->currentText());
+    if (rs->RecordCount() > 0) {
+      ShowRows(rs, QStringLiteral("共有记录："), QStringLiteral("条。"));
+    } else {
+      rs_ = rs;  // the grid keeps what it shows
     }
-    ShowCurrentStudent();
   });
   Command3->setEnabled(false);
-}
-
-void Form10::OnNavigate(NavButton button) {
-  if (!rs_) return;
-  const NavEffect e = Navigate(*rs_, button);
-  QPushButton* buttons[] = {Command6, Command7, Command8, Command9};
-  for (int i = 0; i < 4; ++i) {
-    if (e.enable[i]) buttons[i]->setEnabled(true);
-    if (e.disable[i]) buttons[i]->setEnabled(false);
-  }
-  ShowCurrentStudent();
-}
-
-void Form10::OnNew() {
-  ClearBoxes();
-  Command3->setEnabled(true);
 }
 
 void Form10::OnAdd() {
@@ -272,29 +190,23 @@ void Form10::OnAdd() {
 
 void Form10::OnModify() {
   if (!rs_ || rs_->RecordCount() == 0) return;
-  Guarded(ctx_.prompter,
-          [this] { ModifyScore(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
+  Edit([this] { ModifyScore(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
 }
 
 void Form10::OnDelete() {
   if (!rs_ || rs_->RecordCount() == 0) return;
-  Guarded(ctx_.prompter, [this] {
-    if (!DeleteScore(*rs_, ctx_.prompter)) return;
-    ClearBoxes();
-    FitGridColumns();
-  });
+  bool deleted = false;
+  Edit([&] { deleted = DeleteScore(*rs_, ctx_.prompter); });
+  if (deleted) AfterDelete();
 }
 
-void Form10::OnClassWindow() {
-  auto* w = new Form3(ctx_);
-  close();
-  w->show();
-}
+void Form10::OnClassWindow() { SwitchTo(new Form3(ctx_)); }
 
 void Form10::OnImport() {
-  auto* w = new Form4(ctx_, QStringLiteral("Fszb"), QStringLiteral("分数总表"));
+  ctx_.navigator.OpenImport(QStringLiteral("Fszb"));
   close();
-  w->show();
 }
+
+void Form10::Reopen() { SwitchTo(new Form10(ctx_)); }
 
 }  // namespace kv

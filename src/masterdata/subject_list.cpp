@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "store/column_type.h"
 #include "store/schema.h"
 #include "store/session.h"
 
@@ -35,19 +36,22 @@ void Refuse(Prompter& prompter, const QString& text) {
 
 }  // namespace
 
-std::optional<QString> SubjectNameProblem(const QString& name) {
-  if (name.isEmpty()) return QStringLiteral("科目名称不能为空。");
-  if (name.size() > 2) return QStringLiteral("科目名称最多两个字。");
-  for (QChar c : name) {
-    const bool control =
-        c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
-    if (control || c.isSpace() || QStringLiteral("'\"`[](){}.").contains(c) ||
-        QStringLiteral("‘’“”【】（）。．").contains(c)) {
-      return QStringLiteral("科目名称不能含有引号、括号、点、空格或控制字符。");
-    }
-  }
-  if (ReservedColumnNames().contains(name, Qt::CaseInsensitive)) {
-    return QStringLiteral("“%1”是固定的列名，不能作科目名称。").arg(name);
+std::optional<QString> SubjectListProblem(Store& store, const QString& table) {
+  auto list = store.Query(
+      QStringLiteral("SELECT 科目名称, 科目满分, 优秀分数, 及格分数 FROM %1 ORDER BY rowid")
+          .arg(QuoteName(table)));
+  if (list->RecordCount() == 0) return QStringLiteral("你没输入任何科目！");
+  if (list->RecordCount() > kMaxSubjects)
+    return QStringLiteral("最多只能设置 %1 个科目！").arg(kMaxSubjects);
+  QSet<QString> seen;
+  for (int r = 0; r < list->RecordCount(); ++r) {
+    const QString name = list->At(r, 0).toString();
+    // The store compares names without regard to Latin case: ab and AB would be one column.
+    if (seen.contains(name.toLower()))
+      return QStringLiteral("科目名称“%1”重复，请修改后再确定！").arg(name);
+    seen.insert(name.toLower());
+    if (auto problem = SubjectRowProblem(name, list->At(r, 1), list->At(r, 2), list->At(r, 3)))
+      return *problem;
   }
   return std::nullopt;
 }
@@ -85,7 +89,7 @@ bool SubjectWorkingCopy::checkKm(const QString& name) {
 
 bool SubjectWorkingCopy::CheckInput(const SubjectInput& in, Prompter& prompter, int* full, int* exc,
                                     int* pass) {
-  if (auto problem = SubjectNameProblem(in.name.left(2))) {
+  if (auto problem = SubjectNameProblem(in.name)) {
     Refuse(prompter, *problem);
     return false;
   }
@@ -108,7 +112,7 @@ bool SubjectWorkingCopy::CheckInput(const SubjectInput& in, Prompter& prompter, 
 
 bool SubjectWorkingCopy::Add(const SubjectInput& in, Prompter& prompter) {
   const int count = Count();
-  if (count > 0 && checkKm(in.name.left(2))) {
+  if (count > 0 && checkKm(in.name)) {
     prompter.Ask({QStringLiteral("科目名称不能重复！"), Message::Icon::None, Message::Buttons::Ok,
                   QString()});
     return false;
@@ -128,7 +132,7 @@ bool SubjectWorkingCopy::Add(const SubjectInput& in, Prompter& prompter) {
       store_.Scalar(QStringLiteral("SELECT coalesce(max(科目代码), 0) + 1 FROM Kmszb0")).toInt();
   rs_ = store_.OpenTable(kSubjectWorkTable);
   rs_->AddNew({{QStringLiteral("科目代码"), code},
-               {QStringLiteral("科目名称"), in.name.left(2)},
+               {QStringLiteral("科目名称"), in.name},
                {QStringLiteral("科目满分"), full},
                {QStringLiteral("优秀分数"), exc},
                {QStringLiteral("及格分数"), pass}});
@@ -149,7 +153,7 @@ bool SubjectWorkingCopy::Modify(const SubjectInput& in, Prompter& prompter) {
   }
   int full = 0, exc = 0, pass = 0;
   if (!CheckInput(in, prompter, &full, &exc, &pass)) return false;
-  rs_->UpdateCurrent({{QStringLiteral("科目名称"), in.name.left(2)},
+  rs_->UpdateCurrent({{QStringLiteral("科目名称"), in.name},
                       {QStringLiteral("科目满分"), full},
                       {QStringLiteral("优秀分数"), exc},
                       {QStringLiteral("及格分数"), pass}});
@@ -162,8 +166,8 @@ bool SubjectWorkingCopy::Delete(Prompter& prompter) {
                   QString()});
     return false;
   }
-  const bool yes = prompter.AskYesNo(QStringLiteral("你确定要删除此科目吗？"),
-                                     QStringLiteral("提示！"), Message::Icon::Information);
+  const bool yes = prompter.AskToDestroy(QStringLiteral("你确定要删除此科目吗？"),
+                                         QStringLiteral("提示！"), Message::Icon::Information);
   bool deleted = false;
   try {
     Transaction tx(store_);
@@ -188,8 +192,9 @@ void SubjectWorkingCopy::RenumberSubjects() {
       "WHERE Kmszb0.rowid = n.id"));
 }
 
-bool SubjectWorkingCopy::Commit(Prompter& prompter) {
-  auto list = store_.Query(QStringLiteral("SELECT 科目名称 FROM Kmszb0 ORDER BY rowid"));
+bool SubjectWorkingCopy::Commit(Prompter& prompter, Rebuild rebuild, bool* rebuilt) {
+  auto list = store_.Query(
+      QStringLiteral("SELECT 科目名称, 科目满分, 优秀分数, 及格分数 FROM Kmszb0 ORDER BY rowid"));
   if (list->RecordCount() == 0) {
     prompter.Ask({QStringLiteral("你没输入任何科目！"), Message::Icon::None, Message::Buttons::Ok,
                   QString()});
@@ -203,7 +208,8 @@ bool SubjectWorkingCopy::Commit(Prompter& prompter) {
   QSet<QString> seen;
   for (int r = 0; r < list->RecordCount(); ++r) {
     const QString name = list->At(r, 0).toString();
-    if (auto problem = SubjectNameProblem(name)) {
+    // A list taken over from Kmszb may have been imported: check every row as the boxes would.
+    if (auto problem = SubjectRowProblem(name, list->At(r, 1), list->At(r, 2), list->At(r, 3))) {
       Refuse(prompter, *problem);
       return false;
     }
@@ -214,23 +220,22 @@ bool SubjectWorkingCopy::Commit(Prompter& prompter) {
     }
     seen.insert(name.toLower());
   }
+  // Asked before anything is written, so no write waits on the user.
+  const bool build =
+      rebuild == Rebuild::Always ||
+      prompter.AskToDestroy(QStringLiteral("这样会删除原有班级信息和分数记录，你确定要这样操作吗?"),
+                        QStringLiteral("温馨提示"));
+  QStringList names;
+  for (int r = 0; r < list->RecordCount(); ++r) names << list->At(r, 0).toString();
   Transaction tx(store_);
   CreateTable(store_, BaseTableDef(QStringLiteral("Kmszb")));
   store_.Exec(
       QStringLiteral("INSERT INTO Kmszb(%1) SELECT %1 FROM Kmszb0 ORDER BY rowid").arg(kColumns));
   store_.DropTableIfExists(kSubjectWorkTable);
+  if (build) BuildSubjectTables(store_, names);
   tx.Commit();
   rs_.reset();
-  return true;
-}
-
-bool RebuildSubjectTables(Store& store, Prompter& prompter) {
-  const QStringList names = SubjectNames(LoadSubjects(store));
-  if (!prompter.AskYesNo(QStringLiteral("这样会删除原有班级信息和分数记录，你确定要这样操作吗?"),
-                         QStringLiteral("温馨提示"))) {
-    return false;
-  }
-  BuildSubjectTables(store, names);
+  if (rebuilt) *rebuilt = build;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "store/row_set.h"
+#include "store/schema.h"
 #include "store/store.h"
 #include "ui/prompter.h"
 
@@ -22,10 +23,10 @@ struct SubjectInput {
   QString passPct = QStringLiteral("60");
 };
 
-// The rule a subject name breaks, as a sentence for the user; nullopt when the name may serve as
-// a column and table name (1-2 characters, no fixed column name, no quote, bracket, dot, blank
-// or control character).
-std::optional<QString> SubjectNameProblem(const QString& name);
+// What makes the list in `table` (Kmszb or Kmszb0) unusable, as a sentence for the user: the
+// checks a subject gets when it is added, applied to every row, and the list's size and
+// uniqueness; nullopt when the list may be committed.
+std::optional<QString> SubjectListProblem(Store& store, const QString& table);
 
 // full × pct / 100 rounded to a whole number, an exact half to the even neighbour.
 int Threshold(int fullMark, int pct);
@@ -57,9 +58,13 @@ class SubjectWorkingCopy {
   // Numbers the rows of Kmszb0 1..n in stored order.
   void RenumberSubjects();
 
-  // Checks the whole list, copies Kmszb0 into Kmszb and drops Kmszb0. False (with a message)
-  // for an empty or unusable list; nothing is committed then.
-  bool Commit(Prompter& prompter);
+  enum class Rebuild { Ask, Always };
+  // Checks the whole list, then (Ask: after the question "这样会删除原有班级信息和分数记录…",
+  // Always: without one) copies Kmszb0 into Kmszb, drops Kmszb0 and, unless the answer was No,
+  // drops and creates Fszb, Bjxxb and one ranking table per subject, all empty: all in one
+  // transaction. False (with a message) for an empty or unusable list; nothing is written then.
+  // `rebuilt` tells whether the tables were rebuilt.
+  bool Commit(Prompter& prompter, Rebuild rebuild = Rebuild::Ask, bool* rebuilt = nullptr);
 
  private:
   bool CheckInput(const SubjectInput& in, Prompter& prompter, int* full, int* exc, int* pass);
@@ -67,9 +72,5 @@ class SubjectWorkingCopy {
   Store& store_;
   RowSetPtr rs_;
 };
-
-// Asks before rebuilding; on Yes drops and creates Fszb, Bjxxb and one ranking table per committed
-// subject, all empty. Returns true when rebuilt.
-bool RebuildSubjectTables(Store& store, Prompter& prompter);
 
 }  // namespace kv

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
-#include "excel/import_window.h"
 #include "ui/guard.h"
 #include "ui/qt_controls.h"
 
@@ -12,14 +11,6 @@ namespace kv {
 namespace {
 
 bool IsEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
-  l->adjustSize();
-  l->move(Tw(x), Tw(y));
-  return l;
-}
 
 QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, int maxLength, QRect r) {
   auto* e = new QLineEdit(text, parent);
@@ -45,9 +36,11 @@ Form2::Form2(AppContext& ctx, QWidget* parent)
   Frame3 = new QGroupBox(this);
   Frame3->setObjectName(QStringLiteral("Frame3"));
   Frame3->setGeometry(TwRect(120, 120, 2535, 2415));
-  Label2 = MakeLabel(Frame3, "Label2", QStringLiteral("科目名称："), 120, 555);
+  Label2 = MakeLabel(Frame3, QStringLiteral("Label2"), QStringLiteral("科目名称："),
+                     TwRect(120, 555, 0, 0));
   Text1 = MakeBox(Frame3, "Text1", QString(), 2, TwRect(1200, 480, 975, 330));
-  Label3 = MakeLabel(Frame3, "Label3", QStringLiteral("满分分数："), 120, 1155);
+  Label3 = MakeLabel(Frame3, QStringLiteral("Label3"), QStringLiteral("满分分数："),
+                     TwRect(120, 1155, 0, 0));
   Text2 = MakeBox(Frame3, "Text2", QString(), 3, TwRect(1200, 1080, 975, 330));
   Command1 = MakeButton(Frame3, "Command1", QStringLiteral("添加"), TwRect(100, 1920, 570, 330));
   Command6 = MakeButton(Frame3, "Command6", QStringLiteral("修改"), TwRect(683, 1920, 570, 330));
@@ -57,9 +50,11 @@ Form2::Form2(AppContext& ctx, QWidget* parent)
   Frame1 = new QGroupBox(QStringLiteral("等级系数设置"), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setGeometry(TwRect(120, 2640, 2535, 1695));
-  Label4 = MakeLabel(Frame1, "Label4", QStringLiteral("优秀＝科目满分×　　　 ％"), 120, 525);
+  Label4 = MakeLabel(Frame1, QStringLiteral("Label4"), QStringLiteral("优秀＝科目满分×　　　 ％"),
+                     TwRect(120, 525, 0, 0));
   Text3 = MakeBox(Frame1, "Text3", QStringLiteral("80"), 2, TwRect(1680, 480, 375, 270));
-  Label5 = MakeLabel(Frame1, "Label5", QStringLiteral("及格＝科目满分×　　　 ％"), 120, 1080);
+  Label5 = MakeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral("及格＝科目满分×　　　 ％"),
+                     TwRect(120, 1080, 0, 0));
   Text4 = MakeBox(Frame1, "Text4", QStringLiteral("60"), 2, TwRect(1680, 1072, 375, 270));
 
   Frame2 = new QGroupBox(this);
@@ -98,8 +93,7 @@ Form2::Form2(AppContext& ctx, QWidget* parent)
       Command6->setEnabled(false);
     }
     DataGrid1->Bind(rs);
-    DataGrid1->SetCaption(QStringLiteral("共有：") + QString::number(rs->RecordCount()) +
-                          QStringLiteral(" 个科目！"));
+    DataGrid1->SetCountCaption(QStringLiteral("共有："), QStringLiteral(" 个科目！"));
     ShowCurrentSubject();
   });
 }
@@ -153,19 +147,19 @@ void Form2::OnReset() {
 
 void Form2::OnConfirm() {
   bool committed = false;
-  Guarded(ctx_.prompter, [&] { committed = list_.Commit(ctx_.prompter); });
-  if (!committed) return;
-  Guarded(ctx_.prompter, [this] {
-    ctx_.session.LoadSubjects();
-    RebuildSubjectTables(ctx_.session.store(), ctx_.prompter);
+  bool rebuilt = false;
+  Guarded(ctx_.prompter, [&] {
+    committed = list_.Commit(ctx_.prompter, SubjectWorkingCopy::Rebuild::Ask, &rebuilt);
+    if (committed) ctx_.session.LoadSubjects();
   });
+  if (!committed) return;
+  if (rebuilt) ctx_.session.NotifyStoreChanged();
   close();
 }
 
 void Form2::OnImport() {
-  auto* w = new Form4(ctx_, QStringLiteral("Kmszb"), QStringLiteral("科目设置表"));
+  ctx_.navigator.OpenImport(QStringLiteral("Kmszb"));
   close();
-  w->show();
 }
 
 bool Form2::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include "store/row_set.h"
 #include "store/schema.h"
 #include "store/session.h"
+#include "ui/natural_order.h"
 
 namespace kv {
 namespace {
@@ -275,8 +276,10 @@ QStringList ClassList(Store& store, const QString& school) {
   auto rs = store.Query(
       QStringLiteral("SELECT 班级 FROM Bjxxb WHERE 学校 = ?1 AND 班级 IS NOT NULL ORDER BY rowid"),
       {school});
-  for (int r = 0; r < rs->RecordCount(); ++r) list << rs->At(r, 0).toString().trimmed();
-  return list;
+  QStringList classes;
+  for (int r = 0; r < rs->RecordCount(); ++r) classes << rs->At(r, 0).toString().trimmed();
+  SortNaturally(classes);
+  return list + classes;
 }
 
 }  // namespace kv

@@ -68,7 +68,7 @@ QueryOutcome RunQualityQuery(Store& store, const QualityQuery& query);
 
 // "全部", then each school of Bjxxb once, blanks trimmed, in the order they first appear.
 QStringList SchoolList(Store& store);
-// "全部", then the classes of `school` in Bjxxb, blanks trimmed, in stored row order.
+// "全部", then the classes of `school` in Bjxxb, blanks trimmed, in natural order (2 before 10).
 QStringList ClassList(Store& store, const QString& school);
 
 }  // namespace kv

@@ -1,10 +1,13 @@
 #include "query/query_window.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "excel/grid_export.h"
@@ -23,6 +26,17 @@ QComboBox* MakeCombo(const QString& name, QWidget* parent) {
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setMinimumContentsLength(8);
   return combo;
+}
+
+// A long school name is shown whole in the open list, however narrow the box itself is.
+void WidenListToItems(QComboBox* combo) {
+  const QFontMetrics metrics(combo->view()->font());
+  int widest = 0;
+  for (int i = 0; i < combo->count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+  const int frame = 2 * combo->view()->frameWidth() +
+                    combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+  combo->view()->setMinimumWidth(widest + frame);
 }
 
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
@@ -55,8 +69,16 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   Combo3 = MakeCombo(QStringLiteral("Combo3"), Frame1);
   Combo5 = MakeCombo(QStringLiteral("Combo5"), Frame1);
   Command4 = MakeButton(QStringLiteral("Command4"), QStringLiteral("查询"), Frame1);
+  SchoolLabel = new QLabel(QStringLiteral("学校："), Frame1);
+  SchoolLabel->setObjectName(QStringLiteral("SchoolLabel"));
+  SchoolLabel->setBuddy(Combo2);
+  ClassLabel = new QLabel(QStringLiteral("班级："), Frame1);
+  ClassLabel->setObjectName(QStringLiteral("ClassLabel"));
+  ClassLabel->setBuddy(Combo3);
   auto* right = new QHBoxLayout(Frame1);
+  right->addWidget(SchoolLabel);
   right->addWidget(Combo2, 1);
+  right->addWidget(ClassLabel);
   right->addWidget(Combo3, 1);
   right->addWidget(Combo5, 2);
   right->addWidget(Command4);
@@ -139,13 +161,18 @@ void Form9::Load() {
     Combo1->addItems(ctx_.session.kmName());
     Combo2->addItems(SchoolList(ctx_.session.store()));
   });
+  WidenListToItems(Combo2);
   Combo1->setCurrentIndex(-1);
   Combo1->setEditText(kChooseSubject);
   Combo2->setEditText(kQueryAll);
 }
 
 bool Form9::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Combo3 && event->type() == QEvent::FocusIn) Combo3GotFocus();
+  // Coming back from the box's own list is not a new visit: refilling then would lose the pick.
+  if (watched == Combo3 && event->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    Combo3GotFocus();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -226,7 +253,7 @@ void Form9::Command5Click() {
   QString path;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedRows(),
+    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedValues(),
                                    QStringLiteral("查询结果.xlsx"));
   });
   if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);

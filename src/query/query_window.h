@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -25,7 +26,9 @@ class Form9 : public QWidget {
   QComboBox* Combo4;       // single-subject item
   QPushButton* Command10;  // "查 询"
   QGroupBox* Frame1;       // "学校班级个人查询"
-  QComboBox* Combo2;       // school
+  QLabel* SchoolLabel;     // "学校：", labels Combo2
+  QComboBox* Combo2;       // school; its list widens to the longest name
+  QLabel* ClassLabel;      // "班级：", labels Combo3
   QComboBox* Combo3;       // class, listed when it gets the focus
   QComboBox* Combo5;       // school, class or student item
   QPushButton* Command4;   // "查询"

@@ -17,6 +17,15 @@ constexpr int kMaxType = 10;
 
 QString PasswordTooLong() { return QStringLiteral("用户密码不能超过%1个字符！").arg(kMaxPassword); }
 
+// The one way a checked account is written, whoever adds it.
+void AddAccountRow(RowSet& users, const QString& name, const QString& password,
+                   const QString& type) {
+  users.AddNew({{QStringLiteral("用户ID"), QString::number(users.RecordCount() + 2)},
+                {QStringLiteral("用户名称"), name},
+                {QStringLiteral("用户密码"), HashPassword(password)},
+                {QStringLiteral("用户类型"), type}});
+}
+
 }  // namespace
 
 bool EnsureDefaultAccount(Store& store, const QString& defaultPassword) {
@@ -47,27 +56,20 @@ bool AddUser(RowSet& users, const QString& name, const QString& password, const 
     return false;
   }
   users.Requery();
-  users.AddNew({{QStringLiteral("用户ID"), QString::number(users.RecordCount() + 2)},
-                {QStringLiteral("用户名称"), name},
-                {QStringLiteral("用户密码"), HashPassword(password)},
-                {QStringLiteral("用户类型"), type}});
+  AddAccountRow(users, name, password, type);
   return true;
 }
 
 void AddUser(Store& store, const QString& name, const QString& password, const QString& type) {
   const QString problem = NewUserProblem(name, password, type);
   if (!problem.isEmpty()) throw StoreError(problem);
-  auto users = store.OpenTable(QStringLiteral("Yhb"));
-  users->AddNew({{QStringLiteral("用户ID"), QString::number(users->RecordCount() + 2)},
-                 {QStringLiteral("用户名称"), name},
-                 {QStringLiteral("用户密码"), HashPassword(password)},
-                 {QStringLiteral("用户类型"), type}});
+  AddAccountRow(*store.OpenTable(QStringLiteral("Yhb")), name, password, type);
 }
 
 bool DeleteUser(RowSet& users, Prompter& prompter) {
   if (!users.HasCurrent()) return false;
-  if (!prompter.AskYesNo(QStringLiteral("你确定要删除此用户吗？"), QStringLiteral("提示！"),
-                         Message::Icon::Information)) {
+  if (!prompter.AskToDestroy(QStringLiteral("你确定要删除此用户吗？"), QStringLiteral("提示！"),
+                             Message::Icon::Information)) {
     return false;
   }
   users.DeleteCurrent();

@@ -29,7 +29,7 @@ QString RememberFile(const QString& storePath) {
 }
 
 std::unique_ptr<Store> OpenOrCreateStore(const QString& path, const QString& key) {
-  if (QFileInfo::exists(path)) return Store::Open(path, key);
+  if (QFileInfo::exists(path)) return OpenWorkingStore(path, key);
   auto store = CreateStore(path, key);
   CreateBaseTables(*store);
   return store;

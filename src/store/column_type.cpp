@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "store/store_error.h"
+#include "store/table_title.h"
 
 namespace kv {
 namespace {
@@ -57,18 +58,19 @@ QString ColumnType::CheckExpression(const QString& c) const {
           .arg(c);
     case Kind::Single:
       return QStringLiteral(
-                 "%1 IS NULL OR (typeof(%1) IN ('integer','real') AND abs(%1) <= 3.4028234663852886e38)")
+                 "%1 IS NULL OR (typeof(%1) IN ('integer','real') AND abs(%1) <= "
+                 "3.4028234663852886e38)")
           .arg(c);
     case Kind::Text:
+      // One multi-argument .arg(): a chained one would substitute inside a quoted name too.
       return QStringLiteral("%1 IS NULL OR (typeof(%1)='text' AND length(%1) <= %2)")
-          .arg(c)
-          .arg(length);
+          .arg(c, QString::number(length));
     case Kind::Decimal: {
       const QString limit = Decimal{DecimalLimit(*this), scale}.ToString();
       return QStringLiteral(
-                 "%1 IS NULL OR (typeof(%1) IN ('integer','real') AND abs(%1) <= %2 AND round(%1, %3) = %1)")
-          .arg(c, limit)
-          .arg(scale);
+                 "%1 IS NULL OR (typeof(%1) IN ('integer','real') AND abs(%1) <= %2 AND round(%1, "
+                 "%3) = %1)")
+          .arg(c, limit, QString::number(scale));
     }
     case Kind::Other:
       break;
@@ -101,7 +103,8 @@ QString Decimal::ToString() const {
   const bool negative = units < 0;
   QString digits = QString::number(negative ? -units : units);
   if (scale > 0) {
-    if (digits.size() <= scale) digits = QString(scale + 1 - digits.size(), QLatin1Char('0')) + digits;
+    if (digits.size() <= scale)
+      digits = QString(scale + 1 - digits.size(), QLatin1Char('0')) + digits;
     digits.insert(digits.size() - scale, QLatin1Char('.'));
   }
   return negative ? QLatin1Char('-') + digits : digits;
@@ -180,8 +183,8 @@ QVariant ConvertForColumn(const ColumnType& type, const QVariant& value, const Q
   if ((value.typeId() == QMetaType::QString && value.toString().isEmpty())) return {};
 
   auto refuse = [&]() -> StoreError {
-    return StoreError(QStringLiteral("“%1”表的“%2”列不能保存“%3”：应为%4。")
-                          .arg(table, column, DisplayText(value), type.Describe()));
+    return StoreError(QStringLiteral("%1的“%2”列不能保存“%3”：应为%4。")
+                          .arg(TableTitle(table), column, DisplayText(value), type.Describe()));
   };
 
   switch (type.kind) {
@@ -201,13 +204,16 @@ QVariant ConvertForColumn(const ColumnType& type, const QVariant& value, const Q
     }
     case ColumnType::Kind::Single: {
       bool ok = false;
-      const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                             : value.toDouble(&ok);
-      if (!ok || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) throw refuse();
+      const double d = value.typeId() == QMetaType::QString
+                           ? value.toString().trimmed().toDouble(&ok)
+                           : value.toDouble(&ok);
+      if (!ok || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        throw refuse();
       return QVariant(d);
     }
     case ColumnType::Kind::Text: {
-      const QString s = value.typeId() == QMetaType::QString ? value.toString() : DisplayText(value);
+      const QString s =
+          value.typeId() == QMetaType::QString ? value.toString() : DisplayText(value);
       if (s.isEmpty()) return {};
       if (s.toUcs4().size() > type.length) throw refuse();
       return QVariant(s);

@@ -98,6 +98,7 @@ void RestoreStoreFrom(Store& store, const QString& source) {
   if (SameFile(store.path(), source)) return;
   auto from = Store::Open(source, store.key());
   store.CopyFrom(*from);
+  WidenOldLayout(store);  // the copy may have been made before the layout was widened
 }
 
 void RestoreStoreFile(const QString& storePath, const QString& key, const QString& source,

@@ -4,6 +4,7 @@
 
 #include "store/column_type.h"
 #include "store/store.h"
+#include "store/table_title.h"
 
 namespace kv {
 
@@ -47,9 +48,15 @@ void RowSet::RequireCurrent() const {
   if (!HasCurrent()) throw StoreError(QStringLiteral("没有选中的记录。"));
 }
 
+void RowSet::RequireCurrentUnchanged() {
+  if (ReadRow(rowids_[size_t(position_)]) == rows_[size_t(position_)]) return;
+  Requery();
+  throw StaleRowError();
+}
+
 QVariantList RowSet::ReadRow(qint64 rowid) {
-  Statement st(*store_,
-               QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(select_, QuoteName(table_)));
+  Statement st(*store_, QStringLiteral("SELECT ") + select_ + QStringLiteral(" FROM ") +
+                            QuoteName(table_) + QStringLiteral(" WHERE rowid = ?1"));
   st.Bind(1, rowid);
   QVariantList row;
   if (st.Step()) {
@@ -68,17 +75,21 @@ void RowSet::UpdateCurrent(const QVariantMap& changes) {
     auto info = std::find_if(infos.begin(), infos.end(),
                              [&](const ColumnInfo& c) { return c.name == it.key(); });
     if (info == infos.end()) {
-      throw StoreError(QStringLiteral("数据表“%1”没有“%2”列。").arg(table_, it.key()));
+      throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table_), it.key()));
     }
     values << ConvertForColumn(info->type, it.value(), table_, it.key());
-    sets << QStringLiteral("%1 = ?%2").arg(QuoteName(it.key())).arg(values.size());
+    // Concatenated, not chained .arg(): a name may itself hold "%2".
+    sets << QuoteName(it.key()) + QStringLiteral(" = ?") + QString::number(values.size());
   }
   values << rowids_[size_t(position_)];
-  store_->Exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                   .arg(QuoteName(table_), sets.join(QStringLiteral(", ")))
-                   .arg(values.size()),
+  Transaction tx(*store_);
+  RequireCurrentUnchanged();
+  store_->Exec(QStringLiteral("UPDATE ") + QuoteName(table_) + QStringLiteral(" SET ") +
+                   sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?") +
+                   QString::number(values.size()),
                values);
   rows_[size_t(position_)] = ReadRow(rowids_[size_t(position_)]);
+  tx.Commit();
   for (auto* o : observers_) o->RowChanged(position_);
 }
 
@@ -97,8 +108,11 @@ void RowSet::AddNew(const QVariantMap& values) {
 void RowSet::DeleteCurrent() {
   RequireCurrent();
   const int row = position_;
+  Transaction tx(*store_);
+  RequireCurrentUnchanged();
   store_->Exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(QuoteName(table_)),
                {rowids_[size_t(row)]});
+  tx.Commit();
   for (auto* o : observers_) o->AboutToRemove(row);
   rows_.erase(rows_.begin() + row);
   rowids_.erase(rowids_.begin() + row);
@@ -111,7 +125,8 @@ void RowSet::Requery() {
   if (!store_) return;
   QString sql = sql_;
   if (IsEditable()) {
-    sql = QStringLiteral("SELECT rowid AS kv_rowid, %1 FROM %2 %3").arg(select_, QuoteName(table_), tail_);
+    sql = QStringLiteral("SELECT rowid AS kv_rowid, %1 FROM %2 %3")
+              .arg(select_, QuoteName(table_), tail_);
   }
   Statement st(*store_, sql);
   st.BindAll(params_);
@@ -137,7 +152,8 @@ void RowSet::Requery() {
 }
 
 void RowSet::AddObserver(RowSetObserver* o) {
-  if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+  if (std::find(observers_.begin(), observers_.end(), o) == observers_.end())
+    observers_.push_back(o);
 }
 
 void RowSet::RemoveObserver(RowSetObserver* o) {

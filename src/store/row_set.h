@@ -6,9 +6,18 @@
 #include <QVariantMap>
 #include <vector>
 
+#include "store/store_error.h"
+
 namespace kv {
 
 class Store;
+
+// A write found its row changed or gone since it was read (a restore, a reset, an import or
+// another window replaced it). The result has been read again; nothing was written.
+class StaleRowError : public StoreError {
+ public:
+  StaleRowError() : StoreError(QStringLiteral("数据已被改变，请重新查询后再修改！")) {}
+};
 
 // Told of every change of a RowSet, so that a grid bound to it stays in step.
 class RowSetObserver {
@@ -66,11 +75,14 @@ class RowSet {
   QString Text(int row, int column) const;
 
   // Writes the changed columns of the current row. Values are converted for their columns;
-  // throws StoreError (nothing changes) when one is refused or there is no current row.
+  // throws StoreError (nothing changes) when one is refused or there is no current row, and
+  // StaleRowError (after reading the result again) when the row under that rowid no longer holds
+  // the values read.
   void UpdateCurrent(const QVariantMap& changes);
   // Inserts a row (columns not named are null); it is appended and becomes current.
   void AddNew(const QVariantMap& values);
-  // Deletes the current row; the row after it (or the new last row) becomes current.
+  // Deletes the current row; the row after it (or the new last row) becomes current. Refuses a
+  // changed or vanished row as UpdateCurrent does.
   void DeleteCurrent();
   // Reads the whole result again; the current row moves to the first row.
   void Requery();
@@ -80,6 +92,8 @@ class RowSet {
 
  private:
   void RequireCurrent() const;
+  // Throws StaleRowError, after Requery(), unless the current row is in the store as it was read.
+  void RequireCurrentUnchanged();
   QVariantList ReadRow(qint64 rowid);
 
   Store* store_ = nullptr;

@@ -8,6 +8,13 @@ namespace {
 
 using Cols = QList<ColumnDef>;
 
+// Wide enough for a county or city exam: up to 99,999 classes, long school and person names.
+const QString kSchoolType = QStringLiteral("varchar(30)");
+const QString kClassType = QStringLiteral("varchar(10)");
+const QString kExamNumberType = QStringLiteral("varchar(20)");
+const QString kPersonType = QStringLiteral("varchar(20)");  // 姓名 and teacher names
+const QString kClassNumberType = QStringLiteral("varchar(5)");
+
 TableDef Def(const QString& name, Cols columns) { return TableDef{name, std::move(columns)}; }
 
 // Head counts summed over a school or the whole area can pass 32767: 32-bit.
@@ -23,8 +30,11 @@ const Cols kRateColumnsTail = {
 QList<TableDef> MakeBaseTables() {
   const QString v10 = QStringLiteral("varchar(10)");
   const QString v6 = QStringLiteral("varchar(6)");
-  const QString v5 = QStringLiteral("varchar(5)");
   const QString sh = QStringLiteral("short");
+  const QString school = kSchoolType;
+  const QString cls = kClassType;
+  const QString person = kPersonType;
+  const QString rank = QStringLiteral("integer");
   QList<TableDef> t;
   // 用户密码 holds an Argon2id hash (about 100 characters), never the password itself.
   t << Def("Yhb", {{"用户ID", v10},
@@ -32,53 +42,68 @@ QList<TableDef> MakeBaseTables() {
                    {"用户密码", "varchar(128)"},
                    {"用户类型", v10},
                    {"密码保存", "varchar(1)"}});
-  t << Def("Kmszb", {{"科目代码", sh}, {"科目名称", v10}, {"科目满分", sh}, {"优秀分数", sh}, {"及格分数", sh}});
-  t << Def("BBjxxb", {{"序号", "varchar(3)"}, {"学校", v10}, {"班级", v5}, {"参考人数", sh}});
-  t << Def("Bllyfb", Cols{{"序号", "integer"}, {"学校", v10}, {"科目", v10}, {"任课教师", v6}, {"班级", v5}} +
+  t << Def(
+      "Kmszb",
+      {{"科目代码", sh}, {"科目名称", v10}, {"科目满分", sh}, {"优秀分数", sh}, {"及格分数", sh}});
+  t << Def("BBjxxb",
+           {{"序号", kClassNumberType}, {"学校", school}, {"班级", cls}, {"参考人数", sh}});
+  t << Def("Bllyfb", Cols{{"序号", "integer"},
+                          {"学校", school},
+                          {"科目", v10},
+                          {"任课教师", person},
+                          {"班级", cls}} +
                          kRateColumnsTail +
-                         Cols{{"平均分排名", sh}, {"优秀率排名", "integer"}, {"及格率排名", sh}});
-  t << Def("BBllyfb", {{"学校", v10},
+                         Cols{{"平均分排名", rank}, {"优秀率排名", rank}, {"及格率排名", rank}});
+  t << Def("BBllyfb", {{"学校", school},
                        {"科目", v10},
-                       {"任课教师", v6},
-                       {"班级", v5},
+                       {"任课教师", person},
+                       {"班级", cls},
                        {"学生基数", "integer"},
                        {"参评人数", "integer"},
                        {"参考人数", "integer"},
                        {"分数和", "single"},
                        {"优秀人数", sh},
                        {"及格人数", sh}});
-  t << Def("Jllyfb", Cols{{"序号", "integer"}, {"学校", v10}, {"科目", v10}, {"任课教师", v6}, {"班级", "varchar(50)"}} +
+  t << Def("Jllyfb", Cols{{"序号", "integer"},
+                          {"学校", school},
+                          {"科目", v10},
+                          {"任课教师", person},
+                          {"班级", "varchar(50)"}} +
                          kRateColumnsTail +
-                         Cols{{"平均分排名", sh}, {"优秀率排名", sh}, {"及格率排名", sh}});
-  t << Def("JJllyfb", {{"学校", v10},
+                         Cols{{"平均分排名", rank}, {"优秀率排名", rank}, {"及格率排名", rank}});
+  t << Def("JJllyfb", {{"学校", school},
                        {"科目", v10},
-                       {"任课教师", v6},
+                       {"任课教师", person},
                        {"学生基数", "integer"},
                        {"参评人数", "integer"},
                        {"参考人数", "integer"},
                        {"分数和", "single"},
                        {"优秀人数", sh},
                        {"及格人数", sh}});
-  t << Def("Xllyfb", Cols{{"序号", sh}, {"学校", v10}, {"科目", v10}} + kRateColumnsTail +
-                         Cols{{"平均分排名", sh}, {"优秀率排名", sh}, {"及格率排名", sh}});
+  t << Def("Xllyfb", Cols{{"序号", sh}, {"学校", school}, {"科目", v10}} + kRateColumnsTail +
+                         Cols{{"平均分排名", rank}, {"优秀率排名", rank}, {"及格率排名", rank}});
   t << Def("Pllyfb", Cols{{"序号", sh}, {"科目", v10}} + kRateColumnsTail +
-                         Cols{{"平均分排名", sh}, {"优秀率排名", sh}, {"及格率排名", sh}});
-  t << Def("Xzfsjfb", {{"学校", v10},
+                         Cols{{"平均分排名", rank}, {"优秀率排名", rank}, {"及格率排名", rank}});
+  t << Def("Xzfsjfb", {{"学校", school},
                        {"学生基数", "integer"},
                        {"参评人数", "integer"},
                        {"参考人数", "integer"},
                        {"总分平均分", "NUMERIC(7,2)"},
-                       {"平均分排名", sh}});
-  t << Def("Bzfsjfb", {{"学校", v10},
-                       {"班级", v10},
-                       {"班主任", v10},
+                       {"平均分排名", rank}});
+  t << Def("Bzfsjfb", {{"学校", school},
+                       {"班级", cls},
+                       {"班主任", person},
                        {"学生基数", "integer"},
                        {"参评人数", "integer"},
                        {"参考人数", "integer"},
                        {"总分平均分", "NUMERIC(7,2)"},
-                       {"平均分排名", sh}});
-  t << Def("Xcprsb", {{"学校", v10}, {"学生基数", "integer"}, {"参评人数", "integer"}});
-  t << Def("Bcprsb", {{"学校", v10}, {"班级", v10}, {"班主任", v10}, {"学生基数", "integer"}, {"参评人数", "integer"}});
+                       {"平均分排名", rank}});
+  t << Def("Xcprsb", {{"学校", school}, {"学生基数", "integer"}, {"参评人数", "integer"}});
+  t << Def("Bcprsb", {{"学校", school},
+                      {"班级", cls},
+                      {"班主任", person},
+                      {"学生基数", "integer"},
+                      {"参评人数", "integer"}});
   t << Def("Fdxsb", {{"分段号", sh}, {"分段系数", "varchar(4)"}});
   t << Def("Zffdfsb", {{"分段号", sh}, {"分段分数", sh}});
   return t;
@@ -98,6 +123,8 @@ QStringList TableDef::ColumnNames() const {
   return names;
 }
 
+bool ColumnDef::operator==(const ColumnDef& o) const { return name == o.name && type == o.type; }
+
 TableDef TableDef::Renamed(const QString& newName) const { return TableDef{newName, columns}; }
 
 QString CreateTableSql(const TableDef& def, bool checks) {
@@ -110,7 +137,8 @@ QString CreateTableSql(const TableDef& def, bool checks) {
     if (checks && !check.isEmpty()) col += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(q, check);
     cols << col;
   }
-  return QStringLiteral("CREATE TABLE %1(%2)").arg(QuoteName(def.name), cols.join(QStringLiteral(", ")));
+  return QStringLiteral("CREATE TABLE %1(%2)")
+      .arg(QuoteName(def.name), cols.join(QStringLiteral(", ")));
 }
 
 void CreateTable(Store& store, const TableDef& def, bool checks) {
@@ -134,6 +162,12 @@ std::unique_ptr<Store> CreateStore(const QString& path, const QString& key) {
   return Store::Create(path, key);
 }
 
+std::unique_ptr<Store> OpenWorkingStore(const QString& path, const QString& key) {
+  auto store = Store::Open(path, key);
+  WidenOldLayout(*store);
+  return store;
+}
+
 void CreateBaseTables(Store& store) {
   Transaction tx(store);
   for (const auto& t : BaseTableDefs()) CreateTable(store, t);
@@ -141,15 +175,20 @@ void CreateBaseTables(Store& store) {
 }
 
 QString TeacherColumn(const QString& subject) { return subject + QStringLiteral("教师"); }
-QString SubjectRankingTable(const QString& subject) { return subject + QStringLiteral("单科排名表"); }
-QString SubjectBandTable(const QString& subject) { return subject + QStringLiteral("单科分段人数表"); }
+QString SubjectRankingTable(const QString& subject) {
+  return subject + QStringLiteral("单科排名表");
+}
+QString SubjectBandTable(const QString& subject) {
+  return subject + QStringLiteral("单科分段人数表");
+}
 QString CoefficientColumn(const QString& coefficient) { return coefficient + QStringLiteral("％"); }
 
 QStringList BandColumns(const QStringList& b) {
   QStringList cols;
   if (b.size() < 2) return cols;
   cols << QStringLiteral("含") + b[0] + QStringLiteral("—") + b[1] + QStringLiteral("含");
-  for (int i = 1; i + 1 < b.size(); ++i) cols << b[i] + QStringLiteral("—") + b[i + 1] + QStringLiteral("含");
+  for (int i = 1; i + 1 < b.size(); ++i)
+    cols << b[i] + QStringLiteral("—") + b[i + 1] + QStringLiteral("含");
   return cols;
 }
 
@@ -160,26 +199,67 @@ QStringList ReservedColumnNames() {
       if (!names.contains(c.name)) names << c.name;
     }
   }
-  for (const QString& n : {QStringLiteral("考号"), QStringLiteral("姓名"), QStringLiteral("总分"),
-                           QStringLiteral("班名次"), QStringLiteral("校名次"), QStringLiteral("片名次"),
-                           QStringLiteral("班主任"), QStringLiteral("任课教师"), QStringLiteral("名次"),
-                           QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")}) {
+  for (const QString& n :
+       {QStringLiteral("考号"), QStringLiteral("姓名"), QStringLiteral("总分"),
+        QStringLiteral("班名次"), QStringLiteral("校名次"), QStringLiteral("片名次"),
+        QStringLiteral("班主任"), QStringLiteral("任课教师"), QStringLiteral("名次"),
+        QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")}) {
     if (!names.contains(n)) names << n;
   }
   return names;
 }
 
+std::optional<QString> SubjectNameProblem(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("科目名称不能为空。");
+  if (name.toUcs4().size() > 2) return QStringLiteral("科目名称最多两个字。");
+  for (QChar c : name) {
+    const bool control =
+        c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    if (control || c.isSpace() || QStringLiteral("'\"`[](){}.").contains(c) ||
+        QStringLiteral("‘’“”【】（）。．").contains(c)) {
+      return QStringLiteral("科目名称不能含有引号、括号、点、空格或控制字符。");
+    }
+  }
+  if (ReservedColumnNames().contains(name, Qt::CaseInsensitive)) {
+    return QStringLiteral("“%1”是固定的列名，不能作科目名称。").arg(name);
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> SubjectRowProblem(const QString& name, const QVariant& fullMark,
+                                         const QVariant& excellent, const QVariant& pass) {
+  if (auto problem = SubjectNameProblem(name)) return problem;
+  auto whole = [](const QVariant& v) -> std::optional<qint64> {
+    const auto d = RoundDecimal(v, 1);
+    if (!d || d->units % 10 != 0) return std::nullopt;
+    return d->units / 10;
+  };
+  const auto full = whole(fullMark);
+  if (!full || *full < 0 || *full > 999) {
+    return QStringLiteral("科目满分必须是 0 到 999 之间的整数！");
+  }
+  const auto e = whole(excellent);
+  const auto p = whole(pass);
+  if (!e || !p || *e < 0 || *p < 0 || *e > *full || *p > *full) {
+    return QStringLiteral("优秀分数和及格分数必须是 0 到科目满分之间的整数！");
+  }
+  return std::nullopt;
+}
+
 TableDef FszbDef(const QStringList& subjects) {
-  Cols cols{{"学校", "varchar(10)"}, {"班级", "varchar(5)"}, {"考号", "varchar(10)"}, {"姓名", "varchar(6)"}};
+  Cols cols{{"学校", kSchoolType},
+            {"班级", kClassType},
+            {"考号", kExamNumberType},
+            {"姓名", kPersonType}};
   for (const QString& s : subjects) cols << ColumnDef{s, QStringLiteral("NUMERIC(4,1)")};
   return Def(QStringLiteral("Fszb"), cols);
 }
 
 TableDef BjxxbDef(const QStringList& subjects) {
-  Cols cols{{"序号", "varchar(3)"}, {"学校", "varchar(10)"}, {"班级", "varchar(5)"},
-            {"学生基数", "integer"}, {"参评人数", "integer"}, {"参考人数", "integer"}};
-  for (const QString& s : subjects) cols << ColumnDef{TeacherColumn(s), QStringLiteral("varchar(6)")};
-  cols << ColumnDef{QStringLiteral("班主任"), QStringLiteral("varchar(6)")};
+  Cols cols{{"序号", kClassNumberType}, {"学校", kSchoolType},   {"班级", kClassType},
+            {"学生基数", "integer"},    {"参评人数", "integer"}, {"参考人数", "integer"}};
+  for (const QString& s : subjects) cols << ColumnDef{TeacherColumn(s), kPersonType};
+  cols << ColumnDef{QStringLiteral("班主任"), kPersonType};
   return Def(QStringLiteral("Bjxxb"), cols);
 }
 
@@ -187,15 +267,15 @@ TableDef SubjectRankingDef(const QString& subject, bool afterRun) {
   // Area ranks of a large exam pass 32767.
   const QString rank = QStringLiteral("integer");
   return Def(SubjectRankingTable(subject),
-             {{"学校", "varchar(10)"},
-              {"班级", "varchar(5)"},
-              {"考号", "varchar(10)"},
-              {"姓名", "varchar(6)"},
+             {{"学校", kSchoolType},
+              {"班级", kClassType},
+              {"考号", kExamNumberType},
+              {"姓名", kPersonType},
               {subject, afterRun ? QStringLiteral("NUMERIC(4,1)") : QStringLiteral("decimal(4,1)")},
               {"班名次", rank},
               {"校名次", rank},
               {"片名次", rank},
-              {"任课教师", "varchar(6)"}});
+              {"任课教师", kPersonType}});
 }
 
 TableDef ZfmcbDef(const QStringList& subjects) {
@@ -203,20 +283,21 @@ TableDef ZfmcbDef(const QStringList& subjects) {
   // Ranks are 32-bit: an area rank of a large exam passes 32767.
   def.columns << ColumnDef{"总分", "smallint"} << ColumnDef{"班名次", "integer"}
               << ColumnDef{"校名次", "integer"} << ColumnDef{"片名次", "integer"}
-              << ColumnDef{"班主任", "varchar(6)"};
+              << ColumnDef{"班主任", kPersonType};
   return def;
 }
 
 TableDef FdbDef(const QStringList& coefficients) {
   Cols cols{{"科目", "varchar(10)"}};
-  for (const QString& c : coefficients) cols << ColumnDef{CoefficientColumn(c), QStringLiteral("integer")};
+  for (const QString& c : coefficients)
+    cols << ColumnDef{CoefficientColumn(c), QStringLiteral("integer")};
   return Def(QStringLiteral("Fdb"), cols);
 }
 
 TableDef ZffdfstjbDef(const QStringList& boundaries) {
-  return Def(QStringLiteral("Zffdfstjb"), Cols{{"学校", "varchar(10)"},
-                                               {"班级", "varchar(5)"},
-                                               {"班主任", "varchar(6)"},
+  return Def(QStringLiteral("Zffdfstjb"), Cols{{"学校", kSchoolType},
+                                               {"班级", kClassType},
+                                               {"班主任", kPersonType},
                                                {"学生基数", "integer"},
                                                {"参评人数", "integer"},
                                                {"参考人数", "integer"}} +
@@ -224,15 +305,17 @@ TableDef ZffdfstjbDef(const QStringList& boundaries) {
 }
 
 TableDef XZffdfstjbDef(const QStringList& boundaries) {
-  return Def(QStringLiteral("XZffdfstjb"),
-             Cols{{"学校", "varchar(10)"}, {"学生基数", "integer"}, {"参评人数", "integer"}, {"参考人数", "integer"}} +
-                 BandColumnDefs(boundaries));
+  return Def(QStringLiteral("XZffdfstjb"), Cols{{"学校", kSchoolType},
+                                                {"学生基数", "integer"},
+                                                {"参评人数", "integer"},
+                                                {"参考人数", "integer"}} +
+                                               BandColumnDefs(boundaries));
 }
 
 TableDef SubjectBandDef(const QString& subject, const QStringList& boundaries) {
-  return Def(SubjectBandTable(subject), Cols{{"学校", "varchar(10)"},
-                                             {"班级", "varchar(5)"},
-                                             {"任课教师", "varchar(6)"},
+  return Def(SubjectBandTable(subject), Cols{{"学校", kSchoolType},
+                                             {"班级", kClassType},
+                                             {"任课教师", kPersonType},
                                              {"学生基数", "integer"},
                                              {"参评人数", "integer"},
                                              {"参考人数", "integer"}} +
@@ -244,7 +327,7 @@ TableDef KmzlfxbDef() {
   return Def(QStringLiteral("Kmzlfxb"), {{"范围", "varchar(4)"},
                                          names[0],
                                          names[1],
-                                         {"任课教师", "varchar(6)"},
+                                         {"任课教师", kPersonType},
                                          {"科目", "varchar(10)"},
                                          {"参考人数", "integer"},
                                          {"最高分", "NUMERIC(4,1)"},
@@ -275,6 +358,70 @@ TableDef XsbzfbDef(const QStringList& subjects) {
 
 TableDef ZlxsbDef() {
   return Def(QStringLiteral("Zlxsb"), {{"良好系数", "short"}, {"低分系数", "short"}});
+}
+
+QString WidenedType(const QString& column, const QString& declared) {
+  const QString d = declared.trimmed().toLower();
+  auto is = [&](const char* name) { return column == QString::fromUtf8(name); };
+  if (is("学校") && d == QLatin1String("varchar(10)")) return kSchoolType;
+  if (is("班级") && d == QLatin1String("varchar(5)")) return kClassType;
+  if (is("考号") && d == QLatin1String("varchar(10)")) return kExamNumberType;
+  if (is("姓名") && d == QLatin1String("varchar(6)")) return kPersonType;
+  if (is("序号") && d == QLatin1String("varchar(3)")) return kClassNumberType;
+  const bool teacher = is("任课教师") || is("班主任") || column.endsWith(QStringLiteral("教师"));
+  if (teacher && (d == QLatin1String("varchar(6)") || d == QLatin1String("varchar(10)"))) {
+    return kPersonType;
+  }
+  const bool rank = is("平均分排名") || is("优秀率排名") || is("及格率排名");
+  if (rank && d == QLatin1String("short")) return QStringLiteral("integer");
+  return declared;
+}
+
+int WidenOldLayout(Store& store) {
+  struct Rewrite {
+    QString table;
+    QString sql;
+  };
+  std::vector<Rewrite> rewrites;
+  for (const QString& table : store.Tables()) {
+    TableDef before{table, {}};
+    TableDef after{table, {}};
+    for (const ColumnInfo& c : store.Columns(table)) {
+      before.columns << ColumnDef{c.name, c.declared};
+      after.columns << ColumnDef{c.name, WidenedType(c.name, c.declared)};
+    }
+    if (after.columns == before.columns) continue;
+    // Only a table as this program created it: anything else is left as it is. (The store
+    // reports some declared types in capitals, hence no regard to case.)
+    const QString stored = store
+                               .Scalar(QStringLiteral("SELECT sql FROM sqlite_schema WHERE "
+                                                      "type = 'table' AND name = ?1"),
+                                       {table})
+                               .toString();
+    if (stored.compare(CreateTableSql(before), Qt::CaseInsensitive) != 0) continue;
+    rewrites.push_back({table, CreateTableSql(after)});
+  }
+  if (rewrites.empty()) return 0;
+  // Only declared types and CHECKs change, each to a wider one of the same kind, so the rows
+  // already stored stay valid: the table definitions are rewritten in place, which keeps rows,
+  // rowids, indexes and the order of the tables.
+  Transaction tx(store);
+  const qint64 version = store.Scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+  store.Exec(QStringLiteral("PRAGMA writable_schema = ON"));
+  try {
+    for (const Rewrite& r : rewrites) {
+      store.Exec(
+          QStringLiteral("UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2"),
+          {r.sql, r.table});
+    }
+    store.Exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+  } catch (...) {
+    store.Exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+    throw;
+  }
+  store.Exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+  tx.Commit();
+  return int(rewrites.size());
 }
 
 void BuildSubjectTables(Store& store, const QStringList& subjects) {

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace kv {
 
@@ -12,6 +14,7 @@ class Store;
 struct ColumnDef {
   QString name;
   QString type;  // declared type, as written: "varchar(10)", "short", "NUMERIC(4,1)", ...
+  bool operator==(const ColumnDef& o) const;
 };
 
 // One table layout. Every table of the store is created from one of these.
@@ -23,7 +26,8 @@ struct TableDef {
 };
 
 // CREATE TABLE with each declared type kept as written and a CHECK per column that refuses
-// what the type cannot hold. Result tables written only by the analysis may go without them.
+// what the type cannot hold. Tables written only by the analysis engine go without the CHECKs
+// (`checks` false): the engine is their only writer.
 QString CreateTableSql(const TableDef& def, bool checks = true);
 // Drops the table if it exists, then creates it empty.
 void CreateTable(Store& store, const TableDef& def, bool checks = true);
@@ -34,6 +38,10 @@ const TableDef& BaseTableDef(const QString& name);  // throws StoreError for an 
 
 // CreateStore: a new, empty encrypted store file (refuses an existing file).
 std::unique_ptr<Store> CreateStore(const QString& path, const QString& key);
+// Opens the store the program works on, widening a layout made before (WidenOldLayout). Files
+// only looked at or copied from (a restore's source) are opened with Store::Open and left as
+// they are.
+std::unique_ptr<Store> OpenWorkingStore(const QString& path, const QString& key);
 // Drops and recreates the fifteen base tables empty, in one transaction; other tables stay.
 void CreateBaseTables(Store& store);
 
@@ -46,6 +54,17 @@ QString CoefficientColumn(const QString& coefficient);  // 90％
 QStringList BandColumns(const QStringList& boundaries);
 // Column names of the fixed layouts that a subject may not take as its name.
 QStringList ReservedColumnNames();
+
+// The rule a subject name breaks, as a sentence for the user; nullopt when the name may serve as
+// a column and table name (1-2 characters counted as characters, not UTF-16 units; no fixed
+// column name, no quote, bracket, dot, blank or control character). Longer names are refused,
+// never cut.
+std::optional<QString> SubjectNameProblem(const QString& name);
+// The rule a whole Kmszb row breaks (name as above, full mark a whole number from 0 to 999, the
+// two thresholds whole numbers from 0 to the full mark), for rows that did not come through the
+// subject boxes, such as an imported Kmszb.
+std::optional<QString> SubjectRowProblem(const QString& name, const QVariant& fullMark,
+                                         const QVariant& excellent, const QVariant& pass);
 
 // Subject tables, for a subject list in stored order.
 TableDef FszbDef(const QStringList& subjects);
@@ -68,14 +87,12 @@ TableDef ZlxsbDef();
 QString StandardScoreColumn(const QString& subject);  // 语文标准分
 QString PercentileColumn(const QString& subject);     // 语文百分等级
 
-// Quality analysis: one row per scope group and subject (Kmzlfxb), one row per student with a
-// standard score and a percentile per subject (Xsbzfb), and the two coefficients of the good and
-// the low line (Zlxsb, one row; absent means the defaults).
-TableDef KmzlfxbDef();
-TableDef XsbzfbDef(const QStringList& subjects);
-TableDef ZlxsbDef();
-QString StandardScoreColumn(const QString& subject);  // 语文标准分
-QString PercentileColumn(const QString& subject);     // 语文百分等级
+// The declared type a column of a store made before the capacity was widened now has (学校
+// varchar(10) -> varchar(30), 班级, 考号, 姓名, teacher names, 序号, ranks); any other: `declared`.
+QString WidenedType(const QString& column, const QString& declared);
+// Widens the narrow columns of a store made before, in one transaction; rows stay as they are.
+// Returns how many tables were widened. Tables not made by this program are left alone.
+int WidenOldLayout(Store& store);
 
 // Drops and creates Fszb, Bjxxb and one ranking table per subject, all empty.
 void BuildSubjectTables(Store& store, const QStringList& subjects);

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -10,8 +12,8 @@
 namespace kv {
 
 struct Subject {
-  QString name;       // 科目名称
-  int fullMark = 0;   // 科目满分
+  QString name;          // 科目名称
+  int fullMark = 0;      // 科目满分
   double excellent = 0;  // 优秀分数
   double pass = 0;       // 及格分数
 };
@@ -36,16 +38,26 @@ class Session {
   QStringList kmName() const { return SubjectNames(subjects_); }
 
   // Band settings as loaded by the analysis window.
-  QStringList fdxsValue;               // band coefficients, Fdxsb.分段系数 in order
-  QStringList zffdValue;               // total-score boundaries, Zffdfsb.分段分数 in order
-  std::vector<QStringList> fdbValue;   // per subject row: its boundary scores from Fdb
+  QStringList fdxsValue;              // band coefficients, Fdxsb.分段系数 in order
+  QStringList zffdValue;              // total-score boundaries, Zffdfsb.分段分数 in order
+  std::vector<QStringList> fdbValue;  // per subject row: its boundary scores from Fdb
 
   QString curUserName;
   QString curUserType;
 
+  // "The store changed under you": a restore, a reset, an import or a renumbering replaced rows
+  // that open windows may be showing. Each listener re-reads; the id removes it again.
+  int AddStoreChangedListener(std::function<void()> listener);
+  void RemoveStoreChangedListener(int id);
+  // Tells every listener but `except`, in the order they were added. A listener may add or
+  // remove listeners.
+  void NotifyStoreChanged(int except = 0);
+
  private:
   std::unique_ptr<Store> store_;
   std::vector<Subject> subjects_;
+  std::map<int, std::function<void()>> storeChangedListeners_;
+  int nextListenerId_ = 1;
 };
 
 }  // namespace kv

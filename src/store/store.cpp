@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "store/row_set.h"
+#include "store/table_title.h"
 
 namespace kv {
 namespace {
@@ -22,7 +23,7 @@ QString ErrorText(sqlite3* db, int rc) {
   }
   static const QString noTable = QStringLiteral("no such table: ");
   if (msg.startsWith(noTable))
-    return QStringLiteral("数据表“%1”不存在。").arg(msg.mid(noTable.size()));
+    return QStringLiteral("%1不存在。").arg(TableTitle(msg.mid(noTable.size())));
   static const QString noColumn = QStringLiteral("no such column: ");
   if (msg.startsWith(noColumn)) {
     // SQLite adds a hint for a quoted name it cannot find: "\"x\" - should this be a string...".
@@ -392,6 +393,50 @@ QVariant Statement::Column(int i) const {
   return ColumnValue(static_cast<sqlite3_stmt*>(stmt_), i);
 }
 
+void Statement::BindNull(int index) {
+  const int rc = sqlite3_bind_null(static_cast<sqlite3_stmt*>(stmt_), index);
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(static_cast<sqlite3*>(store_.handle()), rc));
+}
+
+void Statement::BindInt(int index, qint64 value) {
+  const int rc = sqlite3_bind_int64(static_cast<sqlite3_stmt*>(stmt_), index, value);
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(static_cast<sqlite3*>(store_.handle()), rc));
+}
+
+void Statement::BindReal(int index, double value) {
+  const int rc = sqlite3_bind_double(static_cast<sqlite3_stmt*>(stmt_), index, value);
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(static_cast<sqlite3*>(store_.handle()), rc));
+}
+
+void Statement::BindUtf8(int index, const QByteArray& utf8) {
+  const int rc = sqlite3_bind_text(static_cast<sqlite3_stmt*>(stmt_), index, utf8.constData(),
+                                   int(utf8.size()), SQLITE_STATIC);
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(static_cast<sqlite3*>(store_.handle()), rc));
+}
+
+bool Statement::IsNull(int i) const {
+  return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), i) == SQLITE_NULL;
+}
+
+qint64 Statement::Int(int i) const {
+  return sqlite3_column_int64(static_cast<sqlite3_stmt*>(stmt_), i);
+}
+
+double Statement::Real(int i) const {
+  return sqlite3_column_double(static_cast<sqlite3_stmt*>(stmt_), i);
+}
+
+QByteArray Statement::Utf8(int i) const {
+  auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  return QByteArray(text, sqlite3_column_bytes(stmt, i));
+}
+
+void Statement::Run() {
+  Step();
+  sqlite3_reset(static_cast<sqlite3_stmt*>(stmt_));
+}
+
 Transaction::Transaction(Store& store) : store_(store) {
   static std::atomic<int> counter{0};
   name_ = QStringLiteral("kv_tx_%1").arg(++counter);
@@ -416,12 +461,13 @@ void Transaction::Commit() {
 RowInserter::RowInserter(Store& store, const QString& table, const QStringList& columns)
     : store_(store), table_(table), columns_(columns) {
   const auto infos = store.Columns(table);
-  if (infos.empty()) throw StoreError(QStringLiteral("数据表“%1”不存在。").arg(table));
+  if (infos.empty()) throw StoreError(QStringLiteral("%1不存在。").arg(TableTitle(table)));
   QStringList quoted, marks;
   for (const QString& c : columns) {
     auto it =
         std::find_if(infos.begin(), infos.end(), [&](const ColumnInfo& i) { return i.name == c; });
-    if (it == infos.end()) throw StoreError(QStringLiteral("数据表“%1”没有“%2”列。").arg(table, c));
+    if (it == infos.end())
+      throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table), c));
     types_.push_back(it->type);
     quoted << QuoteName(c);
     marks << QStringLiteral("?%1").arg(marks.size() + 1);

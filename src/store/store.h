@@ -106,6 +106,19 @@ class Statement {
   QString ColumnName(int i) const;
   QVariant Column(int i) const;
 
+  // Typed access without QVariant, for loops over many rows. A text is bound as UTF-8 and must
+  // stay alive until the next Step().
+  void BindNull(int index);
+  void BindInt(int index, qint64 value);
+  void BindReal(int index, double value);
+  void BindUtf8(int index, const QByteArray& utf8);
+  bool IsNull(int i) const;
+  qint64 Int(int i) const;
+  double Real(int i) const;
+  QByteArray Utf8(int i) const;
+  // Step() of a statement that returns no rows, then Reset() keeping the connection's error text.
+  void Run();
+
  private:
   Store& store_;
   void* stmt_ = nullptr;

@@ -6,7 +6,10 @@
 namespace kv {
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), caption_(new QLabel(this)), view_(new QTableView(this)), model_(new RowSetModel(this)) {
+    : QWidget(parent),
+      caption_(new QLabel(this)),
+      view_(new QTableView(this)),
+      model_(new RowSetModel(this)) {
   caption_->setObjectName(QStringLiteral("caption"));
   caption_->setAlignment(Qt::AlignCenter);
   view_->setObjectName(QStringLiteral("view"));
@@ -22,6 +25,9 @@ DataGrid::DataGrid(QWidget* parent)
   layout->addWidget(caption_);
   layout->addWidget(view_, 1);
   connect(model_, &RowSetModel::currentRowChanged, this, &DataGrid::OnModelCurrent);
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::UpdateCountCaption);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::UpdateCountCaption);
+  connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::UpdateCountCaption);
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) { OnViewCurrent(current); });
 }
@@ -33,7 +39,22 @@ void DataGrid::Bind(RowSetPtr rs) {
   OnModelCurrent(rowSet() ? rowSet()->Position() : -1);
 }
 
-void DataGrid::SetCaption(const QString& caption) { caption_->setText(caption); }
+void DataGrid::SetCaption(const QString& caption) {
+  counting_ = false;
+  caption_->setText(caption);
+}
+
+void DataGrid::SetCountCaption(const QString& before, const QString& after) {
+  counting_ = true;
+  countBefore_ = before;
+  countAfter_ = after;
+  UpdateCountCaption();
+}
+
+void DataGrid::UpdateCountCaption() {
+  if (counting_)
+    caption_->setText(countBefore_ + QString::number(model_->rowCount()) + countAfter_);
+}
 
 QString DataGrid::ColumnCaption(int column) const {
   return model_->headerData(column, Qt::Horizontal).toString();
@@ -66,7 +87,20 @@ QList<QStringList> DataGrid::DisplayedRows() const {
   QList<QStringList> rows;
   for (int r = 0; r < model_->rowCount(); ++r) {
     QStringList row;
-    for (int c = 0; c < model_->columnCount(); ++c) row << model_->data(model_->index(r, c)).toString();
+    for (int c = 0; c < model_->columnCount(); ++c)
+      row << model_->data(model_->index(r, c)).toString();
+    rows << row;
+  }
+  return rows;
+}
+
+QList<QVariantList> DataGrid::DisplayedValues() const {
+  QList<QVariantList> rows;
+  const RowSetPtr rs = rowSet();
+  if (!rs) return rows;
+  for (int r = 0; r < rs->RecordCount(); ++r) {
+    QVariantList row;
+    for (int c = 0; c < rs->ColumnCount(); ++c) row << rs->At(r, c);
     rows << row;
   }
   return rows;

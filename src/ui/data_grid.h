@@ -21,6 +21,9 @@ class DataGrid : public QWidget {
   const RowSetPtr& rowSet() const { return model_->rowSet(); }
 
   void SetCaption(const QString& caption);
+  // A caption that counts the rows shown: `before` + count + `after`, kept true after every
+  // added, deleted or newly bound row until SetCaption replaces it.
+  void SetCountCaption(const QString& before, const QString& after);
   QString Caption() const { return caption_->text(); }
 
   int ColumnCount() const { return model_->columnCount(); }
@@ -34,6 +37,8 @@ class DataGrid : public QWidget {
   // Headers and cell texts as the grid shows them, hidden columns included, row by row.
   QStringList DisplayedHeaders() const;
   QList<QStringList> DisplayedRows() const;
+  // The shown rows' values as the store gave them (numbers stay numbers), every column.
+  QList<QVariantList> DisplayedValues() const;
 
   QTableView* view() const { return view_; }
   QLabel* captionLabel() const { return caption_; }
@@ -44,12 +49,16 @@ class DataGrid : public QWidget {
 
  private:
   void OnModelCurrent(int row);
+  void UpdateCountCaption();
   void OnViewCurrent(const QModelIndex& current);
 
   QLabel* caption_;
   QTableView* view_;
   RowSetModel* model_;
   bool syncing_ = false;
+  bool counting_ = false;
+  QString countBefore_;
+  QString countAfter_;
 };
 
 }  // namespace kv

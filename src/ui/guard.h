@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <utility>
 
 #include "store/store_error.h"
@@ -7,8 +8,12 @@
 
 namespace kv {
 
+// Told when an action runs out of memory; its transaction has rolled back on the way out.
+inline const QString kOutOfMemoryText = QStringLiteral("内存不足，操作已放弃，数据未改变。");
+
 // Runs one user action; a StoreError abandons it with one critical message carrying the store's
-// text (title "错误提示信息"). Returns false when the action was abandoned.
+// text (title "错误提示信息"), running out of memory likewise. Returns false when the action was
+// abandoned.
 template <class F>
 bool Guarded(Prompter& prompter, F&& action) {
   try {
@@ -16,6 +21,9 @@ bool Guarded(Prompter& prompter, F&& action) {
     return true;
   } catch (const StoreError& e) {
     prompter.Critical(e.text(), kStoreErrorTitle);
+    return false;
+  } catch (const std::bad_alloc&) {
+    prompter.Critical(kOutOfMemoryText, kStoreErrorTitle);
     return false;
   }
 }

@@ -12,6 +12,9 @@ struct Message {
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
   QString title;
+  // A question whose Yes/OK destroys or replaces data: No/Cancel is the default button, so an
+  // absent-minded Enter changes nothing.
+  bool destructive = false;
 
   bool operator==(const Message&) const = default;
 };
@@ -37,6 +40,11 @@ class Prompter {
   bool AskYesNo(const QString& text, const QString& title = {},
                 Message::Icon icon = Message::Icon::Question) {
     return Ask({text, icon, Message::Buttons::YesNo, title}) == Button::Yes;
+  }
+  // AskYesNo for a question whose Yes deletes, empties or overwrites.
+  bool AskToDestroy(const QString& text, const QString& title = {},
+                    Message::Icon icon = Message::Icon::Question) {
+    return Ask({text, icon, Message::Buttons::YesNo, title, true}) == Button::Yes;
   }
 };
 

@@ -12,10 +12,17 @@ inline int Tw(int twips) { return qRound(twips / 15.0); }
 inline QRect TwRect(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(w), Tw(h)); }
 
 // A control with its objectName and place, owned by `parent`.
-inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect r) {
+// A label without a size (a rectangle of width 0) takes the size of its text at r's corner; left
+// without `r` it waits for a layout.
+inline QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect r = {}) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
-  l->setGeometry(r);
+  if (r.isValid()) {
+    l->setGeometry(r);
+  } else {
+    l->adjustSize();
+    l->move(r.topLeft());
+  }
   return l;
 }
 

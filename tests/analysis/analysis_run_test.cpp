@@ -1,5 +1,7 @@
 #include "analysis/analysis_run.h"
 
+#include <map>
+
 #include "analysis/band_settings.h"
 #include "analysis_fixture.h"
 
@@ -163,29 +165,117 @@ TEST_F(RunTest, ChangedCoefficientsOrSubjectsStopARunWithBands) {
             QList<Message>{Info("分段系数已改变请单击“确定”按钮以生成新的分段分数！")});
 }
 
-TEST_F(RunTest, StagesRunInOrderWithTheirLabels) {
+TEST_F(RunTest, StagesRunInOrderWithTheirLabelsAndSkippedOnesAreNamed) {
   AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"}});
   AddStudent("一中", "1班", {80});
   QStringList labels;
-  RunStages(store(), session(), prompter, "参评人数", AnalysisItems::All(),
-            [&](const AnalysisStage& s) { labels << s.label; });
-  EXPECT_EQ(labels,
-            (QStringList{"系统正统计整个片内各科两率一分，请稍候！......",
-                         "系统正在分学校统计各科两率一分，请稍候！......",
-                         "系统正在分班统计各科两率一分，请稍候！......",
-                         "系统正在分教师统计各科两率一分，请稍候！......",
-                         "系统正在分学校统计总分生均分，请稍候！......",
-                         "系统正在分班统计总分生均分，请稍候！......",
-                         "系统正在分班统计各科各分数段人数，请稍候！......",
-                         "系统正在分班统计总分各分数段人数，请稍候！......",
-                         "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......",
-                         "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......",
-                         "系统正在进行学科质量分析，请稍候！......"}));
-  // The band stages found no settings and said so; the others ran.
+  const QStringList skipped =
+      RunStages(store(), session(), prompter, "参评人数", AnalysisItems::All(),
+                [&](const AnalysisStage& s) { labels << s.label; });
+  EXPECT_EQ(labels, (QStringList{
+                        "系统正统计整个片内各科两率一分，请稍候！......",
+                        "系统正在分学校统计各科两率一分，请稍候！......",
+                        "系统正在分班统计各科两率一分，请稍候！......",
+                        "系统正在分教师统计各科两率一分，请稍候！......",
+                        "系统正在分学校统计总分生均分，请稍候！......",
+                        "系统正在分班统计总分生均分，请稍候！......",
+                        "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......",
+                        "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"}));
+  // The band stages found no settings, said so before anything ran, and were skipped.
   EXPECT_EQ(prompter.texts(), (QStringList{"没有设置分段系数，不能进行此项统计分析！",
                                            "没有设置总分分段分数，不能进行此项统计分析！"}));
+  EXPECT_EQ(skipped, (QStringList{"分班统计单科各分数段内人数", "分班分校统计总分各分数段人数"}));
   EXPECT_EQ(Select("SELECT 片名次 FROM Zfmcb"), QList<QStringList>{{"1"}});
   EXPECT_EQ(Select("SELECT 平均分 FROM Pllyfb"), QList<QStringList>{{"16"}});
+
+  prompter.Clear();
+  ShowRunFinished(prompter, skipped);
+  EXPECT_EQ(prompter.messages,
+            QList<Message>{Info("以下项目因设置不全没有进行：分班统计单科各分数段内人数、"
+                                "分班分校统计总分各分数段人数。其余分析统计已经完成！\r\n\r\n"
+                                "你可以在数据查询中查看分析结果。\r\n\r\n"
+                                "你也可以把所有统计结果导出到Excel表格中。 ")});
+}
+
+TEST_F(RunTest, ARunWithoutScoresOrWithoutMatchingClassesIsRefused) {
+  struct Case {
+    const char* what;
+    QString studentSchool;  // empty: no student at all
+    QString message;
+  };
+  const QList<Case> cases = {
+      {"no scores", "",
+       "分数总表中没有任何学生的分数，不能进行分析统计！\r\n\r\n请先录入或导入分数。"},
+      {"no class matches", "二中",
+       "班级信息表中没有一个班级（学校和班级）与分数总表中的学生对应，不能进行分析统计！"
+       "\r\n\r\n请检查两个表中学校和班级的名称是否一致。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store().Exec("DELETE FROM Bjxxb");
+    store().Exec("DELETE FROM Fszb");
+    AddClasses({{"一中", "1班", QVariant(), QVariant(), {"张"}, "王"}});
+    if (!c.studentSchool.isEmpty()) AddStudent(c.studentSchool, "1班", {80});
+    prompter.Clear();
+    AnalysisItems items;
+    items.area = true;
+    EXPECT_EQ(Check("学生基数", items), RunCheck::Stop);
+    EXPECT_EQ(prompter.messages, QList<Message>{Info(c.message)});
+  }
+}
+
+// A run writes every stage in one transaction: one that fails or is cancelled midway leaves
+// every table of the earlier run exactly as it was.
+TEST_F(RunTest, AFailedOrCancelledRunLeavesTheEarlierResults) {
+  AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"}});
+  AddStudent("一中", "1班", {80});
+  AddStudent("一中", "1班", {60});
+  AnalysisItems items = AnalysisItems::All();
+  items.subjectBands = items.totalBands = false;
+  RunStages(store(), session(), prompter, "参评人数", items);
+  const QStringList tables = {"BBllyfb", "Pllyfb",  "Xllyfb", "Bllyfb",        "Jllyfb",
+                              "Xzfsjfb", "Bzfsjfb", "Zfmcb",  "语文单科排名表"};
+  std::map<QString, QList<QStringList>> before;
+  for (const QString& t : tables) before[t] = Rows(t);
+  ASSERT_EQ(before["Zfmcb"].size(), 2);
+  AddStudent("一中", "1班", {100});  // the next run would change every table
+
+  // Cancelled at the last stage.
+  int stages = 0;
+  EXPECT_THROW(RunStages(
+                   store(), session(), prompter, "参评人数", items,
+                   [&](const AnalysisStage&) { ++stages; }, {}, [&] { return stages == 9; }),
+               RunCancelled);
+  EXPECT_EQ(stages, 9);
+  for (const QString& t : tables) EXPECT_EQ(Rows(t), before[t]) << t.toStdString();
+
+  // A write that fails in the last stage: something else holds the ranking table's name.
+  store().Exec("DROP TABLE \"语文单科排名表\"");
+  store().Exec("CREATE VIEW \"语文单科排名表\" AS SELECT 1 AS x");
+  EXPECT_THROW(RunStages(store(), session(), prompter, "参评人数", items), StoreError);
+  for (const QString& t : tables) {
+    if (t != "语文单科排名表") {
+      EXPECT_EQ(Rows(t), before[t]) << t.toStdString();
+    }
+  }
+}
+
+// Missing total boundaries are found before the total-rank table is touched.
+TEST_F(RunTest, TotalBandsWithoutSettingsLeaveTheTotalRanking) {
+  AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"}});
+  AddStudent("一中", "1班", {80});
+  AnalysisItems ranks;
+  ranks.totalRanks = true;
+  RunStages(store(), session(), prompter, "参评人数", ranks);
+  const auto ranked = Rows("Zfmcb");
+  ASSERT_EQ(Select("SELECT 片名次, 班主任 FROM Zfmcb"), (QList<QStringList>{{"1", "王"}}));
+  AnalysisItems bands;
+  bands.totalBands = true;
+  prompter.Clear();
+  EXPECT_EQ(RunStages(store(), session(), prompter, "参评人数", bands),
+            QStringList{"分班分校统计总分各分数段人数"});
+  EXPECT_EQ(prompter.texts(), QStringList{"没有设置总分分段分数，不能进行此项统计分析！"});
+  EXPECT_EQ(Rows("Zfmcb"), ranked);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "analysis/band_settings.h"
 #include "analysis_fixture.h"
+#include "store/progress.h"
 
 namespace kv::test {
 namespace {
@@ -18,7 +19,8 @@ class Form8Test : public AnalysisFixture {
     AddStudent("一中", "1班", {135});
   }
   std::unique_ptr<Form8> Make() {
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     auto w = std::make_unique<Form8>(*ctx_);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
@@ -121,12 +123,15 @@ TEST_F(Form8Test, EditorsTakeDigitsAndTheButtonsApplyAndReopen) {
   w->Command2->click();
   EXPECT_EQ(w->DataGrid1->DisplayedRows(), (QList<QStringList>{{"1", "100"}, {"2", "80"}}));
   EXPECT_TRUE(w->Text2->text().isEmpty());
-  w->Command1->click();  // applies and opens afresh
-  EXPECT_FALSE(w->Check5->isChecked());
-  EXPECT_FALSE(w->Frame3->isEnabled());
+  w->Check1->click();
+  w->Command1->click();  // applies and opens afresh; the ticked items stay ticked
+  EXPECT_TRUE(w->Check1->isChecked());
+  EXPECT_TRUE(w->Check5->isChecked());
+  EXPECT_TRUE(w->Check10->isChecked());
+  EXPECT_FALSE(w->Check2->isChecked());
+  EXPECT_TRUE(w->Frame3->isEnabled());
   EXPECT_EQ(w->DataGrid2->DisplayedRows(), (QList<QStringList>{{"语文", "150", "120"}}));
 
-  w->Check10->click();
   w->Text1->setText("151");
   w->Command6->click();
   EXPECT_EQ(prompter.last(),
@@ -141,7 +146,7 @@ TEST_F(Form8Test, EditorsTakeDigitsAndTheButtonsApplyAndReopen) {
   w->DataGrid3->rowSet()->MoveLast();
   w->Command7->click();
   EXPECT_EQ(prompter.last(), (Message{"你确定要删除此分段分数吗？", Message::Icon::Information,
-                                      Message::Buttons::YesNo, "提示！"}));
+                                      Message::Buttons::YesNo, "提示！", true}));
   EXPECT_EQ(Rows("Zffdfsb"), (QList<QStringList>{{"1", "150"}}));
 }
 
@@ -175,11 +180,49 @@ TEST_F(Form8Test, RunShowsEachStageAndTheClosingMessage) {
                              "查看分析结果。\r\n\r\n"
                              "你也可以把所有统计结果导出到Excel表格中。 ",
                              Message::Icon::Information, Message::Buttons::Ok, "提示！"}}));
-  EXPECT_EQ(w->windowTitle(), "系统正在按你设置的参数进行分析统计，请稍候！");
+  EXPECT_EQ(w->windowTitle(), "数据分析设置");                // back at rest once the run is over
+  EXPECT_TRUE(MilestoneHolds(store(), Milestone::Analysed));  // the guide ticks the analysis
   EXPECT_EQ(w->Label3->text(), "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......");
   EXPECT_FALSE(w->Picture1->isVisibleTo(w.get()));
   EXPECT_EQ(Select("SELECT 学生基数, 平均分 FROM Pllyfb"), (QList<QStringList>{{"5", "27"}}));
   EXPECT_EQ(Select("SELECT 总分, 片名次 FROM Zfmcb"), (QList<QStringList>{{"135", "1"}}));
+}
+
+// The run goes on a worker thread with its own connection; 取消 rolls every stage back.
+TEST_F(Form8Test, CancelEndsTheRunWithEveryTableAsItWas) {
+  auto w = Make();
+  w->Check11->click();
+  w->Check4->click();
+  prompter.Answer(Button::No);  // keep the total ranking
+  w->Command4->click();
+  const auto area = Rows("Pllyfb");
+  const auto totals = Rows("Zfmcb");
+  ASSERT_EQ(totals.size(), 1);
+  AddStudent("一中", "1班", {60});
+  prompter.Clear();
+  QList<int> shown;
+  bool visible = false;
+  bool closeRefused = false;
+  QObject::connect(w.get(), &Form8::StageShown, w.get(), [&](int number) {
+    shown << number;
+    visible =
+        w->Picture1->isVisibleTo(w.get()) && w->Command9->isEnabled() && !w->Command4->isEnabled();
+    if (number == 9) {
+      closeRefused = !w->close();  // the window stays while its run goes on
+      w->Command9->click();        // after the area stage has been written
+    }
+  });
+  prompter.Answer(Button::No);
+  w->Command4->click();
+  EXPECT_EQ(shown, (QList<int>{1, 9}));
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(closeRefused);
+  EXPECT_EQ(prompter.last(), (Message{"已取消，数据未改变", Message::Icon::Information,
+                                      Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(Rows("Pllyfb"), area);
+  EXPECT_EQ(Rows("Zfmcb"), totals);
+  EXPECT_FALSE(w->Picture1->isVisibleTo(w.get()));
+  EXPECT_TRUE(w->Command4->isEnabled());
 }
 
 TEST_F(Form8Test, NoToTheCoefficientQuestionUnchecksTheBandsAndTheRunGoesOn) {
@@ -206,6 +249,7 @@ TEST_F(Form8Test, RefusedRunChangesNothing) {
             (QList<Message>{{"你没有选择任何分析统计的项目！", Message::Icon::Information,
                              Message::Buttons::Ok, "提示！"}}));
   EXPECT_EQ(w->windowTitle(), "数据分析设置");
+  EXPECT_FALSE(MilestoneHolds(store(), Milestone::Analysed));
 }
 
 TEST_F(Form8Test, QualityCoefficientsAreShownCheckedAndSaved) {
@@ -227,7 +271,7 @@ TEST_F(Form8Test, QualityCoefficientsAreShownCheckedAndSaved) {
     prompter.messages.clear();
     w->Text3->setText(c.good);
     w->Text4->setText(c.low);
-    w->Command9->click();
+    w->Command10->click();
     EXPECT_EQ(prompter.messages, (QList<Message>{{c.message, Message::Icon::Information,
                                                   Message::Buttons::Ok, "对不起！"}}));
     // Nothing stored; the boxes show the coefficients in force again.
@@ -238,7 +282,7 @@ TEST_F(Form8Test, QualityCoefficientsAreShownCheckedAndSaved) {
   prompter.messages.clear();
   w->Text3->setText("75");
   w->Text4->setText("30");
-  w->Command9->click();
+  w->Command10->click();
   EXPECT_TRUE(prompter.messages.isEmpty());
   EXPECT_EQ(Rows("Zlxsb"), (QList<QStringList>{{"75", "30"}}));
   auto again = Make();

@@ -1,11 +1,39 @@
 #include "analysis/rankings.h"
 
+#include "analysis/analysis_engine.h"
 #include "analysis_fixture.h"
 
 namespace kv::test {
 namespace {
 
 using RankingsTest = AnalysisFixture;
+
+// Competition ranks within scopes, by counting over a narrow range or by sorting a wide one.
+TEST(CompetitionRanks, TiesShareAndMissingValuesHaveNoRank) {
+  const qint64 none = kNoValue;
+  struct Case {
+    const char* what;
+    std::vector<qint64> values;
+    std::vector<int> scopes;
+    int scopeCount;
+    std::vector<qint64> ranks;
+  };
+  const std::vector<Case> cases = {
+      {"one scope", {50, 70, none, 70, 10}, {}, 1, {3, 1, 0, 1, 4}},
+      {"two scopes", {50, 70, 90, 70, 50}, {0, 1, 0, 1, 1}, 2, {2, 1, 1, 1, 3}},
+      {"negative and zero", {0, -5, 0, none}, {}, 1, {1, 3, 1, 0}},
+      {"wide range (sorted)",
+       {qint64(1) << 40, 3, qint64(1) << 40, -(qint64(1) << 40)},
+       {},
+       1,
+       {1, 3, 1, 4}},
+      {"nothing to rank", {none, none}, {}, 1, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CompetitionRanks(c.values, c.scopes, c.scopeCount), c.ranks);
+  }
+}
 
 TEST_F(RankingsTest, TotalsRoundHalfToEvenAndEmptyScoresGiveNoTotal) {
   CommitSubjects({{"语文", 100}, {"数学", 100}});

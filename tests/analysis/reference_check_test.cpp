@@ -49,21 +49,35 @@ struct Student {
   std::vector<Opt> tenths;
 };
 
-class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamInterface<int> {
+// A generated exam: its seed and shape.
+struct Shape {
+  int seed;
+  int schools;      // 1 to 4
+  int maxClasses;   // per school
+  int maxStudents;  // per class (one-student classes occur)
+  bool coarse;      // scores from a few values only: many ties
+};
+void PrintTo(const Shape& s, std::ostream* os) {
+  *os << "seed " << s.seed << ", " << s.schools << " schools, " << s.maxClasses << " classes, "
+      << s.maxStudents << " students" << (s.coarse ? ", coarse" : "");
+}
+
+class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamInterface<Shape> {
  protected:
   const QStringList subjects_ = {"语文", "数学", "英语"};
   const std::vector<int> full_ = {150, 100, 100};
   std::vector<Klass> classes_;
   std::vector<Student> students_;
 
-  void Generate(int seed) {
-    std::mt19937 rng(seed);
+  void Generate(const Shape& shape) {
+    std::mt19937 rng(shape.seed);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     CommitSubjects({{"语文", 150}, {"数学", 100}, {"英语", 100}});
-    const QStringList schools = {"一中", "二中", "三中"};
+    // The teachers' names recur across schools: one teacher has classes in two schools.
+    const QStringList schools = QStringList{"一中", "二中", "三中", "四中"}.mid(0, shape.schools);
     const QStringList teachers = {"张", "李", "王", ""};
     for (const QString& s : schools) {
-      const int count = 2 + pick(3);
+      const int count = 2 + pick(shape.maxClasses - 1);
       for (int c = 1; c <= count; ++c) {
         Klass k{s, QString("%1班").arg(c), 0, 0, {}, QString("班%1").arg(pick(5))};
         for (int i = 0; i < 3; ++i) k.teachers << teachers[pick(4)];
@@ -71,8 +85,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
       }
     }
     for (Klass& k : classes_) {
-      const int n =
-          k.cls == "1班" && k.school == "三中" ? 0 : 1 + pick(9);  // one class without scores
+      const int n = k.cls == "1班" && k.school == "三中" ? 0  // one class without scores
+                                                         : 1 + pick(shape.maxStudents);
       int named = 0;
       for (int i = 0; i < n; ++i) {
         Student st{k.school, k.cls, pick(10) != 0, {}};
@@ -83,8 +97,11 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
             st.tenths.push_back(std::nullopt);
           } else {
             const int tenths = full_[size_t(j)] * 10;
-            st.tenths.push_back(pick(3) == 0 ? qint64(pick(tenths + 1))
-                                             : qint64(pick(full_[size_t(j)] * 2 + 1)) * 5);
+            if (shape.coarse)
+              st.tenths.push_back(qint64(pick(5)) * tenths / 4);
+            else
+              st.tenths.push_back(pick(3) == 0 ? qint64(pick(tenths + 1))
+                                               : qint64(pick(full_[size_t(j)] * 2 + 1)) * 5);
           }
         }
         students_.push_back(st);
@@ -396,7 +413,16 @@ TEST_P(ReferenceCheckTest, EveryResultTableMatchesTheDefinitions) {
   EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join("|").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ReferenceCheckTest, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8));
+INSTANTIATE_TEST_SUITE_P(Seeds, ReferenceCheckTest,
+                         ::testing::Values(Shape{1, 3, 4, 9, false}, Shape{2, 3, 4, 9, false},
+                                           Shape{3, 3, 4, 9, false}, Shape{4, 3, 4, 9, false},
+                                           Shape{5, 3, 4, 9, false}, Shape{6, 3, 4, 9, false},
+                                           Shape{7, 3, 4, 9, false}, Shape{8, 3, 4, 9, false}));
+// Other sizes and shapes: one school, many classes; large classes; few score values (ties).
+INSTANTIATE_TEST_SUITE_P(Shapes, ReferenceCheckTest,
+                         ::testing::Values(Shape{11, 1, 12, 3, false}, Shape{12, 4, 6, 40, false},
+                                           Shape{13, 3, 5, 30, true}, Shape{14, 2, 3, 1, false},
+                                           Shape{15, 4, 8, 20, true}));
 
 }  // namespace
 }  // namespace kv::test

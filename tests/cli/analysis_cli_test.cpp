@@ -62,9 +62,12 @@ TEST_F(AnalysisCli, AnalyseRunsTheChosenStagesWithTheirTimes) {
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？ → 否"))
       << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains("[1] area  系统正统计整个片内各科两率一分，请稍候！......"));
-  EXPECT_TRUE(r.out.contains("[9] total-ranks"));
-  EXPECT_FALSE(r.out.contains("[2] schools"));
+  // One progress line per stage on the error stream.
+  EXPECT_TRUE(r.err.contains("[1] area  系统正统计整个片内各科两率一分，请稍候！......"))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("[9] total-ranks"));
+  EXPECT_FALSE(r.err.contains("[2] schools"));
+  EXPECT_FALSE(r.out.contains("[1] area"));
   EXPECT_TRUE(r.out.contains("已经按你设置的项目，所有分析统计全部完成！"));
   auto store = Store::Open(store_, "vorbintu");
   // 449.5 / 4 = 112.375 → 112.38; 2 of 4 excellent (150, 120); 3 of 4 passing.
@@ -74,6 +77,13 @@ TEST_F(AnalysisCli, AnalyseRunsTheChosenStagesWithTheirTimes) {
   // 89.5 counts as 90 in the total (half to even) and ties with it.
   EXPECT_EQ(store->Scalar("SELECT group_concat(片名次, ' ') FROM Zfmcb").toString(), "1 2 3 3");
   EXPECT_EQ(store->Scalar("SELECT 含150—100含 FROM XZffdfstjb").toInt(), 2);
+}
+
+TEST_F(AnalysisCli, QuietRunPrintsNoProgress) {
+  auto r = Run({"analyse", "--quiet", "--items", "area,schools"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains("[1] area")) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("已经按你设置的项目，所有分析统计全部完成！"));
 }
 
 TEST_F(AnalysisCli, RefusedChecksAndBadOptionsExitNonZero) {

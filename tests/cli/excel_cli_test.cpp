@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include "cli/cli_test_support.h"
+#include "excel/raw_xlsx.h"
+#include "excel/workbook_writer.h"
 
 namespace kv::test {
 namespace {
@@ -44,8 +46,16 @@ TEST_F(ExcelCli, ImportAsksAboutExistingRowsThroughItsFlags) {
   r = Run({"import", "Fszb", Fixture("sample.xls"), "--sheet", "分数录入表"});
   EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("本次共导入4条数据！"));
+  // The same students again: refused unless repeated exam numbers are allowed.
   r = Run({"import", "Fszb", book, "--sheet", "分数录入表", "--append"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.out.contains("考号“2024001”：工作表第 2 行与表中原有的数据"))
+      << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("是否仍然导入？ → 否"));
+  EXPECT_EQ(Run({"show", "Fszb"}).out.count('\n'), 1 + 4);
+  r = Run({"import", "Fszb", book, "--sheet", "分数录入表", "--append", "--allow-duplicate-ids"});
   EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.out.contains("是否仍然导入？ → 是"));
   EXPECT_EQ(Run({"show", "Fszb"}).out.count('\n'), 1 + 8);
 }
 
@@ -71,6 +81,53 @@ TEST_F(ExcelCli, ImportFailuresExitNonZeroWithTheirMessages) {
     EXPECT_TRUE((c.onErr ? r.err : r.out).contains(c.says))
         << c.args.join(' ').toStdString() << r.out.toStdString() << r.err.toStdString();
   }
+}
+
+TEST_F(ExcelCli, BlankScoresImportAsAbsentWithTheFlag) {
+  const QString book = dir_.filePath("缺考.xlsx");
+  WriteWorkbook(
+      book,
+      {{QStringLiteral("分数"),
+        {"学校", "班级", "考号", "姓名", "语文", "数学"},
+        {{"一中", "一班", "1", "甲", QVariant(), 100}, {"一中", "一班", "2", "乙", 90, 80}}}});
+  auto r = Run({"import", "Fszb", book});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.out.contains("第2行第5列中的数据是 [  ]")) << r.out.toStdString();
+  r = Run({"import", "Fszb", book, "--absent"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+  // One progress line per stage on the error stream, none with --quiet.
+  EXPECT_EQ(r.err, QStringLiteral("正在读取工作表“分数”……\n正在检查并写入 2 行……\n正在保存……\n"));
+  EXPECT_EQ(Run({"import", "Fszb", book, "--absent", "--replace", "--quiet"}).err, QString());
+  EXPECT_TRUE(r.out.contains("本次共导入2条数据！\n\n其中缺考 1 科次")) << r.out.toStdString();
+  EXPECT_EQ(Run({"import", "Bjxxb", book, "--absent"}).code, 2);
+}
+
+TEST_F(ExcelCli, ImportedSubjectListIsCheckedLikeAnAddedSubject) {
+  const QString book = dir_.filePath("科目.xlsx");
+  WriteWorkbook(book, {{QStringLiteral("科目"),
+                        {"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"},
+                        {{1, "语文", 100, 120, 60}}}});
+  const QString before = Run({"show", "Kmszb"}).out;
+  auto r = Run({"import", "Kmszb", book, "--replace"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.out.contains("“语文”：优秀分数和及格分数必须是 0 到科目满分之间的整数！"))
+      << r.out.toStdString();
+  EXPECT_EQ(Run({"show", "Kmszb"}).out, before);
+}
+
+TEST_F(ExcelCli, OversizedWorkbookIsRefusedNamingItAndNothingChanges) {
+  ASSERT_EQ(Run({"import", "Fszb", Fixture("sample.xlsx"), "--sheet", "分数录入表"}).code, 0);
+  const QString before = Run({"show", "Fszb"}).out;
+  RawXlsx corner;
+  corner.Sheet(
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>");
+  const QString book = dir_.filePath("角落.xlsx");
+  corner.Write(book);
+  const auto r = Run({"import", "Fszb", book, "--replace"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("工作簿过大或已损坏：" + book)) << r.err.toStdString();
+  EXPECT_EQ(Run({"show", "Fszb"}).out, before);
 }
 
 TEST_F(ExcelCli, ExportedScoresImportBackUnchanged) {

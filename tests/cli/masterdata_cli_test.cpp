@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "cli/cli_test_support.h"
@@ -62,10 +63,39 @@ TEST_F(MasterdataCli, FactorsAndRefusals) {
   }
 }
 
-TEST_F(MasterdataCli, CommitWithNothingStagedFails) {
+TEST_F(MasterdataCli, CommitWithNothingStagedAndNoListFails) {
   const auto r = Run({"subjects", "commit"});
   EXPECT_NE(r.code, 0);
-  EXPECT_TRUE(r.err.contains("subjects add"));
+  EXPECT_TRUE(r.err.contains("你没输入任何科目！")) << r.err.toStdString();
+  EXPECT_NE(Run({"show", "Kmszb0"}).code, 0);
+}
+
+TEST_F(MasterdataCli, CommitWithNothingStagedCommitsAnImportedList) {
+  const QString book =
+      QDir(qEnvironmentVariable("KV_TEST_SOURCE_DIR")).filePath("tests/fixtures/sample.xlsx");
+  auto r = Run({"import", "Kmszb", book, "--sheet", "科目设置表"});
+  ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+  const QString subjects = Run({"show", "Kmszb"}).out;
+  r = Run({"subjects", "commit"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(Run({"show", "Kmszb"}).out, subjects);
+  const QStringList names = Run({"show", "Fszb"}).out.section('\n', 0, 0).split('\t').mid(4);
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& n : names) EXPECT_TRUE(subjects.contains("\t" + n + "\t"));
+  EXPECT_EQ(Run({"show", names[0] + "单科排名表"}).code, 0);
+  EXPECT_NE(Run({"show", "Kmszb0"}).code, 0);
+}
+
+TEST_F(MasterdataCli, ShowEscapesTabsLineBreaksAndBackslashes) {
+  {
+    auto store = Store::Open(dir.filePath("data.dat"), "vorbintu");
+    store->Exec("CREATE TABLE 备注(甲 varchar(20), 乙 varchar(20))");
+    store->Exec("INSERT INTO 备注 VALUES(?1, ?2)", {"a\tb\nc", "d\\e\r"});
+  }
+  const auto r = Run({"show", "备注"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, "甲\t乙\na\\tb\\nc\td\\\\e\\r\n");
+  EXPECT_TRUE(Run({"--help"}).out.contains("\\t"));
 }
 
 TEST_F(MasterdataCli, CheckReportsEachProblemAndExitsNonZero) {

@@ -130,7 +130,7 @@ TEST_F(ExportTest, OverwriteQuestionNoKeepsTheFileYesReplacesIt) {
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(), (Message{path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
                                       Message::Icon::Question, Message::Buttons::YesNo,
-                                      QStringLiteral("温馨提示")}));
+                                      QStringLiteral("温馨提示"), true}));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("old"));
   f.close();
@@ -215,10 +215,10 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
   prompter.Answer({Button::Cancel, Button::No});
   ExportAllTables(store(), prompter, chooser, opener);
   ASSERT_EQ(prompter.messages.size(), 2);
-  EXPECT_EQ(
-      prompter.messages[0],
-      (Message{old.fileName() + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
-               Message::Icon::Question, Message::Buttons::OkCancel, QStringLiteral("温馨提示")}));
+  EXPECT_EQ(prompter.messages[0],
+            (Message{old.fileName() + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
+                     Message::Icon::Question, Message::Buttons::OkCancel,
+                     QStringLiteral("温馨提示"), true}));
   EXPECT_TRUE(opener.opened.isEmpty());
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("old"));
@@ -234,6 +234,13 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
             QStringLiteral("学校"));
   EXPECT_EQ(SheetTexts(dir.filePath("单科班两率一分统计表.xlsx"), "语文")[0][0],
             QStringLiteral("学校"));
+  // Written side by side in parallel, each renamed into place: no temporary file is left.
+  QStringList expected = OneKeyStems();
+  for (QString& s : expected) s += ".xlsx";
+  expected.sort();
+  QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+  files.sort();
+  EXPECT_EQ(files, expected);
   EXPECT_EQ(SheetTexts(dir.filePath("单科分数排名统计表.xlsx"), "数学")[0],
             (QStringList{"学校", "班级", "考号", "姓名", "数学", "班名次", "校名次", "片名次",
                          "任课教师"}));

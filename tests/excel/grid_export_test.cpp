@@ -11,8 +11,9 @@ namespace kv::test {
 namespace {
 
 TEST(GridExport, GridTextsGoToATemporaryWorkbookHandedToTheDesktop) {
-  const QString path =
-      WriteGridToTempWorkbook({"学校", "参考人数"}, {{"一中", "49"}, {"二中", ""}}, "班级信息表.xlsx");
+  const QString path = WriteGridToTempWorkbook(
+      {"学校", "参考人数", "考号", "平均分"},
+      {{"一中", qint64(49), "001", 75.02}, {"二中", QVariant(), "", 0.5}}, "班级信息表.xlsx");
   EXPECT_TRUE(QFileInfo(path).isFile());
   EXPECT_TRUE(path.endsWith("/班级信息表.xlsx"));
   auto book = WorkbookReader::Open(path);
@@ -21,6 +22,11 @@ TEST(GridExport, GridTextsGoToATemporaryWorkbookHandedToTheDesktop) {
   EXPECT_EQ(CellText(sheet.rows[0][0]), "学校");
   EXPECT_EQ(CellText(sheet.rows[1][1]), "49");
   EXPECT_EQ(CellText(sheet.rows[2][0]), "二中");
+  // Numbers are number cells a spreadsheet can sum; text that looks like a number stays text.
+  EXPECT_EQ(sheet.rows[1][1].typeId(), QMetaType::Double);
+  EXPECT_EQ(sheet.rows[1][3], QVariant(75.02));
+  EXPECT_EQ(sheet.rows[1][2], QVariant(QString("001")));
+  EXPECT_TRUE(sheet.rows[2][1].isNull());
 
   ScriptedPrompter prompter;
   ScriptedOpener opener;

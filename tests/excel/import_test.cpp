@@ -4,6 +4,8 @@
 
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
+#include "masterdata/subject_list.h"
+#include "raw_xlsx.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -93,7 +95,7 @@ TEST_F(ImportTest, ExistingRowsYesReplacesNoAppendsCancelKeeps) {
     ASSERT_GE(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0],
               (Message{kQuestion, Message::Icon::Question, Message::Buttons::YesNoCancel,
-                       QStringLiteral("温馨提示")}));
+                       QStringLiteral("温馨提示"), true}));
     QStringList schools;
     for (const auto& row : Rows("Fszb")) schools << row[0];
     EXPECT_EQ(schools, c.schools);
@@ -173,7 +175,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        {{"一中", "一班", "1", "甲", 1, "151分"}},
        2,
        6,
-       "",
+       "151分",
        false},
       {"word in a score column",
        "Fszb",
@@ -181,7 +183,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        {{"一中", "一班", "1", "甲", "缺考", 1}},
        2,
        5,
-       "",
+       "缺考",
        false},
       {"blanks in a number column",
        "Fszb",
@@ -189,15 +191,16 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        {{"一中", "一班", "1", "甲", 1, "   "}},
        2,
        6,
-       "",
+       "   ",
        false},
       {"name too long",
        "Fszb",
        kFszb,
-       {{"一中", "一班", "1", "欧阳长名字七", 1, 1}, {"一中", "一班", "2", "欧阳长名字七个", 1, 1}},
+       {{"一中", "一班", "1", "欧阳长名字七个", 1, 1},
+        {"一中", "一班", "2", "欧阳长名字七个字的名字也还不算太长了吧对吗", 1, 1}},
        3,
        4,
-       "欧阳长名字七个",
+       "欧阳长名字七个字的名字也还不算太长了吧对吗",
        true},
       {"head count beyond integer",
        "Bjxxb",
@@ -206,7 +209,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        2,
        4,
        "1000000000000",
-       true},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,8 +225,7 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
       EXPECT_EQ(prompter.messages[0].icon, Message::Icon::Critical);
       EXPECT_EQ(prompter.messages[0].title, QStringLiteral("错误提示信息"));
     }
-    // "151分" reads as empty in a number column, so its brackets are empty too.
-    const QString shown = QString(c.what) == "score text above full mark" ? QString() : c.shown;
+    const QString shown = c.shown;
     EXPECT_EQ(prompter.last(),
               (Message{CellMessage(path, "数据", c.row, c.col, shown), Message::Icon::Information,
                        Message::Buttons::Ok, QStringLiteral("提示！")}));
@@ -312,6 +314,208 @@ TEST_F(ImportTest, HeaderRowPastA1IsFoundAndRowNumbersAreTheSheetsOwn) {
   EXPECT_EQ(Import("Fszb", path, "杂项").outcome, ImportOutcome::HeaderMismatch);
   EXPECT_TRUE(prompter.last().text.startsWith(
       QStringLiteral("要导入的表中的字段名称或顺序不对！\n\n名称  数值  备注  \n\n")));
+}
+
+// Cells of a hand-made sheet: text, numbers, booleans and dates as a spreadsheet stores them.
+QByteArray Text(const QByteArray& t) { return "<c t=\"inlineStr\"><is><t>" + t + "</t></is></c>"; }
+QByteArray Number(const QByteArray& v) { return "<c><v>" + v + "</v></c>"; }
+QByteArray Boolean() { return "<c t=\"b\"><v>1</v></c>"; }
+QByteArray StyledDate(const QByteArray& serial) { return "<c s=\"1\"><v>" + serial + "</v></c>"; }
+QByteArray IsoDate(const QByteArray& iso) { return "<c t=\"d\"><v>" + iso + "</v></c>"; }
+
+// Fszb header and one row of the given cells.
+QString HandMadeScores(const QString& path, const QList<QByteArray>& cells) {
+  RawXlsx book;
+  book.Add("xl/styles.xml",
+           "<styleSheet><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+           "</cellXfs></styleSheet>");
+  QByteArray header = "<row>";
+  for (const QString& h : kFszb) header += Text(h.toUtf8());
+  book.Sheet(header + "</row><row>" + cells.join() + "</row>");
+  book.Write(path);
+  return path;
+}
+
+TEST_F(ImportTest, DoubtfulValuesAreRefusedShowingTheCellAsWritten) {
+  struct Case {
+    const char* what;
+    QString table;
+    QStringList headers;
+    QList<QVariantList> rows;
+    int col;
+    QString shown;
+  };
+  const QList<Case> cases = {
+      {"negative score", "Fszb", kFszb, {{"一中", "一班", "1", "甲", -1, 1}}, 5, "-1"},
+      {"two decimals", "Fszb", kFszb, {{"一中", "一班", "1", "甲", 75.55, 1}}, 5, "75.55"},
+      {"two decimals as text",
+       "Fszb",
+       kFszb,
+       {{"一中", "一班", "1", "甲", 1, "75.55"}},
+       6,
+       "75.55"},
+      {"head count with a fraction",
+       "Bjxxb",
+       kBjxxb,
+       {{"1", "一中", "一班", 7.5, 5, 5, "甲", "乙", "丙"}},
+       4,
+       "7.5"},
+      {"negative head count",
+       "Bjxxb",
+       kBjxxb,
+       {{"1", "一中", "一班", 50, "-5", 5, "甲", "乙", "丙"}},
+       5,
+       "-5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = Book(c.headers, c.rows);
+    prompter.Clear();
+    EXPECT_EQ(Import(c.table, path).outcome, ImportOutcome::CellRejected);
+    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.last().text, CellMessage(path, "表", 2, c.col, c.shown));
+    EXPECT_TRUE(Rows(c.table).isEmpty());
+  }
+  // Booleans and dates in text and score columns.
+  const QList<std::tuple<const char*, QList<QByteArray>, int, QString>> typed = {
+      {"TRUE as a name",
+       {Text("一中"), Text("一班"), Text("1"), Boolean(), Number("1"), Number("1")},
+       4,
+       "TRUE"},
+      {"a date as a name",
+       {Text("一中"), Text("一班"), Text("1"), StyledDate("45352"), Number("1"), Number("1")},
+       4,
+       "2024-03-01"},
+      {"an ISO date as an exam number",
+       {Text("一中"), Text("一班"), IsoDate("2024-03-01T00:00:00"), Text("甲"), Number("1"),
+        Number("1")},
+       3,
+       "2024-03-01"},
+      {"TRUE as a score",
+       {Text("一中"), Text("一班"), Text("1"), Text("甲"), Boolean(), Number("1")},
+       5,
+       "TRUE"},
+  };
+  for (const auto& [what, cells, col, shown] : typed) {
+    SCOPED_TRACE(what);
+    const QString path =
+        HandMadeScores(TempPath(QStringLiteral("手写%1.xlsx").arg(++books_)), cells);
+    prompter.Clear();
+    EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::CellRejected);
+    EXPECT_EQ(prompter.last().text, CellMessage(path, "表", 2, col, shown));
+    EXPECT_TRUE(Rows("Fszb").isEmpty());
+  }
+  // What the window takes: one decimal, up to the full mark, a whole head count.
+  EXPECT_EQ(Import("Fszb", Book(kFszb, {{"一中", "一班", "1", "甲", 75.5, "150.0"}})).outcome,
+            ImportOutcome::Imported);
+  EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"一中", "一班", "1", "甲", "75.5", "150"}}));
+}
+
+TEST_F(ImportTest, RepeatedExamNumbersAreNamedWithBothRowsAndImportedOnlyOnYes) {
+  Fill("Fszb", kFszb, {{"旧", "一班", "7", "乙", 3, 4}});
+  const QString path = Book(kFszb, {{"一中", "一班", "1", "甲", 1, 1},
+                                    {"一中", "一班", "7", "丙", 1, 1},
+                                    {"一中", "一班", "1", "丁", 1, 1}});
+  const Message question{
+      QStringLiteral("以下考号重复出现：\n\n考号“7”：工作表第 3 行与表中原有的数据\n"
+                     "考号“1”：工作表第 2 行与第 4 行\n\n"
+                     "重复的考号会被重复统计。是否仍然导入？"),
+      Message::Icon::Question, Message::Buttons::YesNo, QStringLiteral("温馨提示")};
+  prompter.Answer(Button::No);  // keep the old rows
+  prompter.Answer(Button::No);  // do not import the repeats
+  EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::DuplicatesRefused);
+  EXPECT_EQ(prompter.last(), question);
+  EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"旧", "一班", "7", "乙", "3", "4"}}));
+
+  prompter.Clear();
+  prompter.Answer(Button::No);
+  prompter.Answer(Button::Yes);
+  EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::Imported);
+  EXPECT_EQ(prompter.messages[1], question);
+  EXPECT_EQ(Rows("Fszb").size(), 4);
+
+  // Replacing the table leaves nothing to repeat.
+  prompter.Clear();
+  prompter.Answer(Button::Yes);
+  EXPECT_EQ(Import("Fszb", Book(kFszb, {{"一中", "一班", "7", "甲", 1, 1}})).outcome,
+            ImportOutcome::Imported);
+  EXPECT_EQ(prompter.messages.size(), 2);
+}
+
+TEST_F(ImportTest, BlankScoresAsAbsentOnlyWhenAskedAndNeverBlankNames) {
+  const QString path = Book(kFszb, {{"一中", "一班", "1", "甲", QVariant(), 150},
+                                    {"一中", "一班", "2", "乙", "  ", QVariant()},
+                                    {"一中", "一班", "3", "丙", 100, 90}});
+  EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::CellRejected);
+  EXPECT_EQ(prompter.last().text, CellMessage(path, "表", 2, 5, ""));
+
+  ImportOptions absent;
+  absent.absentScores = true;
+  prompter.Clear();
+  const ImportResult r = ImportWorkbookSheet(store(), prompter, "Fszb", path, "表", {}, absent);
+  EXPECT_EQ(r.outcome, ImportOutcome::Imported);
+  EXPECT_EQ(r.absent, 3);
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("本次共导入3条数据！\n\n其中缺考 3 科次\n\n"
+                                    "按［退出］按钮结束数据导入！"),
+                     Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("提示！")}));
+  EXPECT_EQ(store().Scalar("SELECT count(*) FROM Fszb WHERE 语文 IS NULL").toInt(), 2);
+  EXPECT_EQ(store().Scalar("SELECT count(*) FROM Fszb WHERE En IS NULL").toInt(), 1);
+
+  // A blank name or class is refused with or without the option.
+  for (int col : {2, 4}) {
+    SCOPED_TRACE(col);
+    QVariantList row = {"一中", "一班", "9", "戊", 1, 1};
+    row[col - 1] = QVariant();
+    const QString blank = Book(kFszb, {row});
+    prompter.Clear();
+    prompter.Answer(Button::Yes);
+    EXPECT_EQ(ImportWorkbookSheet(store(), prompter, "Fszb", blank, "表", {}, absent).outcome,
+              ImportOutcome::CellRejected);
+    EXPECT_EQ(prompter.last().text, CellMessage(blank, "表", 2, col, ""));
+    EXPECT_EQ(Rows("Fszb").size(), 3);
+  }
+}
+
+TEST_F(ImportTest, ImportedSubjectListGetsTheChecksOfAnAddedSubject) {
+  ImportOptions options;
+  options.checkTable = [](Store& s) { return SubjectListProblem(s, QStringLiteral("Kmszb")); };
+  struct Case {
+    const char* what;
+    QVariantList row;
+    QString problem;
+  };
+  const QList<Case> cases = {
+      {"negative full mark", {1, "物理", -100, 0, 0}, ""},
+      {"excellent above full",
+       {1, "物理", 100, 120, 60},
+       "“物理”：优秀分数和及格分数必须是 0 到科目满分之间的整数！"},
+      {"quote in the name",
+       {1, "x'", 100, 80, 60},
+       "科目名称不能含有引号、括号、点、空格或控制字符。"},
+      {"fixed column name", {1, "学校", 100, 80, 60}, "“学校”是固定的列名，不能作科目名称。"},
+  };
+  const QList<QStringList> before = Rows("Kmszb");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = Book(kKmszb, {{0, "语文", 120, 96, 72}, c.row});
+    prompter.Clear();
+    prompter.Answer(Button::Yes);
+    EXPECT_EQ(ImportWorkbookSheet(store(), prompter, "Kmszb", path, "表", {}, options).outcome,
+              ImportOutcome::CellRejected);
+    if (!c.problem.isEmpty()) {
+      EXPECT_EQ(prompter.last(), (Message{c.problem, Message::Icon::Warning, Message::Buttons::Ok,
+                                          QStringLiteral("对不起！")}));
+    }
+    EXPECT_EQ(Rows("Kmszb"), before);
+  }
+  const QString dup = Book(kKmszb, {{1, "ab", 100, 80, 60}, {2, "AB", 100, 80, 60}});
+  prompter.Clear();
+  prompter.Answer(Button::Yes);
+  EXPECT_EQ(ImportWorkbookSheet(store(), prompter, "Kmszb", dup, "表", {}, options).outcome,
+            ImportOutcome::CellRejected);
+  EXPECT_EQ(prompter.last().text, QStringLiteral("科目名称“AB”重复，请修改后再确定！"));
+  EXPECT_EQ(Rows("Kmszb"), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "excel/workbook_writer.h"
 #include "excel_test_support.h"
 #include "support/store_fixture.h"
 #include "ui/app_context.h"
@@ -22,7 +24,8 @@ class ImportWindowTest : public StoreFixture {
   void SetUp() override {
     StoreFixture::SetUp();
     CommitSubjects({{"语文", 120}, {"数学", 150}});
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     form_ = new Form4(*ctx_, "Fszb", "分数总表");
     form_->show();
   }
@@ -54,6 +57,7 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要导入的Excel文件！"));
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("分数总表.xlsx"));
+  EXPECT_EQ(chooser.requests[0].filter, QStringLiteral("Excel 工作簿 (*.xlsx *.xls)"));
   EXPECT_EQ(Find<QLineEdit>("Text1")->text(), path);
   auto* list = Find<QListWidget>("List1");
   ASSERT_EQ(list->count(), 4);
@@ -70,15 +74,8 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   EXPECT_EQ(Rows("Fszb").size(), 4);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form_.isNull());
-  // The score window takes its place.
-  QWidget* next = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (QString::fromLatin1(w->metaObject()->className()) == QLatin1String("kv::Form10") &&
-        w->isVisible())
-      next = w;
-  }
-  ASSERT_NE(next, nullptr);
-  delete next;
+  // The window of the imported table takes its place.
+  EXPECT_EQ(navigator.requests, QStringList{"imported Fszb"});
 }
 
 TEST_F(ImportWindowTest, RejectedCellKeepsTheWindowOpenWithTheBarAtZero) {
@@ -121,6 +118,43 @@ TEST_F(ImportWindowTest, UnreadableWorkbookIsNamedInACriticalMessage) {
   EXPECT_EQ(prompter.last().title, QStringLiteral("错误提示信息"));
   EXPECT_TRUE(prompter.last().text.contains(path));
   EXPECT_EQ(Find<QLineEdit>("Text1")->text(), path);
+}
+
+TEST_F(ImportWindowTest, AbsentScoresBoxOffByDefaultAndShownForScoresOnly) {
+  auto* box = Find<QCheckBox>("Check1");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("空白成绩按缺考（无成绩）导入"));
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_FALSE(box->isChecked());
+  Form4 classes(*ctx_, "Bjxxb", "班级信息表");
+  classes.show();
+  EXPECT_FALSE(classes.findChild<QCheckBox*>("Check1")->isVisible());
+
+  const QString path = TempPath("缺考.xlsx");
+  WriteWorkbook(path, {{QStringLiteral("分数"),
+                        {"学校", "班级", "考号", "姓名", "语文", "数学"},
+                        {{"一中", "一班", "1", "甲", QVariant(), 100}}}});
+  chooser.Give(path);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  Find<QListWidget>("List1")->setCurrentRow(0);
+  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第5列中的数据是 [  ]")));
+  EXPECT_TRUE(Rows("Fszb").isEmpty());
+
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_TRUE(box->isChecked());
+  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  EXPECT_EQ(
+      prompter.last().text,
+      QStringLiteral("本次共导入1条数据！\n\n其中缺考 1 科次\n\n按［退出］按钮结束数据导入！"));
+  EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"一中", "一班", "1", "甲", "", "100"}}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QList<QPointer<QWidget>> opened;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (QString::fromLatin1(w->metaObject()->className()) == QLatin1String("kv::Form10"))
+      opened << w;
+  }
+  for (const auto& w : opened) delete w.data();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 
-#include "excel/import_window.h"
 #include "mainwindow/main_window.h"
 #include "support/store_fixture.h"
 
@@ -18,7 +17,8 @@ class MainWindowExcelEntries : public StoreFixture {
     CommitSubjects({{"语文", 120}});
     session().curUserName = "admin";
     session().curUserType = "sys";
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     main_ = std::make_unique<form1>(*ctx_);
   }
   void Trigger(const QString& entry) {
@@ -26,19 +26,16 @@ class MainWindowExcelEntries : public StoreFixture {
     ASSERT_NE(a, nullptr) << entry.toStdString();
     a->trigger();
   }
-  QList<Form4*> ImportWindows() { return main_->findChildren<Form4*>(); }
 
   std::unique_ptr<AppContext> ctx_;
   std::unique_ptr<form1> main_;
 };
 
-TEST_F(MainWindowExcelEntries, ImportEntriesOpenForm4ForTheirTables) {
+TEST_F(MainWindowExcelEntries, ImportEntriesAskForTheImportOfTheirTables) {
   Trigger("fromexcelKmsetup");
   Trigger("cfromexcel");
   Trigger("fromexcel");
-  QStringList tables;
-  for (Form4* f : ImportWindows()) tables << f->table();
-  EXPECT_EQ(tables, (QStringList{"Kmszb", "Bjxxb", "Fszb"}));
+  EXPECT_EQ(navigator.requests, (QStringList{"import Kmszb", "import Bjxxb", "import Fszb"}));
 }
 
 TEST_F(MainWindowExcelEntries, ExportEntriesOfferTheirTitles) {

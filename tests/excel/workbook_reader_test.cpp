@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "excel/excel_error.h"
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
+#include "raw_xlsx.h"
 
 namespace kv::test {
 namespace {
@@ -149,6 +151,120 @@ TEST(WorkbookReader, UnreadableFilesGiveAMessageNamingTheFile) {
           e.text().startsWith(QStringLiteral("无法读取工作簿“") + path + QStringLiteral("”：")))
           << e.what();
     }
+  }
+}
+
+// Refusals of workbooks past the limits: each names the file and comes within seconds.
+class OversizedWorkbook : public ::testing::Test {
+ protected:
+  QString Refusal(const RawXlsx& book) {
+    const QString path = dir_.filePath(QStringLiteral("大%1.xlsx").arg(++n_));
+    book.Write(path);
+    try {
+      auto reader = WorkbookReader::Open(path);
+      for (const QString& sheet : reader->SheetNames()) reader->ReadSheet(sheet);
+    } catch (const ExcelError& e) {
+      EXPECT_TRUE(e.text().startsWith(QStringLiteral("工作簿过大或已损坏：") + path)) << e.what();
+      return e.text().mid(e.text().indexOf(u'\n')).trimmed();
+    }
+    ADD_FAILURE() << "read without complaint";
+    return {};
+  }
+  QTemporaryDir dir_;
+  int n_ = 0;
+};
+
+TEST_F(OversizedWorkbook, FarCornersAndPositionsPastTheSheetsLimits) {
+  struct Case {
+    const char* rows;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+       "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>",
+       "工作表“表”的单元格分散在 1048576 行 × 16384 列的范围里，远大于其中的 2 个单元格。"},
+      {"<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "单元格位置超出 1048576 行 × 16384 列。"},
+      {"<row r=\"1048577\"><c><v>1</v></c></row>", "行号超出 1048576 行。"},
+      {"<row><c r=\"A99999999999\"><v>1</v></c></row>", "单元格位置超出 1048576 行 × 16384 列。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    RawXlsx book;
+    book.Sheet(c.rows);
+    EXPECT_EQ(Refusal(book), QString::fromUtf8(c.reason));
+  }
+}
+
+TEST_F(OversizedWorkbook, CellTextUpToTheSpreadsheetsLimit) {
+  const QByteArray limit(32767, 'x');
+  const QByteArray past = QByteArray(32767, 'x') + "y";
+  auto inlineCell = [](const QByteArray& text) {
+    return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+  };
+  const QString why = QStringLiteral("有单元格的文本超过 32767 个字符。");
+  RawXlsx fits;
+  fits.Sheet(inlineCell(limit));
+  const QString path = dir_.filePath(QStringLiteral("刚好.xlsx"));
+  fits.Write(path);
+  EXPECT_EQ(
+      WorkbookReader::Open(path)->ReadSheet(QStringLiteral("表")).rows[0][0].toString().size(),
+      32767);
+
+  RawXlsx inlineText;
+  inlineText.Sheet(inlineCell(past));
+  EXPECT_EQ(Refusal(inlineText), why);
+  RawXlsx twoRuns;  // runs of one text add up
+  twoRuns.Sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>" + limit +
+                "</t></r><r><t>z</t></r></is></c></row>");
+  EXPECT_EQ(Refusal(twoRuns), why);
+  RawXlsx shared;
+  shared.Add("xl/sharedStrings.xml", "<sst><si><t>" + past + "</t></si></sst>");
+  shared.Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+  EXPECT_EQ(Refusal(shared), why);
+}
+
+TEST_F(OversizedWorkbook, PartUnpackingToAGigabyteWhateverItsSizeSays) {
+  const QByteArray spaces(1 << 20, ' ');
+  const QByteArray head = RawXlsx::SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  const QByteArray open = head.left(head.indexOf("</sheetData>"));
+  const QString why = QStringLiteral("“xl/worksheets/sheet1.xml”解压后超过 256 MB。");
+  RawXlsx honest;  // says 1 GB: refused before inflating anything
+  honest.RepeatedSheet(open, spaces, 1024, "</sheetData></worksheet>");
+  EXPECT_EQ(Refusal(honest), why);
+  RawXlsx lying;  // says 1,000 bytes: refused once 256 MB came out
+  lying.RepeatedSheet(open, spaces, 1024, "</sheetData></worksheet>", 1000);
+  EXPECT_EQ(Refusal(lying), why);
+}
+
+// Open files of this process.
+int OpenFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).count()); }
+
+TEST(WorkbookReader, FailedOpensLeaveNoFileOpen) {
+  QTemporaryDir dir;
+  const QString xlsx = dir.filePath(QStringLiteral("坏.xlsx"));
+  RawXlsx broken;
+  broken.Add("xl/workbook.xml", "<workbook><sheets>");
+  broken.Write(xlsx);
+  QFile legacy(FixturePath(QStringLiteral("sample.xls")));
+  ASSERT_TRUE(legacy.open(QIODevice::ReadOnly));
+  QByteArray xls = legacy.readAll();
+  legacy.close();
+  const QString xlsPath = dir.filePath(QStringLiteral("坏.xls"));
+  QFile out(xlsPath);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(xls.left(2048) + QByteArray(4096, '\xff'));
+  out.close();
+  for (const QString& path : {xlsx, xlsPath}) {
+    SCOPED_TRACE(path.toStdString());
+    const int before = OpenFiles();
+    for (int i = 0; i < 3; ++i) {
+      try {
+        auto reader = WorkbookReader::Open(path);
+        for (const QString& sheet : reader->SheetNames()) reader->ReadSheet(sheet);
+      } catch (const ExcelError&) {
+      }
+    }
+    EXPECT_EQ(OpenFiles(), before);
   }
 }
 

@@ -5,9 +5,11 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "app/window_navigator.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/help_window.h"
 #include "mainwindow/rights.h"
+#include "store/progress.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -20,7 +22,8 @@ class MainWindowTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
   }
   void TearDown() override {
     QList<QPointer<QWidget>> all;
@@ -109,7 +112,7 @@ TEST_F(MainWindowTest, TitleCaptionsAndBottomLine) {
   const QList<QPair<QString, QString>> labels = {
       {"Label1", "欢迎使用Kevomar！"},
       {"Label2", "如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"},
-      {"Label3", "注意：要想和EXCEL交换数据，请确保您的电脑上已安装EXCEL！最好是完整版的！"},
+      {"Label3", ""},  // the bottom line alone speaks of Excel
       {"Label4", "1：系统初始化"},
       {"Label5", "2：考试科目设置"},
       {"Label6", "3：班级信息录入"},
@@ -143,6 +146,67 @@ TEST_F(MainWindowTest, ClicksOnBackgroundAndFrameClearTheWelcomeTexts) {
   EXPECT_FALSE(w->findChild<QLabel*>("Label10")->text().isEmpty());
   QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() - 5));
   EXPECT_TRUE(w->findChild<QLabel*>("Label10")->text().isEmpty());
+}
+
+// The guide's steps as shown: "+" for a ticked step, "-" for one still to do.
+QStringList GuideMarks(form1* w) {
+  const QString html = w->findChild<QLabel*>("Guide")->text();
+  QStringList marks;
+  for (const QString& part : html.split(QStringLiteral(" → "))) {
+    const QString caption = part.section('>', -2).section('<', 0, 0);
+    marks << (part.contains(QStringLiteral("✔")) ? "+" : "-") + caption;
+  }
+  return marks;
+}
+
+TEST_F(MainWindowTest, GuidedStartFollowsTheStoreAndStepsAsideWhenAllIsDone) {
+  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  auto* guide = w->findChild<QLabel*>("Guide");
+  ASSERT_NE(guide, nullptr);
+  EXPECT_FALSE(guide->isHidden());
+  EXPECT_EQ(GuideMarks(w), (QStringList{"-1 设置科目", "-2 录入或导入班级", "-3 录入或导入成绩",
+                                        "-4 验证人数", "-5 数据分析", "-6 查询与导出"}));
+  CommitSubjects({{QStringLiteral("语文"), 120}});
+  Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数"}, {{"1", "一中", "1", 1, 1}});
+  w->RefreshGuide();
+  EXPECT_EQ(GuideMarks(w).mid(0, 3),
+            (QStringList{"+1 设置科目", "+2 录入或导入班级", "-3 录入或导入成绩"}));
+  Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "1", "001", "张三", 99}});
+  RecordMilestone(store(), Milestone::HeadCountsChecked);
+  w->RefreshGuide();
+  EXPECT_EQ(GuideMarks(w).mid(2, 3),
+            (QStringList{"+3 录入或导入成绩", "+4 验证人数", "-5 数据分析"}));
+  RecordMilestone(store(), Milestone::Analysed);
+  w->RefreshGuide();
+  EXPECT_TRUE(guide->isHidden());
+  // A score changed after the run: the head counts and the analysis no longer hold.
+  store().Exec("UPDATE Fszb SET 语文 = 98");
+  w->RefreshGuide();
+  EXPECT_FALSE(guide->isHidden());
+  EXPECT_EQ(GuideMarks(w).mid(3, 2), (QStringList{"-4 验证人数", "-5 数据分析"}));
+}
+
+TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
+  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  auto* guide = w->findChild<QLabel*>("Guide");
+  // Without subjects the class step offers the subject setup, as the menu does.
+  emit guide->linkActivated("step2");
+  ASSERT_EQ(prompter.messages.size(), 1);
+  EXPECT_EQ(prompter.last().text,
+            QStringLiteral("你还没有设置科目！\r\n\r\n是否打开科目设置窗口进一步查看并确定？"));
+  CommitSubjects({{QStringLiteral("语文"), 120}});
+  Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数"}, {{"1", "一中", "1", 1, 1}});
+  Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "1", "001", "张三", 99}});
+  for (const char* link : {"step2", "step3", "step4", "step5", "step6"})
+    emit guide->linkActivated(link);
+  EXPECT_EQ(navigator.requests, (QStringList{"classes", "scores", "classes", "analysis", "query"}));
+  // A user without the right to the analysis is told so.
+  form1* user = Open(QStringLiteral("u1"), QStringLiteral("user"));
+  prompter.Clear();
+  emit user->findChild<QLabel*>("Guide")->linkActivated("step5");
+  ASSERT_EQ(prompter.messages.size(), 1);
+  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("没有操作权限！"), Icon::Question, Buttons::Ok,
+                                      QStringLiteral("提示信息")}));
 }
 
 // Every right of the table, over the three known types and two others.
@@ -208,16 +272,8 @@ TEST_F(MainWindowTest, ClassEntryWithoutSubjectsOffersTheSubjectSetup) {
   prompter.Clear();
   prompter.Answer(Button::Yes);
   w->Entry("enter")->trigger();
-  auto* form2 = w->findChild<QWidget*>("Form2");
-  ASSERT_NE(form2, nullptr);
-  EXPECT_TRUE(form2->isVisible());
-  EXPECT_EQ(form2->windowModality(), Qt::NonModal);
-  delete form2;
   QTest::mouseClick(w->findChild<QToolButton*>("Picture2"), Qt::LeftButton);
-  form2 = w->findChild<QWidget*>("Form2");
-  ASSERT_NE(form2, nullptr);
-  EXPECT_NE(form2->windowModality(), Qt::NonModal);
-  delete form2;
+  EXPECT_EQ(navigator.requests, (QStringList{"subjects", "subject setup"}));
   // With the subject tables built, the entries ask nothing.
   CommitSubjects({{QStringLiteral("语文"), 120}});
   prompter.Clear();
@@ -257,8 +313,12 @@ TEST_F(MainWindowTest, AnalysisAndQueryGuards) {
 }
 
 TEST_F(MainWindowTest, ExitClosesEveryWindow) {
+  // The real windows this time, opened the way the program opens them.
+  WindowNavigator windows(session(), prompter, chooser, opener);
+  session().curUserName = QStringLiteral("admin");
+  session().curUserType = QStringLiteral("sys");
   for (const char* how : {"menu", "picture", "closebox"}) {
-    form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+    form1* w = new form1(windows.context());
     w->show();
     w->Entry("editpass")->trigger();
     w->Entry("about")->trigger();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/window_navigator.h"
 #include "mainwindow/main_window.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -23,10 +24,11 @@ class MaintenanceTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    // Real windows: a reset must close whatever the user has open.
+    windows_ = std::make_unique<WindowNavigator>(session(), prompter, chooser, opener);
     session().curUserName = QStringLiteral("admin");
     session().curUserType = QStringLiteral("sys");
-    main_ = new form1(*ctx_);
+    main_ = new form1(windows_->context());
   }
   void TearDown() override {
     QList<QPointer<QWidget>> all;
@@ -63,7 +65,7 @@ class MaintenanceTest : public StoreFixture {
     return {text, Icon::Information, Buttons::Ok, QStringLiteral("提示！")};
   }
 
-  std::unique_ptr<AppContext> ctx_;
+  std::unique_ptr<WindowNavigator> windows_;
   form1* main_ = nullptr;
 };
 
@@ -74,7 +76,7 @@ TEST_F(MaintenanceTest, ResetAnsweredNoChangesNothing) {
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(),
             (Message{QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"),
-                     Icon::Question, Buttons::YesNo, QStringLiteral("温馨提示")}));
+                     Icon::Question, Buttons::YesNo, QStringLiteral("温馨提示"), true}));
   EXPECT_TRUE(store().TableExists(QStringLiteral("Fszb")));
   EXPECT_EQ(Rows("Fszb").size(), 1);
 }
@@ -131,7 +133,7 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   f.write("old");
   f.close();
   const Message ask{target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), Icon::Question,
-                    Buttons::YesNo, QStringLiteral("温馨提示")};
+                    Buttons::YesNo, QStringLiteral("温馨提示"), true};
   prompter.Clear();
   chooser.Give(target);
   prompter.Answer(Button::No);

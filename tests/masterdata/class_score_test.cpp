@@ -4,16 +4,21 @@
 #include "masterdata/record_navigation.h"
 #include "masterdata/score_editor.h"
 #include "support/store_fixture.h"
+#include "ui/natural_order.h"
 
 namespace kv::test {
 namespace {
 
 using Table = QList<QStringList>;
 
-const Message kEmptyField{"有字段为空！", Message::Icon::None, Message::Buttons::Ok, "提示！"};
+// "有字段为空！" naming the blank field and the row it is in.
+Message EmptyField(const QString& where, const QString& field) {
+  return {"有字段为空！\n\n" + where + "的“" + field + "”没有填写。", Message::Icon::None,
+          Message::Buttons::Ok, "提示！"};
+}
 const Message kModified{"修改成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"};
 const Message kAskDelete{"确实要删除这条记录吗?", Message::Icon::Question, Message::Buttons::YesNo,
-                         "温馨提示"};
+                         "温馨提示", true};
 
 class ClassScoreTest : public StoreFixture {
  protected:
@@ -34,7 +39,7 @@ class ClassScoreTest : public StoreFixture {
   QStringList subjects;
 };
 
-TEST_F(ClassScoreTest, AddClassCutsTextsAndNumbersFromOne) {
+TEST_F(ClassScoreTest, AddClassKeepsTextsWholeAndNumbersFromOne) {
   auto rs = AddClass(store(), subjects,
                      {" 第一中学实验学校分校区 ",
                       "高一3班",
@@ -45,20 +50,28 @@ TEST_F(ClassScoreTest, AddClassCutsTextsAndNumbersFromOne) {
                       "赵老师老师"},
                      prompter);
   ASSERT_TRUE(rs);
-  EXPECT_EQ(Rows("Bjxxb"), (Table{{"1", "第一中学实验学校分校", "高一", "50", "48", "47",
-                                   "王老师好", "李四", "赵老师老"}}));
+  EXPECT_EQ(Rows("Bjxxb"), (Table{{"1", "第一中学实验学校分校区", "高一3班", "50", "48", "47",
+                                   "王老师好人呀", "李四", "赵老师老师"}}));
   EXPECT_EQ(rs->Position(), 0);
   EXPECT_TRUE(prompter.messages.isEmpty());
+  // Too long for its column: refused, not cut.
+  EXPECT_FALSE(AddClass(store(), subjects,
+                        {"一中", "高一（三）班实验班级甲", "50", "48", "47", {"王", "李"}, "赵"},
+                        prompter));
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+  EXPECT_TRUE(prompter.last().text.contains("班级")) << prompter.last().text.toStdString();
+  EXPECT_EQ(Rows("Bjxxb").size(), 1);
 }
 
 TEST_F(ClassScoreTest, AddClassRefusesEmptyBoxesButNotAnEmptyHeadTeacher) {
   auto in = Class("一中", "1");
   in.teachers[1] = "  ";
   EXPECT_FALSE(AddClass(store(), subjects, in, prompter));
-  EXPECT_EQ(prompter.last(), kEmptyField);
+  EXPECT_EQ(prompter.last(), EmptyField("新记录", "数学教师"));
   in = Class("一中", "1");
   in.sat = "";
   EXPECT_FALSE(AddClass(store(), subjects, in, prompter));
+  EXPECT_EQ(prompter.last(), EmptyField("新记录", "参考人数"));
   in = Class("一中", "1");
   in.headTeacher = "";
   EXPECT_TRUE(AddClass(store(), subjects, in, prompter));
@@ -121,6 +134,50 @@ TEST_F(ClassScoreTest, FindUsesValuesAsGivenAndIgnoresAClassWithoutSchool) {
   EXPECT_TRUE(ClassNames(store(), "全部").isEmpty());
 }
 
+// The class pick lists 2班 before 10班; the stored rows keep the order they were written in.
+TEST_F(ClassScoreTest, ClassNamesSortNaturallyWhileRowsKeepTheirOrder) {
+  Fill("Bjxxb", {"序号", "学校", "班级"},
+       {{"1", "一中", "10班"},
+        {"2", "一中", "2班"},
+        {"3", "一中", "100班"},
+        {"4", "一中", "1班"},
+        {"5", "一中", "02班"}});
+  EXPECT_EQ(ClassNames(store(), "一中"), (QStringList{"1班", "02班", "2班", "10班", "100班"}));
+  QStringList stored;
+  for (const QStringList& row : Rows("Bjxxb")) stored << row[2];
+  EXPECT_EQ(stored, (QStringList{"10班", "2班", "100班", "1班", "02班"}));
+}
+
+TEST(NaturalOrder, NumbersInsideTextCompareAsNumbers) {
+  const std::pair<const char*, const char*> less[] = {
+      {"2", "10"},
+      {"9班", "10班"},
+      {"10班", "100班"},
+      {"初一2班", "初一10班"},
+      {"初一9班", "初二1班"},
+      {"1", "1a"},
+      {"a", "b"},
+      {"01", "1"},
+      {"1班", "02班"},
+      {"", "1"},
+      {"甲1", "甲1班"},
+  };
+  for (const auto& [a, b] : less) {
+    EXPECT_TRUE(NaturalLess(a, b)) << a << " < " << b;
+    EXPECT_FALSE(NaturalLess(b, a)) << b << " !< " << a;
+  }
+  EXPECT_FALSE(NaturalLess("3班", "3班"));
+}
+
+TEST_F(ClassScoreTest, ABlankBoxInAModifiedClassNamesItsRow) {
+  AddClass(store(), subjects, Class("一中", "1"), prompter);
+  auto rs = AddClass(store(), subjects, Class("一中", "2"), prompter);
+  ASSERT_TRUE(rs);
+  rs->MoveLast();
+  EXPECT_FALSE(ModifyClass(store(), *rs, subjects, Class("一中", " "), prompter));
+  EXPECT_EQ(prompter.last(), EmptyField("第2行记录", "班级"));
+}
+
 TEST_F(ClassScoreTest, ModifyClassKeepsNumberAndNeedsACurrentRow) {
   AddClass(store(), subjects, Class("一中", "1"), prompter);
   auto rs = ListClasses(store());
@@ -154,7 +211,7 @@ TEST_F(ScoreTest, ListingHasTotalsAndOrdersByNumber) {
   EXPECT_EQ(rs->Columns(), (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分"}));
   EXPECT_EQ(Column(rs, "考号"), (QStringList{"001", "002", "003", "004"}));
   EXPECT_EQ(Column(rs, "总分"), (QStringList{"", "150", "190", "240"}));
-  EXPECT_EQ(TotalExpression({"语文"}), "(\"语文\")");
+  EXPECT_EQ(TotalExpression({"语文"}), "((CAST(round(\"语文\" * 10) AS INTEGER)) / 10.0)");
   EXPECT_EQ(TotalExpression({}), "NULL");
 }
 
@@ -184,7 +241,7 @@ TEST_F(ScoreTest, AddAppendsToTheListingEvenTwice) {
   EXPECT_EQ(rs->Text(3, 6), "165.5");
   EXPECT_EQ(Rows("Fszb").size(), 6);
   EXPECT_FALSE(AddScore(store(), *rs, subjects, Score("006", "", "77"), prompter));
-  EXPECT_EQ(prompter.last(), kEmptyField);
+  EXPECT_EQ(prompter.last(), EmptyField("新记录", "语文"));
 }
 
 TEST_F(ScoreTest, ScoresThatAreNotNumbersOrTooLargeAreRefused) {

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
-#include "excel/import_window.h"
 #include "mainwindow/main_window.h"
 #include "masterdata/class_window.h"
 #include "masterdata/score_window.h"
@@ -64,7 +64,8 @@ class EntryWindowTest : public StoreFixture {
   // Made on first use: the session exists only after SetUp.
   AppContext& ctx() {
     if (!ctx_)
-      ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+      ctx_ =
+          std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     return *ctx_;
   }
   std::unique_ptr<AppContext> ctx_;
@@ -103,7 +104,7 @@ TEST_F(EntryWindowTest, SubjectWindowOpensEmptyAndTheFirstAddEnablesEditing) {
   EXPECT_EQ(Text(w, "Text2"), "");
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
-  EXPECT_EQ(Grid(w)->Caption(), "共有：0 个科目！");
+  EXPECT_EQ(Grid(w)->Caption(), "共有：2 个科目！");  // the count follows each add
 }
 
 TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
@@ -127,6 +128,10 @@ TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
   EXPECT_EQ(Text(w, "Text1"), "");
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
+  EXPECT_EQ(Grid(w)->Caption(), "共有：2 个科目！");  // and each delete
+  for (const Message& m : prompter.messages) {
+    if (m.text == "你确定要删除此科目吗？") EXPECT_TRUE(m.destructive);  // 否 is the default
+  }
   EXPECT_EQ(Rows("Kmszb").size(), 3);  // nothing committed yet
 }
 
@@ -199,13 +204,27 @@ TEST_F(EntryWindowTest, SubjectConfirmOfAnEmptyListKeepsTheWindow) {
   EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(EntryWindowTest, SubjectImportOpensTheImportWindow) {
-  QPointer<Form2> w = Show<Form2>();
-  Click(w, "Command7");
-  Deleted();
-  EXPECT_TRUE(w.isNull());
-  ASSERT_EQ(Open<Form4>().size(), 1);
-  EXPECT_EQ(Open<Form4>()[0]->table(), "Kmszb");
+// Each entry window closes and asks for the import window of its own table.
+TEST_F(EntryWindowTest, ImportButtonsAskForTheImportOfTheirTable) {
+  CommitSubjects({{"语文", 150}});
+  struct Case {
+    std::function<QWidget*()> show;
+    const char* button;
+    const char* request;
+  };
+  const Case cases[] = {
+      {[this] { return Show<Form2>(); }, "Command7", "import Kmszb"},
+      {[this] { return Show<Form3>(); }, "Command2", "import Bjxxb"},
+      {[this] { return Show<Form10>(); }, "Command11", "import Fszb"},
+  };
+  for (const Case& c : cases) {
+    navigator.requests.clear();
+    QPointer<QWidget> w = c.show();
+    Click(w, c.button);
+    Deleted();
+    EXPECT_TRUE(w.isNull()) << c.request;
+    EXPECT_EQ(navigator.requests, QStringList{c.request});
+  }
 }
 
 // Class information.
@@ -286,20 +305,56 @@ TEST_F(ClassWindowTest, OpensEmptyAndAddsClasses) {
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Type(w, "语文", "");
   Click(w, "Command3");
-  EXPECT_EQ(prompter.last(),
-            (Message{"有字段为空！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(prompter.last(), (Message{"有字段为空！\n\n新记录的“语文教师”没有填写。",
+                                      Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Click(w, "Command3");
   Click(w, "Command3");  // 添加 stays enabled: the same class again, with the next number
   EXPECT_EQ(Grid(w)->DisplayedRows(),
-            (Table{{"1", "一中", "高一", "50", "48", "0", "王老师", "李老师", ""},
-                   {"2", "一中", "高一", "50", "48", "0", "王老师", "李老师", ""}}));
-  EXPECT_EQ(Text(w, "班级"), "高一");
+            (Table{{"1", "一中", "高一3班", "50", "48", "0", "王老师", "李老师", ""},
+                   {"2", "一中", "高一3班", "50", "48", "0", "王老师", "李老师", ""}}));
+  EXPECT_EQ(Grid(w)->Caption(), "共有记录：2 条！");  // counted again after each add
+  EXPECT_EQ(Text(w, "班级"), "高一3班");
   Type(w, "学生基数", "很多");
   Click(w, "Command5");
   EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
   EXPECT_TRUE(prompter.last().text.contains("学生基数"));
   EXPECT_EQ(Rows("Bjxxb")[1][3], "50");
+}
+
+TEST_F(ClassWindowTest, ACountyHasRoomForItsClassesAndNames) {
+  // 1,200 classes already there; the editor adds the 1,201st and deletes with 序号 past 999.
+  {
+    Transaction tx(store());
+    RowInserter ins(store(), "Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数"});
+    for (int i = 1; i <= 1200; ++i)
+      ins.Insert({QString::number(i), QString("第%1中学").arg((i - 1) / 20 + 1), QString::number(i),
+                  50, 48});
+    tx.Commit();
+  }
+  auto* w = Show<Form3>();
+  Click(w, "Command10");
+  const QString school = QString(30, QChar(0x4E00));
+  TypeClass(w, school, "高三（十二）班", "50 48 0");
+  Type(w, "语文", QString(20, QChar(0x738B)));
+  Type(w, "班主任", QString(20, QChar(0x674E)));
+  Click(w, "Command3");
+  ASSERT_TRUE(prompter.messages.isEmpty()) << prompter.last().text.toStdString();
+  const QStringList added = Rows("Bjxxb").last();
+  EXPECT_EQ(added.mid(0, 3), (QStringList{"1201", school, "高三（十二）班"}));
+  EXPECT_EQ(added[8], QString(20, QChar(0x674E)));
+
+  Type(w, "学校", school + "x");
+  Click(w, "Command5");
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+  EXPECT_TRUE(prompter.last().text.contains("30")) << prompter.last().text.toStdString();
+
+  Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(0, 0));
+  prompter.Answer(Button::Yes);
+  Click(w, "Command4");
+  EXPECT_EQ(store().Scalar("SELECT count(*) FROM Bjxxb").toInt(), 1200);
+  EXPECT_EQ(store().Scalar("SELECT max(CAST(序号 AS INTEGER)) FROM Bjxxb").toInt(), 1200);
+  EXPECT_EQ(Rows("Bjxxb").last()[0], "1200");
 }
 
 TEST_F(ClassWindowTest, FindsNavigatesAndDeletes) {
@@ -534,7 +589,7 @@ TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
   Type(w, "姓名", "赵六");
   Type(w, "语文", "99.5");
   Click(w, "Command3");
-  EXPECT_EQ(prompter.last().text, "有字段为空！");
+  EXPECT_EQ(prompter.last().text, "有字段为空！\n\n新记录的“数学”没有填写。");
   Type(w, "数学", "八十");
   Click(w, "Command3");
   EXPECT_TRUE(prompter.last().text.contains("数学"));
@@ -553,22 +608,164 @@ TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
   prompter.Answer(Button::Yes);
   Click(w, "Command4");
   EXPECT_EQ(prompter.last().text, "删除成功！");
-  EXPECT_EQ(Text(w, "姓名"), "");
   EXPECT_EQ(Rows("Fszb").size(), 3);
 }
 
-TEST_F(ScoreWindowTest, LeadsToTheClassAndImportWindows) {
+TEST_F(ScoreWindowTest, AfterADeleteTheBoxesShowTheRowThatBecameCurrent) {
+  auto* w = Show<Form10>();  // 001 张三, 002 李四, 003 王五 by 考号
+  const Table before = Rows("Fszb");
+  prompter.Answer(Button::Yes);
+  Click(w, "Command4");
+  ASSERT_EQ(prompter.last().text, "删除成功！");
+  EXPECT_EQ(Text(w, "考号"), "002");
+  EXPECT_EQ(Text(w, "姓名"), "李四");
+  EXPECT_EQ(Text(w, "数学"), "");
+  // 修改 right away writes what the boxes show: 李四 stays 李四.
+  Click(w, "Command5");
+  EXPECT_EQ(prompter.last().text, "修改成功！");
+  EXPECT_EQ(Rows("Fszb"), (Table{before[0], before[2]}));
+
+  // Deleting the last rows leaves empty boxes that cannot be written anywhere.
+  prompter.Answer(Button::Yes);
+  Click(w, "Command4");
+  prompter.Answer(Button::Yes);
+  Click(w, "Command4");
+  EXPECT_TRUE(Rows("Fszb").isEmpty());
+  EXPECT_EQ(Text(w, "姓名"), "");
+  EXPECT_FALSE(Get(w, "Command5")->isEnabled());
+  EXPECT_FALSE(Get(w, "Command4")->isEnabled());
+  // A new row makes them usable again.
+  Click(w, "Command10");
+  for (auto [box, text] : {std::pair{"学校", "一中"},
+                           {"班级", "1"},
+                           {"考号", "009"},
+                           {"姓名", "钱七"},
+                           {"语文", "1"},
+                           {"数学", "2"}})
+    Type(w, box, text);
+  Click(w, "Command3");
+  EXPECT_TRUE(Get(w, "Command5")->isEnabled());
+  EXPECT_TRUE(Get(w, "Command4")->isEnabled());
+}
+
+// Another window (an import, a restore, a reset) replaced Fszb: its rowids now name others.
+TEST_F(ScoreWindowTest, AWriteToARowReplacedUnderTheWindowIsRefusedAndTheWindowRereads) {
+  auto* w = Show<Form10>();
+  const QStringList cols{"学校", "班级", "考号", "姓名", "语文", "数学"};
+  CreateTable(store(), FszbDef({"语文", "数学"}));
+  Fill("Fszb", cols, {{"三中", "2", "101", "周八", 60, 70}, {"三中", "2", "102", "吴九", 61, 71}});
+  const Table replaced = Rows("Fszb");
+  const Message changed{"数据已被改变，请重新查询后再修改！", Message::Icon::Warning,
+                        Message::Buttons::Ok, "提示！"};
+
+  Type(w, "语文", "1");
+  Click(w, "Command5");
+  EXPECT_EQ(prompter.last(), changed);
+  EXPECT_EQ(Rows("Fszb"), replaced);
+  // Read again: the boxes and the grid show what the store now holds.
+  EXPECT_EQ(Grid(w)->DisplayedRows().size(), 2);
+  EXPECT_EQ(Text(w, "姓名"), "周八");
+
+  store().Exec("DELETE FROM Fszb WHERE 考号 = '101'");
+  prompter.Answer(Button::Yes);
+  Click(w, "Command4");
+  EXPECT_EQ(prompter.last(), changed);
+  EXPECT_EQ(Rows("Fszb"), (Table{replaced[1]}));
+  EXPECT_EQ(Text(w, "姓名"), "吴九");
+}
+
+TEST_F(ScoreWindowTest, OpenWindowsRereadWhenTheStoreChanges) {
+  auto* scores = Show<Form10>();
+  auto* classes = Show<Form3>();
+  CreateTable(store(), FszbDef({"语文", "数学"}));
+  Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"},
+       {{"三中", "2", "101", "周八", 60, 70}});
+  store().Exec("DELETE FROM Bjxxb WHERE 学校 = '一中'");
+  session().NotifyStoreChanged();
+  EXPECT_EQ(Grid(scores)->Caption(), "共有记录：1 条！");
+  EXPECT_EQ(Text(scores, "姓名"), "周八");
+  EXPECT_EQ(Grid(classes)->Caption(), "共有记录：1 条！");
+  EXPECT_EQ(Text(classes, "学校"), "二中");
+  EXPECT_EQ(Get<QComboBox>(classes, "Combo1")->count(), 2);
+
+  // Another subject list: the score window opens again with its boxes.
+  CommitSubjects({{"物理", 100}});
+  session().NotifyStoreChanged();
+  Deleted();
+  ASSERT_EQ(Open<Form10>().size(), 1);
+  EXPECT_TRUE(Open<Form10>()[0]->Box("物理"));
+  EXPECT_FALSE(Open<Form10>()[0]->Box("语文"));
+  ASSERT_EQ(Open<Form3>().size(), 1);
+  EXPECT_TRUE(Open<Form3>()[0]->Box("物理"));
+  // A closed window hears nothing more.
+  for (QWidget* x : QApplication::topLevelWidgets()) x->close();
+  Deleted();
+  session().NotifyStoreChanged();
+  EXPECT_TRUE(Open<Form10>().isEmpty());
+}
+
+TEST_F(ScoreWindowTest, TypedScoresOutsideTheirSubjectAreRefusedAndTotalsAreExactTenths) {
+  auto* w = Show<Form10>();  // 语文 full 150, 数学 full 120
+  struct Case {
+    const char* chinese;
+    bool refused;
+  };
+  const Case cases[] = {{"151", true},  {"150.1", true}, {"-1", true},    {"-0.5", true},
+                        {"八十", true}, {"1e2", true},   {"99.55", true}, {"TRUE", true},
+                        {"150", false}, {"0", false},    {"99.5", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chinese);
+    const Table before = Rows("Fszb");
+    prompter.Clear();
+    Type(w, "语文", c.chinese);
+    Click(w, "Command5");
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    if (c.refused) {
+      EXPECT_EQ(
+          prompter.last(),
+          (Message{
+              QString("“语文”的分数 [ %1 ] 有可能：格式不对（应为最多一位小数的数），或为负数，"
+                      "或超过本科满分分数了（满分 150 分）！")
+                  .arg(c.chinese),
+              Message::Icon::Warning, Message::Buttons::Ok, "提示！"}));
+      EXPECT_EQ(Rows("Fszb"), before);
+    } else {
+      EXPECT_EQ(prompter.last().text, "修改成功！");
+    }
+  }
+  // Whole tenths: 0.1 + 0.2 is 0.3, not 0.30000000000000004.
+  Type(w, "语文", "0.1");
+  Type(w, "数学", "0.2");
+  Click(w, "Command5");
+  ASSERT_EQ(prompter.last().text, "修改成功！");
+  EXPECT_EQ(Grid(w)->DisplayedRows()[0][6], "0.3");
+  Get<QComboBox>(w, "Combo5")->setCurrentText("按总分升序");
+  Click(w, "Command1");  // a missing total sorts first
+  EXPECT_EQ(Grid(w)->DisplayedRows()[1][6], "0.3");
+}
+
+TEST_F(ScoreWindowTest, LongNamesAndExamNumbersFit) {
+  auto* w = Show<Form10>();
+  const QString name20 = QString(20, QChar(0x5F20));
+  Type(w, "姓名", name20);
+  Type(w, "考号", "12345678901234567890");
+  Type(w, "学校", QString(30, QChar(0x4E00)));
+  Type(w, "班级", "0123456789");
+  Click(w, "Command5");
+  EXPECT_EQ(prompter.last().text, "修改成功！");
+  EXPECT_EQ(Rows("Fszb", "考号").last()[3], name20);
+  Type(w, "姓名", name20 + "x");
+  Click(w, "Command5");
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
+  EXPECT_TRUE(prompter.last().text.contains("20")) << prompter.last().text.toStdString();
+}
+
+TEST_F(ScoreWindowTest, LeadsToTheClassWindow) {
   QPointer<Form10> w = Show<Form10>();
   Click(w, "Command13");
   Deleted();
   EXPECT_TRUE(w.isNull());
   ASSERT_EQ(Open<Form3>().size(), 1);
-  w = Show<Form10>();
-  Click(w, "Command11");
-  Deleted();
-  EXPECT_TRUE(w.isNull());
-  ASSERT_EQ(Open<Form4>().size(), 1);
-  EXPECT_EQ(Open<Form4>()[0]->table(), "Fszb");
 }
 
 // The whole first day of a user, through the windows only.
@@ -629,12 +826,9 @@ TEST_F(EntryWindowTest, MainWindowEntriesOpenTheEntryWindows) {
   session().curUserType = "sys";
   auto* main = Show<form1>();
   main->Entry("inputKmsetup")->trigger();
-  ASSERT_EQ(Open<Form2>().size(), 1);
-  EXPECT_EQ(Open<Form2>()[0]->windowModality(), Qt::ApplicationModal);
   main->Entry("enter")->trigger();
-  EXPECT_EQ(Open<Form3>().size(), 1);
   main->Entry("fenshuenter")->trigger();
-  EXPECT_EQ(Open<Form10>().size(), 1);
+  EXPECT_EQ(navigator.requests, (QStringList{"subject setup", "classes", "scores"}));
 }
 
 }  // namespace

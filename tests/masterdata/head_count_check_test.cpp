@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/progress.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -103,6 +104,8 @@ TEST_F(HeadCountTest, CountsDecideConsistency) {
     const auto r = ValidateHeadCounts(store(), prompter, [&](const RowSetPtr& rs) { shown = rs; });
     EXPECT_EQ(r.outcome, c.listed ? HeadCountOutcome::Inconsistent : HeadCountOutcome::Consistent)
         << c.students;
+    // Only a passed check counts as done, and only until the data changes.
+    EXPECT_EQ(MilestoneHolds(store(), Milestone::HeadCountsChecked), !c.listed) << c.students;
     EXPECT_EQ(Counts(), QStringList{QString::number(c.named ? c.students : 1)});
     if (c.listed) {
       ASSERT_TRUE(shown);
@@ -117,6 +120,20 @@ TEST_F(HeadCountTest, CountsDecideConsistency) {
                          Message::Buttons::Ok, "验证结果提示"}));
     }
   }
+}
+
+TEST_F(HeadCountTest, APassedCheckHoldsUntilTheScoresChange) {
+  Classes({{"1", "一中", "1", 50, 48}});
+  Students("一中", "1", 40);
+  ValidateHeadCounts(store(), prompter, [](const RowSetPtr&) {});
+  ASSERT_TRUE(MilestoneHolds(store(), Milestone::HeadCountsChecked));
+  EXPECT_FALSE(MilestoneHolds(store(), Milestone::Analysed));
+  store().Exec("UPDATE Fszb SET 语文 = 81 WHERE rowid = 1");
+  EXPECT_FALSE(MilestoneHolds(store(), Milestone::HeadCountsChecked));
+  store().Exec("UPDATE Fszb SET 语文 = 80 WHERE rowid = 1");
+  EXPECT_TRUE(MilestoneHolds(store(), Milestone::HeadCountsChecked));  // the same data again
+  store().Exec("UPDATE Fszb SET 语文 = NULL WHERE rowid = 1");
+  EXPECT_FALSE(MilestoneHolds(store(), Milestone::HeadCountsChecked));
 }
 
 TEST_F(HeadCountTest, InconsistentMessageCountsTheClasses) {

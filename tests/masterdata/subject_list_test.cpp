@@ -87,9 +87,24 @@ TEST_F(SubjectListTest, UnusableNamesAndNumbersAreRefusedWithTheRule) {
               (Message{c.says, Message::Icon::Warning, Message::Buttons::Ok, "对不起！"}));
   }
   EXPECT_TRUE(Rows("Kmszb0").isEmpty());
-  // The name box holds two characters; a longer text keeps its first two.
-  ASSERT_TRUE(list.Add(In("物理化学", "100"), prompter));
-  EXPECT_EQ(Rows("Kmszb0")[0][1], "物理");
+}
+
+TEST_F(SubjectListTest, NamesAreCountedInCharactersAndLongOnesRefusedNotCut) {
+  SubjectWorkingCopy list(store());
+  list.Open();
+  const Message tooLong{"科目名称最多两个字。", Message::Icon::Warning, Message::Buttons::Ok,
+                        "对不起！"};
+  EXPECT_FALSE(list.Add(In("物理化学", "100"), prompter));
+  EXPECT_EQ(prompter.last(), tooLong);
+  EXPECT_FALSE(list.Add(In("a😀b", "100"), prompter));
+  EXPECT_EQ(prompter.last(), tooLong);
+  EXPECT_TRUE(Rows("Kmszb0").isEmpty());
+  // Two characters, three UTF-16 units: kept whole.
+  ASSERT_TRUE(list.Add(In("a😀", "100"), prompter));
+  EXPECT_EQ(Rows("Kmszb0")[0][1], "a😀");
+  EXPECT_FALSE(list.Modify(In("语文课", "100"), prompter));
+  EXPECT_EQ(prompter.last(), tooLong);
+  EXPECT_EQ(Rows("Kmszb0")[0][1], "a😀");
 }
 
 TEST_F(SubjectListTest, SeventeenthSubjectIsRefused) {
@@ -142,7 +157,7 @@ TEST_F(SubjectListTest, DeleteRenumbersAfterEitherAnswer) {
   prompter.Answer(Button::No);
   EXPECT_FALSE(list.Delete(prompter));
   EXPECT_EQ(prompter.last(), (Message{"你确定要删除此科目吗？", Message::Icon::Information,
-                                      Message::Buttons::YesNo, "提示！"}));
+                                      Message::Buttons::YesNo, "提示！", true}));
   EXPECT_EQ(Rows("Kmszb0").size(), 3);
   list.rows()->SetPosition(1);
   prompter.Answer(Button::Yes);
@@ -172,15 +187,16 @@ TEST_F(SubjectListTest, CommitThenNoKeepsClassesAndScores) {
   SubjectWorkingCopy list(store());
   list.Open();
   list.Add(In("数学", "120"), prompter);
-  ASSERT_TRUE(list.Commit(prompter));
+  prompter.Answer(Button::No);
+  bool rebuilt = true;
+  ASSERT_TRUE(list.Commit(prompter, SubjectWorkingCopy::Rebuild::Ask, &rebuilt));
+  EXPECT_FALSE(rebuilt);
   EXPECT_FALSE(store().TableExists("Kmszb0"));
   EXPECT_EQ(Rows("Kmszb"),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
-  prompter.Answer(Button::No);
-  EXPECT_FALSE(RebuildSubjectTables(store(), prompter));
   EXPECT_EQ(prompter.last(),
             (Message{"这样会删除原有班级信息和分数记录，你确定要这样操作吗?",
-                     Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"}));
+                     Message::Icon::Question, Message::Buttons::YesNo, "温馨提示", true}));
   EXPECT_EQ(Rows("Bjxxb").size(), 1);
   EXPECT_EQ(Rows("Fszb").size(), 1);
   EXPECT_FALSE(store().TableExists("数学单科排名表"));
@@ -196,9 +212,10 @@ TEST_F(SubjectListTest, CommitThenYesRebuildsAndLeavesOldRankingTables) {
   list.Delete(prompter);
   list.Add(In("语文", "150"), prompter);
   list.Add(In("数学", "120"), prompter);
-  ASSERT_TRUE(list.Commit(prompter));
   prompter.Answer(Button::Yes);
-  EXPECT_TRUE(RebuildSubjectTables(store(), prompter));
+  bool rebuilt = false;
+  ASSERT_TRUE(list.Commit(prompter, SubjectWorkingCopy::Rebuild::Ask, &rebuilt));
+  EXPECT_TRUE(rebuilt);
   EXPECT_EQ(store().ColumnNames("Fszb"),
             (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学"}));
   EXPECT_EQ(store().ColumnNames("Bjxxb"),
@@ -232,6 +249,35 @@ TEST_F(SubjectListTest, CommitRefusesNamesThatDifferOnlyInLatinCase) {
   ASSERT_TRUE(list.Add(In("AB", "100"), prompter));
   EXPECT_FALSE(list.Commit(prompter));
   EXPECT_EQ(prompter.last().text, "科目名称“AB”重复，请修改后再确定！");
+}
+
+TEST_F(SubjectListTest, NamesThatLookLikePlaceholdersBuildTheirTables) {
+  SubjectWorkingCopy list(store());
+  list.Open();
+  for (const char* name : {"%1", "%2", "a%", "%3"})
+    ASSERT_TRUE(list.Add(In(name, "100"), prompter));
+  ASSERT_TRUE(list.Commit(prompter, SubjectWorkingCopy::Rebuild::Always));
+  EXPECT_EQ(store().ColumnNames("Fszb"),
+            (QStringList{"学校", "班级", "考号", "姓名", "%1", "%2", "a%", "%3"}));
+  EXPECT_TRUE(store().TableExists("%2单科排名表"));
+  Fill("Fszb", {"学校", "班级", "考号", "姓名", "%2"}, {{"一中", "1", "1", "张三", 99.5}});
+  EXPECT_THROW(Fill("Fszb", {"%2"}, {{1000.5}}), StoreError);
+  auto rs = store().OpenTable("Fszb");
+  rs->UpdateCurrent({{"%2", "88"}, {"%3", "77"}});
+  EXPECT_EQ(Rows("Fszb")[0].mid(4), (QStringList{"", "88", "", "77"}));
+}
+
+TEST_F(SubjectListTest, ACommitWhoseRebuildFailsLeavesTheOldListAndTheStagedOne) {
+  CommitSubjects({{"语文", 150}});
+  SubjectWorkingCopy list(store());
+  list.Open();
+  list.Add(In("数学", "120"), prompter);
+  // Something in the way of a ranking table makes the rebuild fail halfway.
+  store().Exec("CREATE VIEW 数学单科排名表 AS SELECT 1");
+  EXPECT_THROW(list.Commit(prompter, SubjectWorkingCopy::Rebuild::Always), StoreError);
+  EXPECT_EQ(Rows("Kmszb"), (Table{{"1", "语文", "150", "120", "90"}}));
+  EXPECT_EQ(Rows("Kmszb0").size(), 2);
+  EXPECT_EQ(store().ColumnNames("Fszb"), (QStringList{"学校", "班级", "考号", "姓名", "语文"}));
 }
 
 TEST_F(SubjectListTest, NamesWithQuotesStayValues) {

@@ -222,6 +222,10 @@ TEST_F(QueryFixture, ClassListFollowsTheSchool) {
   EXPECT_EQ(ClassList(store(), QStringLiteral("一中")), (QStringList{"全部", "1", "3"}));
   EXPECT_EQ(ClassList(store(), QStringLiteral("育'才")), (QStringList{"全部", "1"}));
   EXPECT_EQ(ClassList(store(), kQueryAll), QStringList{"全部"});
+  Fill("Bjxxb", {"序号", "学校", "班级"},
+       {{"7", "二中", "10"}, {"8", "二中", "9"}, {"9", "二中", "100"}});
+  EXPECT_EQ(ClassList(store(), QStringLiteral("二中")),
+            (QStringList{"全部", "2", "9", "10", "100"}));
 }
 
 TEST_F(StoreFixture, ListsHoldOnlyAllBeforeClassesExist) {

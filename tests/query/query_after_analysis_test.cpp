@@ -82,7 +82,7 @@ TEST_F(QueryAfterAnalysis, EveryItemShowsItsTableInOrderAndExportsTheSameCells) 
       {false, "校总分分数段人数", "XZffdfstjb", {}, {}},
       {false, "班总分分数段人数", "Zffdfstjb", {}, {}},
   };
-  AppContext ctx{session(), prompter, chooser, opener};
+  AppContext ctx{session(), prompter, chooser, opener, navigator};
   Form9 w(ctx);
   for (const Item& it : items) {
     SCOPED_TRACE(it.item.toStdString());

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
+#include "app/window_navigator.h"
 #include "excel/workbook_reader.h"
 #include "mainwindow/main_window.h"
 #include "query/query_fixture.h"
@@ -34,7 +36,8 @@ class QueryWindowTest : public QueryFixture {
  protected:
   void SetUp() override {
     QueryFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
   }
   void TearDown() override { delete w_.data(); }
 
@@ -79,7 +82,7 @@ TEST_F(QueryWindowTest, OpensWithItsListsAndInitialTexts) {
 }
 
 TEST_F(StoreFixture, QueryWindowWithoutSubjectsListsOnlyAll) {
-  AppContext ctx{session(), prompter, chooser, opener};
+  AppContext ctx{session(), prompter, chooser, opener, navigator};
   Form9 w(ctx);
   EXPECT_EQ(Items(w.Combo1), QStringList{"全部"});
   EXPECT_TRUE(Items(w.Combo2).isEmpty());
@@ -188,6 +191,46 @@ TEST_F(QueryWindowTest, ClassListIsReadWhenTheBoxGetsTheFocus) {
   EXPECT_EQ(Items(w.Combo3), QStringList{"全部"});
 }
 
+TEST_F(QueryWindowTest, SchoolAndClassBoxesAreLabelledAndALongSchoolShowsWhole) {
+  const QString longName = QStringLiteral("某某市实验中学北校区");  // as long as a school may be
+  Fill("Bjxxb", {"序号", "学校", "班级"}, {{"9", longName, "1"}});
+  Form9& w = Open();
+  EXPECT_EQ(w.SchoolLabel->text(), QStringLiteral("学校："));
+  EXPECT_EQ(w.SchoolLabel->buddy(), w.Combo2);
+  EXPECT_EQ(w.ClassLabel->text(), QStringLiteral("班级："));
+  EXPECT_EQ(w.ClassLabel->buddy(), w.Combo3);
+  ASSERT_GE(w.Combo2->findText(longName), 0);
+  const QFontMetrics metrics(w.Combo2->view()->font());
+  EXPECT_GT(w.Combo2->view()->minimumWidth(), metrics.horizontalAdvance(longName));
+}
+
+TEST_F(QueryWindowTest, AClassPickedFromTheListIsKeptAndUsed) {
+  RankTotals();
+  Form9& w = Open();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  Pick(w.Combo5, QStringLiteral("个人总分名次"));
+  w.Combo2->setEditText(QStringLiteral("一中"));
+  w.Combo1->setFocus();
+  QTest::mouseClick(static_cast<QWidget*>(w.Combo3->lineEdit()), Qt::LeftButton);
+  ASSERT_EQ(Items(w.Combo3), (QStringList{"全部", "1", "3"}));
+
+  // Open the list with the keyboard, go to its last entry and take it.
+  QTest::keyClick(w.Combo3, Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView* list = w.Combo3->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  QTest::keyClick(list, Qt::Key_End);
+  QTest::keyClick(list, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
+
+  QTest::mouseClick(w.Command4, Qt::LeftButton);
+  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条！"));
+  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
+}
+
 TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
   Form9& w = Open();
   QTest::mouseClick(w.Command5, Qt::LeftButton);
@@ -221,6 +264,9 @@ TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
   EXPECT_EQ(cells, expected);
   EXPECT_EQ(expected[0].value(0), QStringLiteral("序号"));
   EXPECT_EQ(expected[1].value(3), QStringLiteral("李四"));
+  // Numbers go out as numbers a spreadsheet can sum, names as text.
+  EXPECT_EQ(sheet.rows[1][0].typeId(), QMetaType::Double);
+  EXPECT_EQ(sheet.rows[1][3].typeId(), QMetaType::QString);
   QDir(QFileInfo(path).absolutePath()).removeRecursively();
 }
 
@@ -258,7 +304,8 @@ TEST_F(QueryWindowTest, GridFollowsTheWindowSize) {
 }
 
 TEST_F(QueryWindowTest, MainWindowEntryOpensTheQueryWindow) {
-  form1 main(*ctx_);
+  WindowNavigator windows(session(), prompter, chooser, opener);
+  form1 main(windows.context());
   main.Entry(QStringLiteral("Dataquiry0"))->trigger();
   QPointer<Form9> opened;
   for (QWidget* t : QApplication::topLevelWidgets()) {

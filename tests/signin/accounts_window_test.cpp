@@ -26,7 +26,8 @@ class AccountsWindowTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
   }
   void TearDown() override {
     if (window_) delete window_.data();
@@ -132,7 +133,7 @@ TEST_F(AccountsWindowTest, DeleteAsksAndDoesNothingWithoutARow) {
   auto rs = Get<DataGrid>("DataGrid1")->rowSet();
   rs->SetPosition(1);
   const Message ask{QStringLiteral("你确定要删除此用户吗？"), Icon::Information, Buttons::YesNo,
-                    QStringLiteral("提示！")};
+                    QStringLiteral("提示！"), true};
   prompter.Answer(Button::No);
   Click("comddeluser");
   EXPECT_EQ(prompter.messages, QList<Message>{ask});

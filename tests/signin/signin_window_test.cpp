@@ -31,7 +31,8 @@ class SignInWindowTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
   }
   void TearDown() override {
     if (form_) delete form_.data();

@@ -7,6 +7,7 @@
 #include "store/row_set.h"
 #include "store/schema.h"
 #include "store/session.h"
+#include "store/table_title.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -123,6 +124,32 @@ TEST(SchemaNames, BandColumnsAndCoefficientColumns) {
             QStringList({"语文", "总分", "班名次", "校名次", "片名次", "班主任"}));
 }
 
+TEST(SchemaNames, SubjectRowsAreCheckedAsTheSubjectBoxesCheckThem) {
+  struct Case {
+    const char* name;
+    QVariant full, exc, pass;
+    const char* says;  // empty: usable
+  };
+  const Case cases[] = {
+      {"语文", 150, 120, 90, ""},
+      {"a😀", "100", "80", "60", ""},
+      {"x');DROP T", 100, 80, 60, "科目名称最多两个字。"},
+      {"语'", 100, 80, 60, "科目名称不能含有引号、括号、点、空格或控制字符。"},
+      {"语文", -1, 0, 0, "科目满分必须是 0 到 999 之间的整数！"},
+      {"语文", 1000, 80, 60, "科目满分必须是 0 到 999 之间的整数！"},
+      {"语文", 99.5, 80, 60, "科目满分必须是 0 到 999 之间的整数！"},
+      {"语文", QVariant(), 80, 60, "科目满分必须是 0 到 999 之间的整数！"},
+      {"语文", 100, 101, 60, "优秀分数和及格分数必须是 0 到科目满分之间的整数！"},
+      {"语文", 100, 80, -5, "优秀分数和及格分数必须是 0 到科目满分之间的整数！"},
+      {"语文", 100, "八十", 60, "优秀分数和及格分数必须是 0 到科目满分之间的整数！"},
+  };
+  for (const Case& c : cases) {
+    const auto problem = SubjectRowProblem(c.name, c.full, c.exc, c.pass);
+    EXPECT_EQ(problem.value_or(""), QString(c.says))
+        << c.name << " " << c.full.toString().toStdString();
+  }
+}
+
 TEST_F(StoreTest, ValuesAreConvertedHalfToEvenOrRefusedWithAClearText) {
   CommitSubjects({{"语文", 150}});
   struct Case {
@@ -144,8 +171,19 @@ TEST_F(StoreTest, ValuesAreConvertedHalfToEvenOrRefusedWithAClearText) {
       {"Fszb", "语文", 59.55, "59.6", false},
       {"Fszb", "语文", QString("88"), "88", false},
       {"Fszb", "语文", QString(""), "", false},
-      {"Fszb", "学校", QString("一二三四五六七八九十"), "一二三四五六七八九十", false},
-      {"Fszb", "学校", QString("一二三四五六七八九十一二"), "", true},
+      {"Fszb", "学校", QString(30, QChar(0x4E00)), QString(30, QChar(0x4E00)), false},
+      {"Fszb", "学校", QString(31, QChar(0x4E00)), "", true},
+      // Characters, not UTF-16 units: 30 characters of two units each fit.
+      {"Fszb", "学校", QString("😀").repeated(30), QString("😀").repeated(30), false},
+      {"Fszb", "姓名", QString(20, QChar(0x5F20)), QString(20, QChar(0x5F20)), false},
+      {"Fszb", "姓名", QString(21, QChar(0x5F20)), "", true},
+      {"Fszb", "考号", QString("12345678901234567890"), "12345678901234567890", false},
+      {"Fszb", "考号", QString("123456789012345678901"), "", true},
+      {"Bjxxb", "序号", QString("99999"), "99999", false},
+      {"Bjxxb", "序号", QString("100000"), "", true},
+      {"Bjxxb", "班级", QString("0123456789"), "0123456789", false},
+      {"Bjxxb", "班主任", QString(20, QChar(0x674E)), QString(20, QChar(0x674E)), false},
+      {"Bjxxb", "语文教师", QString(21, QChar(0x738B)), "", true},
       {"Xllyfb", "平均分", 75.015, "75.02", false},
       {"Xllyfb", "平均分", 75.025, "75.02", false},
       {"Xllyfb", "平均分", QString("999.994"), "999.99", false},
@@ -163,10 +201,34 @@ TEST_F(StoreTest, ValuesAreConvertedHalfToEvenOrRefusedWithAClearText) {
           << what.toStdString();
     } catch (const StoreError& e) {
       EXPECT_TRUE(c.refused) << what.toStdString() << ": " << e.text().toStdString();
-      EXPECT_TRUE(e.text().contains(c.table) && e.text().contains(c.column))
+      EXPECT_TRUE(e.text().contains(TableTitle(c.table)) && e.text().contains(c.column))
           << e.text().toStdString();
     }
   }
+}
+
+// Messages name a table as users know it, never by its internal name.
+TEST_F(StoreTest, RefusalsNameTheTableByItsTitle) {
+  CommitSubjects({{"语文", 150}});
+  try {
+    store().InsertRow("Bjxxb", {"序号"}, {"100000"});
+    FAIL() << "a six-digit 序号 was stored";
+  } catch (const StoreError& e) {
+    EXPECT_TRUE(e.text().startsWith("班级信息表的“序号”列不能保存“100000”："))
+        << e.text().toStdString();
+  }
+  try {
+    store().Exec("SELECT 1 FROM Zfmcb");
+    FAIL() << "a missing table was read";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.text(), "个人总分排名表不存在。");
+  }
+  const std::pair<const char*, const char*> titles[] = {{"Kmszb", "科目设置表"},
+                                                        {"Bjxxb", "班级信息表"},
+                                                        {"Fszb", "分数总表"},
+                                                        {"Zffdfstjb", "班总分分段人数表"},
+                                                        {"语文单科排名表", "语文单科排名表"}};
+  for (const auto& [table, title] : titles) EXPECT_EQ(TableTitle(table), title);
 }
 
 TEST_F(StoreTest, ConstraintsRefuseWhatSqlWritesPastTheConversion) {
@@ -174,7 +236,9 @@ TEST_F(StoreTest, ConstraintsRefuseWhatSqlWritesPastTheConversion) {
   const QString statements[] = {
       "INSERT INTO Fszb(语文) VALUES (1000)",
       "INSERT INTO Fszb(语文) VALUES (12.25)",
-      "INSERT INTO Fszb(学校) VALUES ('一二三四五六七八九十一')",
+      "INSERT INTO Fszb(学校) VALUES "
+      "('一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一')",
+      "INSERT INTO Fszb(姓名) VALUES ('一二三四五六七八九十一二三四五六七八九十一')",
       "INSERT INTO Kmszb(科目满分) VALUES (40000)",
       "INSERT INTO Kmszb(科目满分) VALUES (1.5)",
       "INSERT INTO Bjxxb(学生基数) VALUES ('abc')",

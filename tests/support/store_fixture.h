@@ -8,6 +8,7 @@
 #include "store/schema.h"
 #include "store/session.h"
 #include "store/store.h"
+#include "support/scripted_navigator.h"
 #include "ui/scripted_services.h"
 
 namespace kv::test {
@@ -37,6 +38,7 @@ class StoreFixture : public ::testing::Test {
   ScriptedPrompter prompter;
   ScriptedFileChooser chooser;
   ScriptedOpener opener;
+  ScriptedNavigator navigator;
 };
 
 }  // namespace kv::test

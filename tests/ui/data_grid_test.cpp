@@ -1,10 +1,11 @@
+#include "ui/data_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include "support/store_fixture.h"
-#include "ui/data_grid.h"
 #include "ui/guard.h"
 #include "ui/row_set_model.h"
 
@@ -82,12 +83,17 @@ TEST(ScriptedServices, AnswerFromTheQueueThenWithTheAnswerThatChangesNothing) {
   EXPECT_EQ(p.unexpected, 1);
   p.Inform("完成", "提示！");
   EXPECT_EQ(p.unexpected, 1);
-  EXPECT_EQ(p.last(), (Message{"完成", Message::Icon::Information, Message::Buttons::Ok, "提示！"}));
+  EXPECT_EQ(p.last(),
+            (Message{"完成", Message::Icon::Information, Message::Buttons::Ok, "提示！"}));
   EXPECT_EQ(p.messages[0].icon, Message::Icon::Question);
 
   const bool ok = Guarded(p, [] { throw StoreError("数据表“X”不存在。"); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(p.last(), (Message{"数据表“X”不存在。", Message::Icon::Critical, Message::Buttons::Ok, "错误提示信息"}));
+  EXPECT_EQ(p.last(), (Message{"数据表“X”不存在。", Message::Icon::Critical, Message::Buttons::Ok,
+                               "错误提示信息"}));
+  EXPECT_FALSE(Guarded(p, [] { throw std::bad_alloc(); }));
+  EXPECT_EQ(p.last(), (Message{"内存不足，操作已放弃，数据未改变。", Message::Icon::Critical,
+                               Message::Buttons::Ok, "错误提示信息"}));
 
   ScriptedFileChooser files;
   files.Give("/tmp/a.xlsx");

@@ -1,0 +1,57 @@
+#include "app/window_navigator.h"
+
+#include "analysis/analysis_window.h"
+#include "excel/import_window.h"
+#include "masterdata/class_window.h"
+#include "masterdata/score_window.h"
+#include "masterdata/subject_window.h"
+#include "query/query_window.h"
+#include "signin/password_window.h"
+#include "signin/user_admin_window.h"
+#include "store/table_title.h"
+
+namespace kv {
+
+void WindowNavigator::Open(Window window) {
+  QWidget* w = nullptr;
+  switch (window) {
+    case Window::Subjects:
+      w = new Form2(ctx_);
+      break;
+    case Window::SubjectSetup:
+      w = new Form2(ctx_);
+      w->setWindowModality(Qt::ApplicationModal);
+      break;
+    case Window::Classes:
+      w = new Form3(ctx_);
+      break;
+    case Window::Scores:
+      w = new Form10(ctx_);
+      break;
+    case Window::Analysis:
+      w = new Form8(ctx_);
+      break;
+    case Window::Query:
+      w = new Form9(ctx_);
+      break;
+    case Window::Users:
+      w = new Form5(ctx_);
+      break;
+    case Window::Password:
+      w = new Form6(ctx_);
+      break;
+  }
+  w->show();
+}
+
+void WindowNavigator::OpenImport(const QString& table) {
+  (new Form4(ctx_, table, TableTitle(table)))->show();
+}
+
+void WindowNavigator::Imported(const QString& table) {
+  if (table == QLatin1String("Kmszb")) Open(Window::Subjects);
+  if (table == QLatin1String("Bjxxb")) Open(Window::Classes);
+  if (table == QLatin1String("Fszb")) Open(Window::Scores);
+}
+
+}  // namespace kv

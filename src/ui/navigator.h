@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// How a window asks for a window of another area without knowing it. The application implements
+// it once, beside the main window; tests record the requests.
+class Navigator {
+ public:
+  // SubjectSetup is the subject window as the main window's own entry opens it: modal.
+  enum class Window { Subjects, SubjectSetup, Classes, Scores, Analysis, Query, Users, Password };
+
+  virtual ~Navigator() = default;
+  // Shows a new window of that kind.
+  virtual void Open(Window window) = 0;
+  // Shows the import window for "Kmszb", "Bjxxb" or "Fszb".
+  virtual void OpenImport(const QString& table) = 0;
+  // An import into `table` has just finished: shows the window that edits that table.
+  virtual void Imported(const QString& table) = 0;
+};
+
+}  // namespace kv
