@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/analysis_window.h"
+#include "charts/chart_window.h"
 #include "excel/exports.h"
 #include "excel/import_window.h"
 #include "mainwindow/about_window.h"
@@ -121,6 +122,7 @@ void form1::BuildMenu() {
 
   entry(bar, QStringLiteral("dataanalysis"), QStringLiteral("数据分析"), &form1::OnDataanalysis);
   entry(bar, QStringLiteral("Dataquiry0"), QStringLiteral("数据查询"), &form1::OnDataquiry0);
+  entry(bar, QStringLiteral("charts"), QStringLiteral("图表"), &form1::OnCharts);
 
   QMenu* outputdata = menu(bar, QStringLiteral("outputdata"), QStringLiteral("数据输出"));
   QMenu* tj =
@@ -382,7 +384,17 @@ void form1::OnDataquiry0() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
   if (!ok) return;
-  (new Form9(ctx_))->show();
+  auto* query = new Form9(ctx_);
+  connect(query, &Form9::ChartRequested, this,
+          [this](const ChartRequest& request) { (new ChartWindow(ctx_, request))->show(); });
+  query->show();
+}
+
+void form1::OnCharts() {
+  bool ok = false;
+  Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
+  if (!ok) return;
+  (new ChartWindow(ctx_, ChartRequest{}))->show();
 }
 
 void form1::ExportTable(const QString& table, const QString& sheet, const QString& title) {

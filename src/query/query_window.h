@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "charts/chart_data.h"
 #include "query/data_query.h"
 #include "ui/app_context.h"
 #include "ui/data_grid.h"
@@ -19,18 +20,26 @@ class Form9 : public QWidget {
  public:
   explicit Form9(AppContext& ctx, QWidget* parent = nullptr);
 
-  QGroupBox* Frame2;       // "单科查询"
-  QComboBox* Combo1;       // subject: "全部" and the subjects
-  QComboBox* Combo4;       // single-subject item
-  QPushButton* Command10;  // "查 询"
-  QGroupBox* Frame1;       // "学校班级个人查询"
-  QComboBox* Combo2;       // school
-  QComboBox* Combo3;       // class, listed when it gets the focus
-  QComboBox* Combo5;       // school, class or student item
-  QPushButton* Command4;   // "查询"
-  DataGrid* DataGrid1;     // the result, captioned with its row count
-  QPushButton* Command5;   // "导出查询结果到Excel"
-  QPushButton* Command8;   // "退 出"
+  // What "图表" asks for: the subject, school and class now chosen (none where "全部").
+  ChartRequest CurrentChart() const;
+
+ signals:
+  // "图表" was clicked; whoever opened this window opens the chart.
+  void ChartRequested(const kv::ChartRequest& request);
+
+  QGroupBox* Frame2;         // "单科查询"
+  QComboBox* Combo1;         // subject: "全部" and the subjects
+  QComboBox* Combo4;         // single-subject item
+  QPushButton* Command10;    // "查 询"
+  QGroupBox* Frame1;         // "学校班级个人查询"
+  QComboBox* Combo2;         // school
+  QComboBox* Combo3;         // class, listed when it gets the focus
+  QComboBox* Combo5;         // school, class or student item
+  QPushButton* Command4;     // "查询"
+  DataGrid* DataGrid1;       // the result, captioned with its row count
+  QPushButton* Command5;     // "导出查询结果到Excel"
+  QPushButton* chartButton;  // "图表": the chart of the chosen subject, school and class
+  QPushButton* Command8;     // "退 出"
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
