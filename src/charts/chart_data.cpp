@@ -276,8 +276,9 @@ ProfileData ReadProfile(Store& store, const ChartRequest& request) {
   CheckSchoolAndClass(store, request);
   if (!store.TableExists(QStringLiteral("Kmzlfxb"))) Refuse(kAnalyseFirst);
   const bool byClass = !request.className.isEmpty();
+  // A scope without a class may hold an empty text or nothing there.
   Statement st(store, QStringLiteral("SELECT 科目, 超均率 FROM Kmzlfxb WHERE 范围 = ?1 AND "
-                                     "学校 = ?2 AND 班级 = ?3"));
+                                     "学校 = ?2 AND ifnull(班级, '') = ?3"));
   st.BindAll({byClass ? QStringLiteral("班级") : QStringLiteral("学校"), request.school,
               byClass ? request.className : QString(QLatin1String(""))});
   std::map<QString, QVariant> values;

@@ -23,10 +23,6 @@ class Form9 : public QWidget {
   // What "图表" asks for: the subject, school and class now chosen (none where "全部").
   ChartRequest CurrentChart() const;
 
- signals:
-  // "图表" was clicked; whoever opened this window opens the chart.
-  void ChartRequested(const kv::ChartRequest& request);
-
   QGroupBox* Frame2;         // "单科查询"
   QComboBox* Combo1;         // subject: "全部" and the subjects
   QComboBox* Combo4;         // single-subject item
@@ -40,6 +36,10 @@ class Form9 : public QWidget {
   QPushButton* Command5;     // "导出查询结果到Excel"
   QPushButton* chartButton;  // "图表": the chart of the chosen subject, school and class
   QPushButton* Command8;     // "退 出"
+
+ signals:
+  // "图表" was clicked; whoever opened this window opens the chart.
+  void ChartRequested(const kv::ChartRequest& request);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -60,7 +60,7 @@ TEST_F(ChartRenderTest, SvgAndPdfFollowTheExtension) {
   QFile svg(TempPath("a.svg"));
   ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(svg.readAll());
-  EXPECT_TRUE(text.contains(QStringLiteral("width=\"1200\""))) << "default size";
+  EXPECT_TRUE(text.contains(QStringLiteral("viewBox=\"0 0 1200 750\""))) << "default size";
   EXPECT_TRUE(text.contains(QStringLiteral("各校平均分")));
 }
 
