@@ -386,7 +386,9 @@ void form1::OnDataquiry0() {
   if (!ok) return;
   auto* query = new Form9(ctx_);
   connect(query, &Form9::ChartRequested, this,
-          [this](const ChartRequest& request) { (new ChartWindow(ctx_, request))->show(); });
+          [this](const QString& subject, const QString& school, const QString& className) {
+            (new ChartWindow(ctx_, {ChartKind::Distribution, subject, school, className}))->show();
+          });
   query->show();
 }
 

@@ -93,8 +93,7 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   connect(Command4, &QPushButton::clicked, this, [this] { Command4Click(); });
   connect(Command5, &QPushButton::clicked, this, [this] { Command5Click(); });
   connect(Command8, &QPushButton::clicked, this, &QWidget::close);
-  connect(chartButton, &QPushButton::clicked, this,
-          [this] { emit ChartRequested(CurrentChart()); });
+  connect(chartButton, &QPushButton::clicked, this, [this] { ChartClick(); });
 
   Load();
 }
@@ -137,17 +136,15 @@ void Form9::Combo3GotFocus() {
   Combo3->setEditText(text);
 }
 
-ChartRequest Form9::CurrentChart() const {
-  // The placeholder texts and "全部" choose nothing; the chart window then takes its defaults.
+void Form9::ChartClick() {
+  // The prompts and "全部" choose nothing; the chart window then takes its defaults.
   auto chosen = [](const QComboBox* box) {
     const QString text = box->currentText().trimmed();
     return text == kQueryAll || text == kChooseSubject ? QString() : text;
   };
-  ChartRequest request;
-  request.subject = chosen(Combo1);
-  request.school = chosen(Combo2);
-  if (!request.school.isEmpty() && Combo3->isEnabled()) request.className = chosen(Combo3);
-  return request;
+  const QString school = chosen(Combo2);
+  const QString className = school.isEmpty() || !Combo3->isEnabled() ? QString() : chosen(Combo3);
+  emit ChartRequested(chosen(Combo1), school, className);
 }
 
 void Form9::Combo5Click() { Combo3->setEnabled(!IsSchoolLevelItem(Combo5->currentText())); }

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "charts/chart_data.h"
 #include "query/data_query.h"
 #include "ui/app_context.h"
 #include "ui/data_grid.h"
@@ -19,9 +18,6 @@ class Form9 : public QWidget {
   Q_OBJECT
  public:
   explicit Form9(AppContext& ctx, QWidget* parent = nullptr);
-
-  // What "图表" asks for: the subject, school and class now chosen (none where "全部").
-  ChartRequest CurrentChart() const;
 
   QGroupBox* Frame2;         // "单科查询"
   QComboBox* Combo1;         // subject: "全部" and the subjects
@@ -38,8 +34,9 @@ class Form9 : public QWidget {
   QPushButton* Command8;     // "退 出"
 
  signals:
-  // "图表" was clicked; whoever opened this window opens the chart.
-  void ChartRequested(const kv::ChartRequest& request);
+  // "图表" was clicked, with the subject, school and class now chosen (empty where a box holds
+  // "全部" or its prompt); whoever opened this window opens the chart.
+  void ChartRequested(const QString& subject, const QString& school, const QString& className);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +48,7 @@ class Form9 : public QWidget {
   void Command10Click();
   void Command4Click();
   void Command5Click();
+  void ChartClick();
   void Apply(const QueryOutcome& outcome);
 
   AppContext& ctx_;

@@ -91,25 +91,24 @@ TEST_F(ChartWindowTest, SavesTheShownChartWhereTheUserChose) {
 TEST_F(ChartWindowTest, QueryWindowAsksForTheChartOfItsChoices) {
   Analyse();
   auto* query = new Form9(*ctx_);
-  QList<ChartRequest> asked;
-  QObject::connect(query, &Form9::ChartRequested, [&](const ChartRequest& r) { asked << r; });
+  QList<QStringList> asked;
+  QObject::connect(query, &Form9::ChartRequested,
+                   [&](const QString& subject, const QString& school, const QString& className) {
+                     asked << QStringList{subject, school, className};
+                   });
   EXPECT_EQ(query->chartButton->text(), QStringLiteral("图表"));
   query->Combo1->setEditText(QStringLiteral("数学"));
   query->Combo2->setEditText(QStringLiteral("一中"));
   query->Combo3->setEditText(QStringLiteral("2"));
   QTest::mouseClick(query->chartButton, Qt::LeftButton);
   ASSERT_EQ(asked.size(), 1);
-  const ChartRequest& r = asked[0];
-  EXPECT_EQ(r.subject, QStringLiteral("数学"));
-  EXPECT_EQ(r.school, QStringLiteral("一中"));
-  EXPECT_EQ(r.className, QStringLiteral("2"));
+  EXPECT_EQ(asked[0], (QStringList{"数学", "一中", "2"}));
 
   query->Combo1->setEditText(QStringLiteral("请选择科目"));
   query->Combo2->setEditText(QStringLiteral("全部"));
   QTest::mouseClick(query->chartButton, Qt::LeftButton);
   ASSERT_EQ(asked.size(), 2);
-  const ChartRequest& none = asked[1];
-  EXPECT_TRUE(none.subject.isEmpty() && none.school.isEmpty() && none.className.isEmpty());
+  EXPECT_EQ(asked[1], (QStringList{"", "", ""}));
   delete query;
 }
 

@@ -55,8 +55,8 @@ TEST(WorkbookChart, AColumnChartBesideTheDataReadsItsCells) {
   const QString chart = PartText(path, "xl/charts/chart1.xml");
   ASSERT_FALSE(chart.isEmpty());
   EXPECT_TRUE(chart.contains(QStringLiteral("<c:barDir val=\"col\"/>")));
-  for (const char* range : {"学校!$A$2:$A$4", "学校!$C$2:$C$4", "学校!$D$2:$D$4", "学校!$E$2:$E$4",
-                            "学校!$C$1", "学校!$E$1"}) {
+  for (const char* range : {"'学校'!$A$2:$A$4", "'学校'!$C$2:$C$4", "'学校'!$D$2:$D$4",
+                            "'学校'!$E$2:$E$4", "'学校'!$C$1", "'学校'!$E$1"}) {
     EXPECT_TRUE(chart.contains(QString::fromUtf8(range))) << range;
   }
   EXPECT_TRUE(chart.contains(QStringLiteral("语文 各校平均分、优秀率、及格率")));
@@ -89,11 +89,11 @@ TEST(WorkbookChart, OneQualityChartPerSubjectBesideItsSchools) {
   const QString first = PartText(path, "xl/charts/chart1.xml");
   const QString second = PartText(path, "xl/charts/chart2.xml");
   EXPECT_TRUE(first.contains(QStringLiteral("语文 各校平均分、优秀率、及格率")));
-  EXPECT_TRUE(first.contains(QStringLiteral("学校!$B$2:$B$4")));
-  EXPECT_TRUE(first.contains(QStringLiteral("学校!$G$2:$G$4")));  // 及格率, past 良好率
-  EXPECT_FALSE(first.contains(QStringLiteral("学校!$F$")));
+  EXPECT_TRUE(first.contains(QStringLiteral("'学校'!$B$2:$B$4")));
+  EXPECT_TRUE(first.contains(QStringLiteral("'学校'!$G$2:$G$4")));  // 及格率, past 良好率
+  EXPECT_FALSE(first.contains(QStringLiteral("'学校'!$F$")));
   EXPECT_TRUE(second.contains(QStringLiteral("数学 各校平均分、优秀率、及格率")));
-  EXPECT_TRUE(second.contains(QStringLiteral("学校!$D$5:$D$6")));
+  EXPECT_TRUE(second.contains(QStringLiteral("'学校'!$D$5:$D$6")));
   EXPECT_TRUE(PartText(path, "xl/charts/chart3.xml").isEmpty());
   // Right of the seven data columns; the second chart is moved below the first.
   const QString drawing = PartText(path, "xl/drawings/drawing1.xml");
