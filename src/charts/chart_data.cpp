@@ -257,6 +257,7 @@ BoxplotData ReadBoxplot(Store& store, const ChartRequest& request) {
   for (const ScoreRow& r : scores) bySchool[r.school].push_back(r.tenths / 10.0);
   BoxplotData d;
   d.subject = subject.name;
+  d.fullMark = subject.fullMark;
   for (const QString& school : Schools(store)) {
     auto it = bySchool.find(school);
     if (it == bySchool.end()) continue;

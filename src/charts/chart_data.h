@@ -85,6 +85,7 @@ struct SchoolBox {
 
 struct BoxplotData {
   QString subject;
+  int fullMark = 0;
   std::vector<SchoolBox> schools;  // by median, high to low
 };
 

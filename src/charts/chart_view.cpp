@@ -107,11 +107,13 @@ QChart* Schools(const SchoolsData& d) {
   chart->addAxis(rates, Qt::AlignRight);
   bars->attachAxis(x);
   bars->attachAxis(y);
-  for (QLineSeries* line : {excellent, pass}) {
+  for (auto [line, colour] : {std::pair{excellent, QColor(0xef, 0x6c, 0x00)},
+                              std::pair{pass, QColor(0x2e, 0x7d, 0x32)}}) {
     line->setPointsVisible(true);
-    QPen pen = line->pen();
+    QPen pen(colour);
     pen.setWidth(3);
     line->setPen(pen);
+    line->setColor(colour);
     chart->addSeries(line);
     line->attachAxis(x);
     line->attachAxis(rates);
@@ -145,7 +147,8 @@ QChart* Boxplot(const BoxplotData& d) {
   }
   chart->addSeries(series);
   auto* x = CategoryAxis(names, QStringLiteral("学校（按中位数由高到低）"));
-  auto* y = ValueAxis(QStringLiteral("分数"), 0, top * 1.05, QStringLiteral("%.0f"));
+  auto* y = ValueAxis(QStringLiteral("分数"), 0, std::max(top, double(d.fullMark)),
+                      QStringLiteral("%.0f"));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(x);
