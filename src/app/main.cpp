@@ -8,6 +8,7 @@
 #include "signin/signin.h"
 #include "signin/signin_window.h"
 #include "signin/single_instance.h"
+#include "store/file_ops.h"
 #include "store/session.h"
 #include "store/settings.h"
 #include "store/store.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     kv::SingleInstance::RefuseSecondCopy(prompter);
     return 0;
   }
+  // What a write killed midway left behind; nobody else writes here while we hold the lock.
+  kv::RemoveStaleTempFiles(appDir.path());
 
   const kv::StoreSettings settings = kv::StoreSettings::ReadBeside(path);
   std::unique_ptr<kv::Session> session;

@@ -13,7 +13,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -213,7 +212,7 @@ ChartFormat ChartFormatOf(const QString& path) {
   Fail(path, QStringLiteral("只能保存为 .png、.svg 或 .pdf 文件。"));
 }
 
-void SaveChart(const ChartContent& content, const QString& path, QSize size) {
+void SaveChart(const ChartContent& content, const QString& path, QSize size, FileOps& ops) {
   const ChartFormat format = ChartFormatOf(path);
   if (size.width() < 100 || size.height() < 100 || size.width() > 10000 || size.height() > 10000) {
     Fail(path, QStringLiteral("图表的宽和高须在 100 到 10000 之间。"));
@@ -264,15 +263,9 @@ void SaveChart(const ChartContent& content, const QString& path, QSize size) {
   }
   buffer.close();
 
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    Fail(path, QStringLiteral("文件无法写入（文件夹不存在或没有写入权限）。"));
-  }
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    Fail(path, QStringLiteral("写入失败（磁盘可能已满）。"));
-  }
-  if (!file.commit()) Fail(path, QStringLiteral("无法保存文件。"));
+  AtomicFile file(path, ops);
+  file.Write(bytes);
+  file.Commit();
 }
 
 }  // namespace kv

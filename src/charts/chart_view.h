@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "charts/chart_data.h"
+#include "store/file_ops.h"
 
 class QChart;
 
@@ -23,8 +24,10 @@ enum class ChartFormat { Png, Svg, Pdf };
 ChartFormat ChartFormatOf(const QString& path);
 
 // Draws `content` at `size` and writes it to `path` in the format of its extension. The file
-// appears only when complete (an existing one is replaced then); on failure it throws ChartError
-// naming the file and leaves what was there before.
-void SaveChart(const ChartContent& content, const QString& path, QSize size = kDefaultChartSize);
+// appears only when complete (an existing one is replaced then); on failure it throws a
+// StoreError naming the file (ChartError for a refused extension or size) and leaves what was
+// there before.
+void SaveChart(const ChartContent& content, const QString& path, QSize size = kDefaultChartSize,
+               FileOps& ops = SystemFileOps());
 
 }  // namespace kv

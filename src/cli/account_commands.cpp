@@ -51,7 +51,7 @@ int Passwd(CliContext& ctx, const QStringList& args) {
 
 void RegisterAccountCommands(CommandTable& table) {
   table.insert(QStringLiteral("users"),
-               {QStringLiteral("users"), QStringLiteral("列出用户（不含密码）"), Users});
+               {QStringLiteral("users"), QStringLiteral("列出用户（不含密码）"), Users, false});
   table.insert(QStringLiteral("add-user"),
                {QStringLiteral("add-user NAME TYPE"),
                 QStringLiteral("添加用户，密码从标准输入读取"), AddUserCommand});

@@ -7,12 +7,13 @@ namespace {
 
 int Usage(CliContext& ctx) {
   ctx.err << "用法 / usage: chart KIND FILE [--subject S] [--school S] [--class C] "
-             "[--width W --height H]\n"
+             "[--width W --height H] [--force]\n"
           << "KIND: distribution, schools, boxplot, profile; FILE: .png, .svg, .pdf\n";
   return 2;
 }
 
-int Chart(CliContext& ctx, const QStringList& args) {
+int Chart(CliContext& ctx, QStringList args) {
+  const bool force = TakeForce(args);
   if (args.size() < 2) return Usage(ctx);
   const std::optional<ChartKind> kind = ParseChartKind(args[0]);
   if (!kind) {
@@ -43,6 +44,7 @@ int Chart(CliContext& ctx, const QStringList& args) {
     }
   }
   ChartFormatOf(path);  // an unknown extension is refused before the store is opened
+  if (!TargetWritable(ctx, path, force)) return 1;
   auto store = ctx.OpenStore();
   SaveChart(ReadChart(*store, request), path, size);
   ctx.out << "已保存图表 / chart saved: " << path << "\n";
@@ -54,9 +56,9 @@ int Chart(CliContext& ctx, const QStringList& args) {
 void RegisterChartCommands(CommandTable& table) {
   table.insert(QStringLiteral("chart"),
                {QStringLiteral("chart KIND FILE [--subject S] [--school S] [--class C] "
-                               "[--width W --height H]"),
+                               "[--width W --height H] [--force]"),
                 QStringLiteral("把图表（distribution、schools、boxplot、profile）保存为 PNG、SVG "
-                               "或 PDF，默认 1200×750"),
+                               "或 PDF，默认 1200×750；已有的文件只在给出 --force 时覆盖"),
                 Chart});
 }
 

@@ -10,8 +10,8 @@
 
 namespace kv {
 
-// What every command gets: the store's path and key (from --store and --key, else data.dat and
-// kevomar.ini beside the executable), and the two output streams.
+// What every command gets: the store's path and key (from --store; the key from --key, else the
+// environment variable KEVOMAR_KEY, else kevomar.ini beside the store), and the output streams.
 struct CliContext {
   QString storePath;
   QString key;
@@ -27,6 +27,8 @@ struct CliCommand {
   QString summary;  // one line of help
   // Returns the exit code; StoreError thrown from here is printed and gives exit code 1.
   std::function<int(CliContext&, const QStringList& args)> run;
+  // A command that writes (the store, or any file) runs only while it holds the store's lock.
+  bool writes = true;
 };
 
 using CommandTable = QMap<QString, CliCommand>;
@@ -44,5 +46,14 @@ void RegisterChartCommands(CommandTable& table);
 
 // Reads one line from standard input (for passwords); empty at end of input.
 QString ReadLine();
+
+// Takes `--force` out of `args`; true when it was there.
+bool TakeForce(QStringList& args);
+// A file a command is about to write: the store's own files are refused (StoreError), and an
+// existing file is replaced only with --force (false after saying so).
+bool TargetWritable(CliContext& ctx, const QString& path, bool force);
+
+// Exit status of a command refused because another process holds the store.
+constexpr int kExitBusy = 3;
 
 }  // namespace kv

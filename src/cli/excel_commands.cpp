@@ -108,14 +108,17 @@ QString SheetTitle(const QString& table) {
   return kTitles.value(table, table);
 }
 
-int Export(CliContext& ctx, const QStringList& args) {
+int Export(CliContext& ctx, QStringList args) {
+  const bool force = TakeForce(args);
   if (args.size() != 2) {
-    ctx.err << "用法 / usage: export TABLE FILE   (TABLE 为表名；单科排名表、单科分段人数表 "
-               "导出各科的表)\n";
+    ctx.err
+        << "用法 / usage: export TABLE FILE [--force]   (TABLE 为表名；单科排名表、单科分段人数表 "
+           "导出各科的表)\n";
     return 2;
   }
   const QString& table = args[0];
   const QString path = QFileInfo(args[1]).absoluteFilePath();
+  if (!TargetWritable(ctx, path, force)) return 1;
   auto store = ctx.OpenStore();
   bool written = false;
   if (IsBySubjectTable(table)) {
@@ -133,9 +136,10 @@ int Export(CliContext& ctx, const QStringList& args) {
   return 0;
 }
 
-int ExportAll(CliContext& ctx, const QStringList& args) {
+int ExportAll(CliContext& ctx, QStringList args) {
+  const bool force = TakeForce(args);
   if (args.size() != 1) {
-    ctx.err << "用法 / usage: export-all DIR   (已有的同名文件会被覆盖)\n";
+    ctx.err << "用法 / usage: export-all DIR [--force]   (已有的同名文件只在给出 --force 时覆盖)\n";
     return 2;
   }
   const QString folder = QFileInfo(args[0]).absoluteFilePath();
@@ -152,7 +156,7 @@ int ExportAll(CliContext& ctx, const QStringList& args) {
     ctx.err << "无法创建文件夹：" << folder << "\n";
     return 1;
   }
-  ExcelCliPrompter prompter(ctx.out, ctx.err, Button::Cancel, Button::Ok);
+  ExcelCliPrompter prompter(ctx.out, ctx.err, Button::Cancel, force ? Button::Ok : Button::Cancel);
   const QStringList stems = OneKeyStems();
   int failed = 0;
   for (int kind = 1; kind <= stems.size(); ++kind) {
@@ -164,12 +168,14 @@ int ExportAll(CliContext& ctx, const QStringList& args) {
   return failed ? 1 : 0;
 }
 
-int Blank(CliContext& ctx, const QStringList& args) {
+int Blank(CliContext& ctx, QStringList args) {
+  const bool force = TakeForce(args);
   if (args.size() != 1) {
-    ctx.err << "用法 / usage: blank FILE\n";
+    ctx.err << "用法 / usage: blank FILE [--force]\n";
     return 2;
   }
   const QString path = QFileInfo(args[0]).absoluteFilePath();
+  if (!TargetWritable(ctx, path, force)) return 1;
   auto store = ctx.OpenStore();
   if (LoadSubjects(*store).empty()) {
     ctx.err << "你还没有设置科目！\n";
@@ -187,13 +193,13 @@ void RegisterExcelCommands(CommandTable& table) {
                {QStringLiteral("import TABLE FILE [--sheet NAME] [--replace|--append]"),
                 QStringLiteral("从 Excel 工作表导入 Kmszb、Bjxxb 或 Fszb"), Import});
   table.insert(QStringLiteral("export"),
-               {QStringLiteral("export TABLE FILE"),
+               {QStringLiteral("export TABLE FILE [--force]"),
                 QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export});
   table.insert(QStringLiteral("export-all"),
-               {QStringLiteral("export-all DIR"), QStringLiteral("一键导出所有表（七个工作簿）"),
-                ExportAll});
-  table.insert(QStringLiteral("blank"),
-               {QStringLiteral("blank FILE"), QStringLiteral("生成空的数据录入表"), Blank});
+               {QStringLiteral("export-all DIR [--force]"),
+                QStringLiteral("一键导出所有表（七个工作簿）"), ExportAll});
+  table.insert(QStringLiteral("blank"), {QStringLiteral("blank FILE [--force]"),
+                                         QStringLiteral("生成空的数据录入表"), Blank});
 }
 
 }  // namespace kv

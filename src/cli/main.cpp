@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "cli/cli.h"
+#include "store/file_ops.h"
 #include "store/settings.h"
+#include "store/store_lock.h"
 
 namespace kv {
 
@@ -18,12 +20,25 @@ QString ReadLine() {
   return QString::fromStdString(line);
 }
 
+bool TakeForce(QStringList& args) { return args.removeAll(QStringLiteral("--force")) > 0; }
+
+bool TargetWritable(CliContext& ctx, const QString& path, bool force) {
+  RefuseStoreFiles(ctx.storePath, path);
+  if (QFileInfo::exists(path) && !force) {
+    ctx.err << "文件已经存在：" << path << "（要覆盖它请加 --force）\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace kv
 
 namespace {
 
 void PrintHelp(const kv::CommandTable& table, QTextStream& out) {
-  out << "用法 / usage: kevomar-cli [--store PATH] [--key KEY] COMMAND [ARGS...]\n\n";
+  out << "用法 / usage: kevomar-cli [--store PATH] [--key KEY] COMMAND [ARGS...]\n"
+         "  密钥也可以放在环境变量 KEVOMAR_KEY 中（--key 会被本机其他用户看到）。\n"
+         "  退出状态：0 成功，1 失败，2 用法错误，3 数据库正被其他程序占用。\n\n";
   for (const auto& c : table) {
     // A long usage gets its own line, so the summaries stay in one column.
     if (c.usage.size() > 40) {
@@ -104,14 +119,27 @@ int main(int argc, char** argv) {
   }
   storePath = QFileInfo(storePath).absoluteFilePath();
   const kv::StoreSettings settings = kv::StoreSettings::ReadBeside(storePath);
+  if (!keyGiven && qEnvironmentVariableIsSet("KEVOMAR_KEY")) {
+    key = qEnvironmentVariable("KEVOMAR_KEY");
+    keyGiven = true;
+  }
   kv::CliContext ctx{storePath, keyGiven ? key : settings.key, settings.defaultPassword, out, err};
+  std::unique_ptr<kv::StoreLock> lock;
+  if (it->writes && QFileInfo(storePath).absoluteDir().exists()) {
+    lock = std::make_unique<kv::StoreLock>(storePath);
+    if (!lock->Acquired()) {
+      err << kv::kStoreBusyText << "\n";
+      return kv::kExitBusy;
+    }
+    kv::RemoveStaleTempFiles(QFileInfo(storePath).absolutePath());
+  }
   int rc = 1;
   try {
     rc = it->run(ctx, args);
   } catch (const kv::StoreError& e) {
     out.flush();
     err << e.text() << "\n";
-    rc = 1;
+    rc = e.kind() == kv::StoreError::Kind::Busy ? kv::kExitBusy : 1;
   }
   out.flush();
   err.flush();

@@ -1,16 +1,21 @@
+#include <QFileInfo>
+
 #include "cli/cli.h"
 #include "store/maintenance.h"
 
 namespace kv {
 namespace {
 
-int Backup(CliContext& ctx, const QStringList& args) {
+int Backup(CliContext& ctx, QStringList args) {
+  const bool force = TakeForce(args);
   if (args.size() != 1) {
-    ctx.err << "用法 / usage: backup FILE\n";
+    ctx.err << "用法 / usage: backup FILE [--force]\n";
     return 2;
   }
+  const QString target = QFileInfo(args[0]).absoluteFilePath();
+  if (!TargetWritable(ctx, target, force)) return 1;
   auto store = ctx.OpenStore();
-  CopyStoreTo(*store, args[0]);
+  CopyStoreTo(*store, target);
   ctx.out << "数据库备份成功！\n";
   return 0;
 }
@@ -20,19 +25,21 @@ int Restore(CliContext& ctx, const QStringList& args) {
     ctx.err << "用法 / usage: restore FILE\n";
     return 2;
   }
-  // The store itself is not opened: a restore is what helps when it no longer opens.
-  RestoreStoreFile(ctx.storePath, ctx.key, args[0]);
+  RestoreStoreFile(ctx.storePath, ctx.key, QFileInfo(args[0]).absoluteFilePath());
   ctx.out << "数据库恢复成功！\n";
   return 0;
 }
 
-int Compact(CliContext& ctx, const QStringList& args) {
+int Compact(CliContext& ctx, QStringList args) {
+  const bool force = TakeForce(args);
   if (args.size() != 1) {
-    ctx.err << "用法 / usage: compact FILE\n";
+    ctx.err << "用法 / usage: compact FILE [--force]\n";
     return 2;
   }
+  const QString target = QFileInfo(args[0]).absoluteFilePath();
+  if (!TargetWritable(ctx, target, force)) return 1;
   auto store = ctx.OpenStore();
-  CompactStoreTo(*store, args[0]);
+  CompactStoreTo(*store, target);
   ctx.out << "数据库压缩成功！\n";
   return 0;
 }
@@ -48,19 +55,43 @@ int ResetCommand(CliContext& ctx, const QStringList& args) {
   return 0;
 }
 
+int Rekey(CliContext& ctx, const QStringList& args) {
+  if (!args.isEmpty()) {
+    ctx.err << "用法 / usage: rekey   (新密钥从标准输入读取两次)\n";
+    return 2;
+  }
+  const QString key = ReadLine();
+  const QString repeat = ReadLine();
+  if (key.isEmpty()) {
+    ctx.err << "新密钥不能为空！\n";
+    return 1;
+  }
+  if (key != repeat) {
+    ctx.err << "两次输入的新密钥不一致，请重新输入！\n";
+    return 1;
+  }
+  auto store = ctx.OpenStore();
+  RekeyStore(*store, key);
+  ctx.out << "数据库密钥已更改，新密钥已写入 kevomar.ini（只有本用户可读）。\n";
+  return 0;
+}
+
 }  // namespace
 
 void RegisterMaintenanceCommands(CommandTable& table) {
-  table.insert(QStringLiteral("backup"),
-               {QStringLiteral("backup FILE"), QStringLiteral("把数据库备份到文件"), Backup});
+  table.insert(QStringLiteral("backup"), {QStringLiteral("backup FILE [--force]"),
+                                          QStringLiteral("把数据库备份到文件"), Backup});
   table.insert(QStringLiteral("restore"),
                {QStringLiteral("restore FILE"),
                 QStringLiteral("用备份文件还原数据库（先检查文件）"), Restore});
-  table.insert(
-      QStringLiteral("compact"),
-      {QStringLiteral("compact FILE"), QStringLiteral("把压缩后的数据库副本写到文件"), Compact});
+  table.insert(QStringLiteral("compact"),
+               {QStringLiteral("compact FILE [--force]"),
+                QStringLiteral("把压缩后的数据库副本写到文件"), Compact});
   table.insert(QStringLiteral("reset"), {QStringLiteral("reset --yes"),
                                          QStringLiteral("初始化：只留下空的基本表"), ResetCommand});
+  table.insert(QStringLiteral("rekey"),
+               {QStringLiteral("rekey"),
+                QStringLiteral("更改数据库密钥（新密钥从标准输入读取两次）"), Rekey});
 }
 
 }  // namespace kv

@@ -59,7 +59,7 @@ void RegisterQueryCommands(CommandTable& table) {
   table.insert(
       QStringLiteral("query"),
       {QStringLiteral("query ITEM [--subject S] [--school S] [--class C]"),
-       QStringLiteral("按数据查询窗口的项目输出分析结果（制表符分隔，首行为列名）"), Query});
+       QStringLiteral("按数据查询窗口的项目输出分析结果（制表符分隔，首行为列名）"), Query, false});
 }
 
 }  // namespace kv

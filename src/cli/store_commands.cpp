@@ -54,12 +54,13 @@ int Show(CliContext& ctx, const QStringList& args) {
 }  // namespace
 
 void RegisterStoreCommands(CommandTable& table) {
-  table.insert(QStringLiteral("init"), {QStringLiteral("init"),
-                                        QStringLiteral("新建数据库（基本表和默认账户）"), Init});
+  table.insert(QStringLiteral("init"),
+               {QStringLiteral("init"), QStringLiteral("新建数据库（基本表和默认账户）"), Init});
   table.insert(QStringLiteral("tables"),
-               {QStringLiteral("tables"), QStringLiteral("列出数据库中的表"), Tables});
-  table.insert(QStringLiteral("show"), {QStringLiteral("show TABLE"),
-                                        QStringLiteral("以制表符分隔输出一张表（首行为列名）"), Show});
+               {QStringLiteral("tables"), QStringLiteral("列出数据库中的表"), Tables, false});
+  table.insert(QStringLiteral("show"),
+               {QStringLiteral("show TABLE"),
+                QStringLiteral("以制表符分隔输出一张表（首行为列名）"), Show, false});
 }
 
 }  // namespace kv

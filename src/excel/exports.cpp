@@ -6,6 +6,7 @@
 
 #include "excel/excel_error.h"
 #include "excel/workbook_writer.h"
+#include "store/file_ops.h"
 #include "store/schema.h"
 #include "store/session.h"
 #include "store/store.h"
@@ -61,6 +62,7 @@ bool WriteSources(Store& store, const QString& path, const QList<WorkbookSheetSo
   for (const auto& s : sources) {
     if (!HasRows(store, s)) return false;
   }
+  RefuseStoreFiles(store.path(), path);
   WorkbookWriter writer(path);
   for (const auto& s : sources) WriteSheet(store, writer, s);
   writer.Close();
@@ -273,6 +275,7 @@ void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opene
 
 void WriteBlankWorkbook(Store& store, const QString& path) {
   const QStringList subjects = SubjectNames(LoadSubjects(store));
+  RefuseStoreFiles(store.path(), path);
   WorkbookWriter writer(path);
   writer.AddSheet(QStringLiteral("科目设置表"),
                   BaseTableDef(QStringLiteral("Kmszb")).ColumnNames());

@@ -5,16 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include "excel/excel_error.h"
 #include "store/column_type.h"
+#include "store/file_ops.h"
 
 namespace kv {
 
 struct WorkbookWriter::Impl {
   QString path;
-  QString tempPath;
+  std::unique_ptr<AtomicFile> file;
   lxw_workbook* book = nullptr;
   lxw_worksheet* sheet = nullptr;
   QByteArray sheetName;
@@ -41,25 +41,23 @@ struct WorkbookWriter::Impl {
   }
 };
 
-WorkbookWriter::WorkbookWriter(const QString& path) : impl_(std::make_unique<Impl>()) {
+WorkbookWriter::WorkbookWriter(const QString& path, FileOps& ops)
+    : impl_(std::make_unique<Impl>()) {
   impl_->path = path;
   const QFileInfo info(path);
   if (!info.absoluteDir().exists()) impl_->Fail(QStringLiteral("文件夹不存在。"));
-  impl_->tempPath = info.absoluteDir().filePath(
-      QStringLiteral(".%1.%2.tmp")
-          .arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+  impl_->file = std::make_unique<AtomicFile>(path, ops);
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;
-  const QByteArray file = QFile::encodeName(impl_->tempPath);
+  const QByteArray file = QFile::encodeName(impl_->file->tempPath());
   impl_->book = workbook_new_opt(file.constData(), &options);
   if (!impl_->book) impl_->Fail(QStringLiteral("无法创建文件。"));
 }
 
 WorkbookWriter::~WorkbookWriter() {
   if (impl_->book) {
-    // Abandoned: write nothing at the target and remove the partial file.
+    // Abandoned: write nothing at the target; the partial file goes with `file`.
     workbook_close(impl_->book);
-    QFile::remove(impl_->tempPath);
   }
 }
 
@@ -141,17 +139,11 @@ void WorkbookWriter::Close() {
   lxw_workbook* book = impl_->book;
   impl_->book = nullptr;
   const lxw_error e = workbook_close(book);
-  if (e != LXW_NO_ERROR) {
-    QFile::remove(impl_->tempPath);
-    impl_->Fail(QString::fromUtf8(lxw_strerror(e)));
-  }
-  if (QFileInfo::exists(impl_->path) && !QFile::remove(impl_->path)) {
-    QFile::remove(impl_->tempPath);
-    impl_->Fail(QStringLiteral("原文件无法替换（可能正被其他程序打开）。"));
-  }
-  if (!QFile::rename(impl_->tempPath, impl_->path)) {
-    QFile::remove(impl_->tempPath);
-    impl_->Fail(QStringLiteral("无法保存文件。"));
+  if (e != LXW_NO_ERROR) impl_->Fail(QString::fromUtf8(lxw_strerror(e)));
+  try {
+    impl_->file->Commit();
+  } catch (const StoreError& error) {
+    throw ExcelError(error.text());
   }
 }
 

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <memory>
 
+#include "store/file_ops.h"
+
 namespace kv {
 
 // Writes a new .xlsx workbook sheet by sheet, row by row, in constant memory. Numbers are written
@@ -13,7 +15,7 @@ namespace kv {
 // file and leaves what was there before.
 class WorkbookWriter {
  public:
-  explicit WorkbookWriter(const QString& path);
+  explicit WorkbookWriter(const QString& path, FileOps& ops = SystemFileOps());
   ~WorkbookWriter();
   WorkbookWriter(const WorkbookWriter&) = delete;
   WorkbookWriter& operator=(const WorkbookWriter&) = delete;

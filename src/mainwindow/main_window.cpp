@@ -13,6 +13,8 @@
 #include "excel/import_window.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/help_window.h"
+#include "mainwindow/key_window.h"
+#include "mainwindow/maintenance.h"
 #include "mainwindow/navigation.h"
 #include "mainwindow/rights.h"
 #include "masterdata/class_window.h"
@@ -21,7 +23,6 @@
 #include "query/query_window.h"
 #include "signin/password_window.h"
 #include "signin/user_admin_window.h"
-#include "store/maintenance.h"
 #include "ui/guard.h"
 
 namespace kv {
@@ -104,6 +105,7 @@ void form1::BuildMenu() {
   entry(setup, QStringLiteral("copymdb"), QStringLiteral("数据库备份"), &form1::OnCopymdb);
   entry(setup, QStringLiteral("bakcopymdb"), QStringLiteral("数据库还原"), &form1::OnBakcopymdb);
   entry(setup, QStringLiteral("ysmdb"), QStringLiteral("数据库压缩保存"), &form1::OnYsmdb);
+  entry(setup, QStringLiteral("rekey"), QStringLiteral("更改数据库密钥"), &form1::OnRekey);
 
   QMenu* inputdata = menu(bar, QStringLiteral("inputdata"), QStringLiteral("数据录入"));
   QMenu* kmsetup = menu(inputdata, QStringLiteral("Kmsetup"), QStringLiteral("科目设置"));
@@ -338,6 +340,12 @@ void form1::OnBakcopymdb() {
 
 void form1::OnYsmdb() {
   Guarded(ctx_.prompter, [this] { CompactStore(ctx_.session, ctx_.prompter, ctx_.files); });
+}
+
+void form1::OnRekey() {
+  auto* w = new frmKey(ctx_, this);
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
 }
 
 void form1::OnInputKmsetup() { OpenForm2(true); }

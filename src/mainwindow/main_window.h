@@ -51,6 +51,7 @@ class form1 : public QMainWindow {
   void OnCopymdb();
   void OnBakcopymdb();
   void OnYsmdb();
+  void OnRekey();
   // inputdata 数据录入
   void OnInputKmsetup();
   void OnFromexcelKmsetup();

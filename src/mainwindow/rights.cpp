@@ -4,13 +4,15 @@ namespace kv {
 
 QStringList DeniedEntries(const QString& userType) {
   if (userType == QLatin1String("admin")) {
-    return {QStringLiteral("usersetup"), QStringLiteral("Reset"), QStringLiteral("bakcopymdb")};
+    return {QStringLiteral("usersetup"), QStringLiteral("Reset"), QStringLiteral("bakcopymdb"),
+            QStringLiteral("rekey")};
   }
   if (userType == QLatin1String("user")) {
-    return {
-        QStringLiteral("usersetup"),  QStringLiteral("Kmsetup"),   QStringLiteral("copymdb"),
-        QStringLiteral("bakcopymdb"), QStringLiteral("ysmdb"),     QStringLiteral("createexcel"),
-        QStringLiteral("Reset"),      QStringLiteral("inputdata"), QStringLiteral("dataanalysis")};
+    return {QStringLiteral("usersetup"),    QStringLiteral("Kmsetup"),
+            QStringLiteral("copymdb"),      QStringLiteral("bakcopymdb"),
+            QStringLiteral("ysmdb"),        QStringLiteral("createexcel"),
+            QStringLiteral("Reset"),        QStringLiteral("inputdata"),
+            QStringLiteral("dataanalysis"), QStringLiteral("rekey")};
   }
   return {};
 }

@@ -1,95 +1,66 @@
 #include "store/maintenance.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUuid>
-#include <cstdio>
+#include <QSettings>
 
 #include "store/schema.h"
-#include "store/session.h"
+#include "store/settings.h"
 #include "store/store.h"
-#include "ui/file_chooser.h"
-#include "ui/prompter.h"
 
 namespace kv {
 
 namespace {
 
-const QString kDatFilter = QStringLiteral("(data)*.dat (*.dat)");
-const QString kHintTitle = QStringLiteral("温馨提示");
-const QString kDoneTitle = QStringLiteral("提示！");
+const QString kNotOurs =
+    QStringLiteral("文件“%1”不是本系统的数据库文件（或密码不符），不能用它还原！");
 
-// A fresh name in the folder of `target`, so the final rename stays on one file system.
-QString TempBeside(const QString& target) {
-  const QFileInfo fi(target);
-  return fi.absoluteDir().filePath(
-      QStringLiteral(".%1.%2.tmp").arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+void CheckRestoreSource(const QString& source, const QString& key) {
+  if (!IsStoreFile(source, key)) throw StoreError(kNotOurs.arg(source));
 }
 
-// rename(2) replaces the target in one step; QFile::rename refuses an existing target.
-void RenameOver(const QString& from, const QString& to) {
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-    QFile::remove(from);
-    throw StoreError(QStringLiteral("无法写入文件“%1”。").arg(to));
+// One value as QSettings reads it back from an ini file.
+QString IniValue(const QString& v) {
+  QString e;
+  for (const QChar c : v) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('"')) e += QLatin1Char('\\');
+    if (c == QLatin1Char('\n')) {
+      e += QStringLiteral("\\n");
+      continue;
+    }
+    e += c;
   }
+  if (e.startsWith(QLatin1Char('@'))) e.prepend(QLatin1Char('@'));
+  return QLatin1Char('"') + e + QLatin1Char('"');
 }
 
-void CopyFileOver(const QString& source, const QString& target) {
-  const QString tmp = TempBeside(target);
-  if (!QFile::copy(source, tmp)) {
-    QFile::remove(tmp);
-    throw StoreError(QStringLiteral("无法把文件“%1”复制到“%2”。").arg(source, target));
+// The settings file with `key` set to `value`, every other entry kept.
+QByteArray IniWith(const QString& file, const QString& key, const QString& value) {
+  QMap<QString, QMap<QString, QString>> sections;
+  if (QFileInfo::exists(file)) {
+    QSettings ini(file, QSettings::IniFormat);
+    for (const QString& k : ini.allKeys()) {
+      const int slash = k.indexOf(QLatin1Char('/'));
+      const QString section = slash < 0 ? QStringLiteral("General") : k.left(slash);
+      sections[section][k.mid(slash + 1)] = ini.value(k).toString();
+    }
   }
-  RenameOver(tmp, target);
-}
-
-// Closes the store for a step and opens it again on every path.
-template <class F>
-void WithStoreClosed(Store& store, F&& step) {
-  store.Close();
-  try {
-    step();
-  } catch (...) {
-    store.Reopen();
-    throw;
+  const int slash = key.indexOf(QLatin1Char('/'));
+  sections[key.left(slash)][key.mid(slash + 1)] = value;
+  QString text;
+  for (auto s = sections.cbegin(); s != sections.cend(); ++s) {
+    text += QLatin1Char('[') + s.key() + QStringLiteral("]\n");
+    for (auto e = s->cbegin(); e != s->cend(); ++e) {
+      QString name = e.key();
+      name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+      text += name + QLatin1Char('=') + IniValue(e.value()) + QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n');
   }
-  store.Reopen();
-}
-
-void RefuseStoreItself(const Store& store, const QString& target) {
-  if (SameFile(store.path(), target)) {
-    throw StoreError(
-        QStringLiteral("不能把正在使用的数据库文件“%1”本身选作目标文件，请另选文件名！")
-            .arg(target));
-  }
-}
-
-// The overwrite question of backup and compaction. True to go on.
-bool ConfirmOverwrite(Prompter& prompter, const QString& target) {
-  if (!QFileInfo::exists(target)) return true;
-  return prompter.AskYesNo(target + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), kHintTitle);
-}
-
-// The refusal of the store itself, shown before any question.
-bool TargetAllowed(const Store& store, Prompter& prompter, const QString& target) {
-  if (!SameFile(store.path(), target)) return true;
-  prompter.Warn(QStringLiteral("不能把正在使用的数据库文件本身选作目标文件，请另选文件名！"),
-                kHintTitle);
-  return false;
+  return text.toUtf8();
 }
 
 }  // namespace
-
-bool SameFile(const QString& a, const QString& b) {
-  auto canonical = [](const QString& p) {
-    const QFileInfo fi(p);
-    if (fi.exists()) return fi.canonicalFilePath();
-    const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
-  };
-  return canonical(a) == canonical(b);
-}
 
 bool IsStoreFile(const QString& path, const QString& key) {
   if (!QFileInfo(path).isFile()) return false;
@@ -105,96 +76,83 @@ bool IsStoreFile(const QString& path, const QString& key) {
 }
 
 void ResetStoreFile(Store& store) {
-  // The new store is built beside the old one and renamed over it, so a failure leaves the old.
-  const QString tmp = TempBeside(store.path());
-  try {
-    auto fresh = CreateStore(tmp, store.key());
-    CreateBaseTables(*fresh);
-  } catch (...) {
-    QFile::remove(tmp);
-    throw;
+  // An empty store built beside, then copied in as one transaction: a failure leaves the old.
+  AtomicFile fresh(store.path());
+  {
+    auto empty = CreateStore(fresh.tempPath(), store.key());
+    CreateBaseTables(*empty);
+    store.CopyFrom(*empty);
   }
-  WithStoreClosed(store, [&] { RenameOver(tmp, store.path()); });
 }
 
-void CopyStoreTo(Store& store, const QString& target) {
-  RefuseStoreItself(store, target);
-  WithStoreClosed(store, [&] { CopyFileOver(store.path(), target); });
-}
-
-void RestoreStoreFile(const QString& storePath, const QString& key, const QString& source) {
-  if (!IsStoreFile(source, key)) {
-    throw StoreError(
-        QStringLiteral("文件“%1”不是本系统的数据库文件（或密码不符），不能用它还原！").arg(source));
-  }
-  if (SameFile(storePath, source)) return;
-  CopyFileOver(source, storePath);
+void CopyStoreTo(Store& store, const QString& target, FileOps& ops) {
+  RefuseStoreFiles(store.path(), target);
+  RemoveStaleTempFiles(QFileInfo(target).absolutePath());
+  AtomicFile file(target, ops);
+  store.BackupInto(file.tempPath());
+  file.Commit();
 }
 
 void RestoreStoreFrom(Store& store, const QString& source) {
-  WithStoreClosed(store, [&] { RestoreStoreFile(store.path(), store.key(), source); });
+  CheckRestoreSource(source, store.key());
+  if (SameFile(store.path(), source)) return;
+  auto from = Store::Open(source, store.key());
+  store.CopyFrom(*from);
 }
 
-void CompactStoreTo(Store& store, const QString& target) {
-  RefuseStoreItself(store, target);
-  const QString tmp = TempBeside(target);
+void RestoreStoreFile(const QString& storePath, const QString& key, const QString& source,
+                      FileOps& ops) {
+  CheckRestoreSource(source, key);
+  if (SameFile(storePath, source)) return;
+  std::unique_ptr<Store> store;
+  if (QFileInfo::exists(storePath)) {
+    try {
+      store = Store::Open(storePath, key);
+    } catch (const StoreError& e) {
+      // Only a file that is no store at all is replaced whole; a busy store or one under
+      // another key stays untouched.
+      if (e.kind() != StoreError::Kind::NotAStore) throw;
+    }
+  }
+  if (store) {
+    RestoreStoreFrom(*store, source);
+    return;
+  }
+  AtomicFile file(storePath, ops);
+  Store::Open(source, key)->BackupInto(file.tempPath());
+  // A journal beside a broken file must never be rolled back onto the restored one.
+  for (const char* suffix : {"-journal", "-wal"}) {
+    const QString j = storePath + QLatin1String(suffix);
+    if (QFileInfo::exists(j) && !ops.Remove(j)) {
+      throw StoreError(QStringLiteral("无法删除文件“%1”（%2），数据库没有还原。")
+                           .arg(j, FileErrorText(ops.LastError())));
+    }
+  }
+  file.Commit();
+}
+
+void CompactStoreTo(Store& store, const QString& target, FileOps& ops) {
+  RefuseStoreFiles(store.path(), target);
+  RemoveStaleTempFiles(QFileInfo(target).absolutePath());
+  AtomicFile file(target, ops);
+  store.CompactInto(file.tempPath());
+  file.Commit();
+}
+
+void RekeyStore(Store& store, const QString& newKey, FileOps& ops) {
+  if (newKey.isEmpty()) throw StoreError(QStringLiteral("数据库密钥不能为空。"));
+  const QString ini = StoreSettings::FileBeside(store.path());
+  AtomicFile file(ini, ops);
+  file.Write(IniWith(ini, QStringLiteral("store/key"), newKey), true);
+  const QString oldKey = store.key();
+  store.Rekey(newKey);
   try {
-    store.CompactInto(tmp);
-  } catch (...) {
-    QFile::remove(tmp);
+    file.Commit();
+  } catch (const StoreError&) {
+    // The settings file still names the old key: the store must keep opening with it.
+    store.Rekey(oldKey);
     throw;
   }
-  RenameOver(tmp, target);
-}
-
-bool Reset(Session& session, Prompter& prompter, const std::function<void()>& closeOthers) {
-  if (!prompter.AskYesNo(QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"),
-                         kHintTitle)) {
-    return false;
-  }
-  if (closeOthers) closeOthers();
-  ResetStoreFile(session.store());
-  session.LoadSubjects();
-  prompter.Inform(QStringLiteral("系统初始化完成！"), kDoneTitle);
-  return true;
-}
-
-bool BackupStore(Session& session, Prompter& prompter, FileChooser& files) {
-  // A save dialog: the target is usually a new name, which an open dialog would not accept.
-  const QString target = files.SaveFile(QStringLiteral("请选择源文件保存的位置和输入文件名！"),
-                                        QStringLiteral("data.dat"), kDatFilter);
-  if (target.isEmpty()) return false;
-  if (!TargetAllowed(session.store(), prompter, target)) return false;
-  if (!ConfirmOverwrite(prompter, target)) return false;
-  CopyStoreTo(session.store(), target);
-  prompter.Inform(QStringLiteral("数据库备份成功！"), kDoneTitle);
-  return true;
-}
-
-bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
-  const QString source =
-      files.OpenFile(QStringLiteral("请选择源文件！"), QStringLiteral("data.dat"), kDatFilter);
-  if (source.isEmpty()) return false;
-  if (!IsStoreFile(source, session.store().key())) {
-    prompter.Warn(QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"),
-                  kHintTitle);
-    return false;
-  }
-  RestoreStoreFrom(session.store(), source);
-  session.LoadSubjects();
-  prompter.Inform(QStringLiteral("数据库恢复成功！"), kDoneTitle);
-  return true;
-}
-
-bool CompactStore(Session& session, Prompter& prompter, FileChooser& files) {
-  const QString target = files.SaveFile(QStringLiteral("请选择要保存数据库文件的位置！"),
-                                        QStringLiteral("Data.dat"), kDatFilter);
-  if (target.isEmpty()) return false;
-  if (!TargetAllowed(session.store(), prompter, target)) return false;
-  if (!ConfirmOverwrite(prompter, target)) return false;
-  CompactStoreTo(session.store(), target);
-  prompter.Inform(QStringLiteral("数据库压缩成功！"), kDoneTitle);
-  return true;
 }
 
 }  // namespace kv

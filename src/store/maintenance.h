@@ -1,41 +1,37 @@
 #pragma once
 
 #include <QString>
-#include <functional>
+
+#include "store/file_ops.h"
 
 namespace kv {
 
-class FileChooser;
-class Prompter;
-class Session;
 class Store;
 
-// The four actions on the store file as a whole. Each asks through `prompter`/`files` as the
-// menu entries do, ends silently on a cancelled dialog and throws StoreError when a file
-// operation fails. The store is open again when each returns, also after a failure. True when
-// the action was carried out.
+// The actions on the store as a whole. None asks anything; each throws StoreError with a Chinese
+// text naming what failed, and leaves the store open and as it was on failure. They copy through
+// SQLite on the open store (so a journal left by a killed writer is rolled back first), never the
+// file behind SQLite's back. Written files replace their target in one step (AtomicFile); the
+// store, its journals, its settings and its lock are refused as targets.
 
-// Asks first; on Yes calls `closeOthers` (so no window keeps results of the old store), then
-// replaces the store by an empty one with the base tables.
-bool Reset(Session& session, Prompter& prompter, const std::function<void()>& closeOthers);
-// Copies the store to a file the user names; the store file itself is refused as target.
-bool BackupStore(Session& session, Prompter& prompter, FileChooser& files);
-// Replaces the store by a file the user picks, after checking that it is a store of ours.
-bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files);
-// Writes a compacted, encrypted copy to a file the user names; the store itself is refused.
-bool CompactStore(Session& session, Prompter& prompter, FileChooser& files);
-
-// The same work without questions (command line). Targets are replaced whole: the new content is
-// written beside them and renamed over them. Each throws StoreError with a Chinese text.
+// Empties the store to the base tables, in one step.
 void ResetStoreFile(Store& store);
-void CopyStoreTo(Store& store, const QString& target);
+// Writes a copy of the store, with its key, to `target`.
+void CopyStoreTo(Store& store, const QString& target, FileOps& ops = SystemFileOps());
+// Replaces the content of the store by that of `source` in one transaction, once `source` is
+// known to open with the store's key and to hold every base table.
 void RestoreStoreFrom(Store& store, const QString& source);
-// The same for a store file that is not open (also one that no longer opens at all).
-void RestoreStoreFile(const QString& storePath, const QString& key, const QString& source);
-void CompactStoreTo(Store& store, const QString& target);
+// The same by path (command line): opens the store first. A store file that is missing or is no
+// store at all is replaced whole; one that another process holds, or another key opens, is
+// refused.
+void RestoreStoreFile(const QString& storePath, const QString& key, const QString& source,
+                      FileOps& ops = SystemFileOps());
+// Writes a compacted, encrypted copy of the store to `target`.
+void CompactStoreTo(Store& store, const QString& target, FileOps& ops = SystemFileOps());
+// Encrypts the store with `newKey` and records it as store/key in the settings file beside the
+// store (readable by its owner only). Either both change or neither.
+void RekeyStore(Store& store, const QString& newKey, FileOps& ops = SystemFileOps());
 
-// True when `a` and `b` name the same file (also when neither exists yet).
-bool SameFile(const QString& a, const QString& b);
 // True when `path` opens with `key` and holds every base table.
 bool IsStoreFile(const QString& path, const QString& key);
 

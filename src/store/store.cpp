@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <atomic>
@@ -32,10 +33,14 @@ QString ErrorText(sqlite3* db, int rc) {
     }
     return QStringLiteral("数据列“%1”不存在。").arg(column);
   }
-  if (rc == SQLITE_FULL) return QStringLiteral("磁盘已满，数据库无法写入。");
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-    return QStringLiteral("数据库正被占用，请稍后再试。");
-  if (rc == SQLITE_READONLY) return QStringLiteral("数据库文件只读，无法写入。");
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_FULL) return QStringLiteral("磁盘已满，数据库无法写入。");
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return kStoreBusyText;
+  // SQLite cannot create its journal in a folder it may not write: that is the folder, not
+  // the store file.
+  if (rc == SQLITE_READONLY_DIRECTORY || rc == SQLITE_CANTOPEN || (rc == SQLITE_READONLY_CANTINIT))
+    return QStringLiteral("数据库所在的文件夹不可写入（没有权限或磁盘只读），无法写入。");
+  if (primary == SQLITE_READONLY) return QStringLiteral("数据库文件只读，无法写入。");
   return QStringLiteral("数据库操作失败：%1").arg(msg);
 }
 
@@ -90,6 +95,16 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int i) {
   }
 }
 
+// Tells a file that is no store at all from one the key does not open. An encrypted page holds
+// no plain header, so a file with the plain SQLite header, or of no whole page, is not ours.
+bool LooksLikeNoStore(const QString& path) {
+  QFile f(path);
+  QByteArray head;
+  if (f.open(QIODevice::ReadOnly)) head = f.read(16);
+  const qint64 size = QFileInfo(path).size();
+  return head.startsWith("SQLite format 3") || size < 512 || size % 512 != 0;
+}
+
 // Marks our files, so that a restore can tell a Kevomar store from any other database.
 constexpr int kApplicationId = 0x4B45564F;  // "KEVO"
 
@@ -117,18 +132,29 @@ struct Store::Impl {
       sqlite3_close(handle);
       throw StoreError(QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, why));
     }
+    sqlite3_extended_result_codes(handle, 1);
+    // Before the key check: a store another process is writing must read as busy, not as a
+    // wrong key.
+    sqlite3_busy_timeout(handle, 5000);
     const QByteArray k = key.toUtf8();
     rc = sqlite3_key(handle, k.constData(), int(k.size()));
     if (rc == SQLITE_OK) {
       rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
+      StoreError::Kind kind = StoreError::Kind::General;
+      QString why = ErrorText(handle, rc);
+      if ((rc & 0xff) == SQLITE_NOTADB) {
+        kind = LooksLikeNoStore(path) ? StoreError::Kind::NotAStore : StoreError::Kind::WrongKey;
+        why = kind == StoreError::Kind::NotAStore
+                  ? QStringLiteral("它不是本系统的数据库文件。")
+                  : QStringLiteral("密码不正确（或者文件已损坏）。");
+      } else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        kind = StoreError::Kind::Busy;
+      }
       sqlite3_close(handle);
-      throw StoreError(
-          QStringLiteral("无法打开数据库文件“%1”：密码不正确，或者它不是本系统的数据库文件。")
-              .arg(path));
+      throw StoreError(QStringLiteral("无法打开数据库文件“%1”：%2").arg(path, why), kind);
     }
-    sqlite3_busy_timeout(handle, 5000);
     db = handle;
   }
 };
@@ -285,6 +311,37 @@ void Store::CompactInto(const QString& target) {
   Exec(QStringLiteral("VACUUM INTO ?1"), {uri});
 }
 
+namespace {
+
+void RunBackup(sqlite3* dest, sqlite3* source) {
+  sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
+  if (!b) throw StoreError(ErrorText(dest, sqlite3_errcode(dest)));
+  // All pages in one step: one read lock on the source, one write transaction on the target.
+  int rc = sqlite3_backup_step(b, -1);
+  const int done = sqlite3_backup_finish(b);
+  if (rc == SQLITE_DONE) rc = done;
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) throw StoreError(ErrorText(dest, rc));
+}
+
+}  // namespace
+
+void Store::BackupInto(const QString& target) {
+  auto copy = Create(target, key());
+  RunBackup(static_cast<sqlite3*>(copy->handle()), static_cast<sqlite3*>(handle()));
+}
+
+void Store::CopyFrom(Store& source) {
+  RunBackup(static_cast<sqlite3*>(handle()), static_cast<sqlite3*>(source.handle()));
+}
+
+void Store::Rekey(const QString& newKey) {
+  auto* db = static_cast<sqlite3*>(handle());
+  const QByteArray k = newKey.toUtf8();
+  const int rc = sqlite3_rekey(db, k.constData(), int(k.size()));
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(db, rc));
+  impl_->key = newKey;
+}
+
 Statement::Statement(Store& store, const QString& sql) : store_(store), sql_(sql) {
   auto* db = static_cast<sqlite3*>(store.handle());
   const QByteArray text = sql.toUtf8();
@@ -313,7 +370,8 @@ bool Statement::Step() {
   auto* db = static_cast<sqlite3*>(store_.handle());
   const QString why = ErrorText(db, rc);
   sqlite3_reset(stmt);
-  throw StoreError(why);
+  const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+  throw StoreError(why, busy ? StoreError::Kind::Busy : StoreError::Kind::General);
 }
 
 void Statement::Reset() {

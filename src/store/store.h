@@ -73,6 +73,14 @@ class Store {
 
   // Writes a compacted, encrypted copy of the store to `target` (which must not exist).
   void CompactInto(const QString& target);
+  // Writes a page-for-page copy of the store, with the same key, to `target` (which must not
+  // exist), through SQLite's online backup while holding a read lock on the store.
+  void BackupInto(const QString& target);
+  // Replaces the whole content of this store by that of `source` in one transaction: a failure
+  // leaves the store as it was.
+  void CopyFrom(Store& source);
+  // Encrypts the store with `newKey` from now on.
+  void Rekey(const QString& newKey);
 
   void* handle() const;  // sqlite3*, for Statement
 
@@ -92,7 +100,7 @@ class Statement {
 
   void Bind(int index, const QVariant& value);  // 1-based
   void BindAll(const QVariantList& values);
-  bool Step();  // true while a row is ready
+  bool Step();   // true while a row is ready
   void Reset();  // clears bindings too
   int ColumnCount() const;
   QString ColumnName(int i) const;

@@ -7,6 +7,7 @@
 
 #include "charts/chart_fixture.h"
 #include "charts/chart_view.h"
+#include "support/faulty_file_ops.h"
 
 namespace kv::test {
 namespace {
@@ -69,34 +70,50 @@ TEST_F(ChartRenderTest, ATargetThatCannotBeWrittenIsNamedAndLeavesNoFile) {
   const QString missingFolder = TempPath(QStringLiteral("无此文件夹/图.png"));
   const QString wrongType = TempPath(QStringLiteral("图.bmp"));
   const QStringList before = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
-  struct Case {
-    QString path;
-    QString reason;
-  };
-  for (const Case& c : {Case{missingFolder, "文件无法写入（文件夹不存在或没有写入权限）。"},
-                        Case{wrongType, "只能保存为 .png、.svg 或 .pdf 文件。"}}) {
-    try {
-      SaveChart(content, c.path);
-      ADD_FAILURE() << c.path.toStdString();
-    } catch (const ChartError& e) {
-      EXPECT_EQ(e.text(), QStringLiteral("无法保存图表“%1”：%2").arg(c.path, c.reason));
-    }
-    EXPECT_FALSE(QFileInfo::exists(c.path));
+  try {
+    SaveChart(content, wrongType);
+    ADD_FAILURE();
+  } catch (const ChartError& e) {
+    EXPECT_EQ(
+        e.text(),
+        QStringLiteral("无法保存图表“%1”：只能保存为 .png、.svg 或 .pdf 文件。").arg(wrongType));
+  }
+  try {
+    SaveChart(content, missingFolder);
+    ADD_FAILURE();
+  } catch (const StoreError& e) {
+    EXPECT_TRUE(e.text().startsWith(QStringLiteral("无法保存文件“%1”").arg(missingFolder)))
+        << e.text().toStdString();
   }
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
-TEST_F(ChartRenderTest, AFailedSaveKeepsTheFileThatWasThere) {
+TEST_F(ChartRenderTest, AFailedWriteKeepsTheFileThatWasThere) {
   const QString path = TempPath(QStringLiteral("old.png"));
   {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("old");
   }
+  const QStringList before = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+  struct Case {
+    FaultyFileOps::Op op;
+    int error;
+  };
+  for (const Case& c : {Case{FaultyFileOps::Op::Write, ENOSPC}, Case{FaultyFileOps::Op::Sync, EIO},
+                        Case{FaultyFileOps::Op::Rename, EACCES}}) {
+    FaultyFileOps ops(c.op, 1, c.error);
+    EXPECT_THROW(SaveChart(ReadChart(store(), {}), path, QSize(300, 200), ops), StoreError);
+    EXPECT_TRUE(ops.fired());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), before);
+  }
+  // A size out of range is refused before anything is drawn.
   EXPECT_THROW(SaveChart(ReadChart(store(), {}), path, QSize(50, 50)), ChartError);
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("old"));
+  SaveChart(ReadChart(store(), {}), path, QSize(300, 200));
+  EXPECT_EQ(QImage(path).size(), QSize(300, 200));
 }
 
 }  // namespace

@@ -78,5 +78,27 @@ TEST_F(ChartCli, BadInputIsNamedAndNothingIsWritten) {
   }
 }
 
+TEST_F(ChartCli, AnExistingFileIsReplacedOnlyWithForce) {
+  Analyse();
+  const QString path = TempPath("old.svg");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  auto r = Chart({"schools", path});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("文件已经存在：") + path)) << r.err.toStdString();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("old"));
+  f.close();
+
+  r = Chart({"schools", path, "--force"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("<?xml"));
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -79,7 +79,8 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
                               "help=帮助", "Exit=退出"}));
   EXPECT_EQ(Layout(w->Menu("setup")),
             QStringList({"Reset=初始化", "-", "usersetup=用户管理", "editpass=用户密码修改", "-",
-                         "copymdb=数据库备份", "bakcopymdb=数据库还原", "ysmdb=数据库压缩保存"}));
+                         "copymdb=数据库备份", "bakcopymdb=数据库还原", "ysmdb=数据库压缩保存",
+                         "rekey=更改数据库密钥"}));
   EXPECT_EQ(Layout(w->Menu("inputdata")), QStringList({"[Kmsetup]科目设置", "createexcel=生成空表",
                                                        "[classinf]班级信息", "[fenshu]考试成绩"}));
   EXPECT_EQ(Layout(w->Menu("Kmsetup")),
@@ -146,16 +147,16 @@ TEST_F(MainWindowTest, ClicksOnBackgroundAndFrameClearTheWelcomeTexts) {
 
 // Every right of the table, over the three known types and two others.
 TEST_F(MainWindowTest, RightsTable) {
-  const QStringList entries = {"Reset",        "usersetup",    "editpass",    "copymdb",
-                               "bakcopymdb",   "ysmdb",        "inputdata",   "Kmsetup",
-                               "createexcel",  "dataanalysis", "Dataquiry0",  "outputdata",
-                               "help",         "usehelp",      "about",       "Exit",
-                               "inputKmsetup", "enter",        "fenshuenter", "Onekeyoutalltb"};
+  const QStringList entries = {
+      "Reset",       "usersetup",      "editpass",    "copymdb",      "bakcopymdb",   "ysmdb",
+      "inputdata",   "Kmsetup",        "createexcel", "dataanalysis", "Dataquiry0",   "outputdata",
+      "help",        "usehelp",        "about",       "Exit",         "inputKmsetup", "enter",
+      "fenshuenter", "Onekeyoutalltb", "rekey"};
   // One column per type: "1" usable, "0" greyed.
   const QList<QPair<QString, QString>> cases = {
-      {"sys", "11111111111111111111"},   {"admin", "00110111111111111111"},
-      {"user", "00100000001111110001"},  {"Admin", "11111111111111111111"},
-      {"guest", "11111111111111111111"}, {"", "11111111111111111111"}};
+      {"sys", "111111111111111111111"},   {"admin", "001101111111111111110"},
+      {"user", "001000000011111100010"},  {"Admin", "111111111111111111111"},
+      {"guest", "111111111111111111111"}, {"", "111111111111111111111"}};
   for (const auto& [type, expected] : cases) {
     form1* w = Open(QStringLiteral("u"), type);
     QString got;

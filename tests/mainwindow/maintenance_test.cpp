@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "mainwindow/main_window.h"
 #include "store/schema.h"
+#include "store/settings.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -41,6 +44,20 @@ class MaintenanceTest : public StoreFixture {
   static QByteArray Bytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // Every row of every table. A copy through SQLite holds the same rows, not the same bytes: each
+  // written page is encrypted afresh.
+  static QStringList Content(const QString& path) {
+    auto s = Store::Open(path, kTestKey);
+    QStringList out;
+    for (const QString& t : s->Tables()) {
+      out << t;
+      Statement st(*s, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteName(t)));
+      while (st.Step()) {
+        for (int c = 0; c < st.ColumnCount(); ++c) out << st.Column(c).toString();
+      }
+    }
+    return out;
   }
   static Message Done(const QString& text) {
     return {text, Icon::Information, Buttons::Ok, QStringLiteral("提示！")};
@@ -105,7 +122,7 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("data.dat"));
   EXPECT_EQ(chooser.requests[0].filter, kFilter);
   EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库备份成功！"))});
-  EXPECT_EQ(Bytes(target), Bytes(StorePath()));
+  EXPECT_EQ(Content(target), Content(StorePath()));
 
   // An existing target: No keeps it, Yes replaces it.
   QFile::remove(target);
@@ -126,7 +143,7 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   prompter.Answer(Button::Yes);
   Trigger("copymdb");
   EXPECT_EQ(prompter.messages, (QList<Message>{ask, Done(QStringLiteral("数据库备份成功！"))}));
-  EXPECT_EQ(Bytes(target), Bytes(StorePath()));
+  EXPECT_EQ(Content(target), Content(StorePath()));
   EXPECT_TRUE(store().IsOpen());
 }
 
@@ -149,6 +166,64 @@ TEST_F(MaintenanceTest, StoreItselfIsRefusedAsTarget) {
   EXPECT_THROW(CopyStoreTo(store(), StorePath()), StoreError);
   EXPECT_THROW(CompactStoreTo(store(), StorePath()), StoreError);
   EXPECT_EQ(Rows("Fszb").size(), 1);
+}
+
+TEST_F(MaintenanceTest, TheStoresSettingsAndJournalAreRefusedAsTargetsToo) {
+  FillSome();
+  const Message refused{
+      QStringLiteral("不能把正在使用的数据库文件本身选作目标文件，请另选文件名！"), Icon::Warning,
+      Buttons::Ok, QStringLiteral("温馨提示")};
+  for (const QString& target :
+       {StoreSettings::FileBeside(StorePath()), StorePath() + QStringLiteral("-journal")}) {
+    for (const char* entry : {"copymdb", "ysmdb"}) {
+      prompter.Clear();
+      chooser.Give(target);
+      Trigger(entry);
+      EXPECT_EQ(prompter.messages, QList<Message>{refused}) << entry;
+      EXPECT_FALSE(QFile::exists(target));
+    }
+  }
+}
+
+TEST_F(MaintenanceTest, RekeyWindowChangesTheKeyTypedTwice) {
+  FillSome();
+  main_->show();
+  Trigger("rekey");
+  QWidget* w = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets()) {
+    if (t->objectName() == QLatin1String("frmKey")) w = t;
+  }
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("更改数据库密钥"));
+  auto* text1 = w->findChild<QLineEdit*>("Text1");
+  auto* text2 = w->findChild<QLineEdit*>("Text2");
+  auto* ok = w->findChild<QPushButton*>("Command1");
+  EXPECT_EQ(text1->echoMode(), QLineEdit::Password);
+  struct Case {
+    QString key, repeat, says;
+  };
+  const QList<Case> refused = {{"", "", "新密钥不能为空！"},
+                               {"abc", "abd", "两次输入的新密钥不一致，请重新输入！"}};
+  for (const Case& c : refused) {
+    prompter.Clear();
+    text1->setText(c.key);
+    text2->setText(c.repeat);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(prompter.messages,
+              QList<Message>{(Message{c.says, Icon::Warning, Buttons::Ok, "温馨提示"})});
+  }
+  EXPECT_TRUE(Store::CanOpen(StorePath(), kTestKey));
+  prompter.Clear();
+  text1->setText("bureau");
+  text2->setText("bureau");
+  QTest::mouseClick(ok, Qt::LeftButton);
+  ASSERT_EQ(prompter.messages.size(), 1);
+  EXPECT_EQ(prompter.last().icon, Icon::Information);
+  EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("数据库密钥已更改！")));
+  EXPECT_EQ(StoreSettings::ReadBeside(StorePath()).key, QStringLiteral("bureau"));
+  EXPECT_FALSE(Store::CanOpen(StorePath(), kTestKey));
+  EXPECT_TRUE(Store::CanOpen(StorePath(), QStringLiteral("bureau")));
+  EXPECT_EQ(Rows("Fszb").size(), 1);  // the open store goes on working
 }
 
 TEST_F(MaintenanceTest, CancelledDialogsDoNothing) {
