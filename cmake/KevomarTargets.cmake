@@ -1,11 +1,11 @@
 # kv_logic_library(NAME FOLDER DEPENDS ... PRIVATE_DEPENDS ...)
-# A QtCore-only library made of src/FOLDER/*.cpp, windows (*_window.*) and the widget side of the
-# shared services excepted: those belong to kv_ui.
+# A QtCore-only library made of src/FOLDER/*.cpp, windows (*_window.*), the chart views and the
+# widget side of the shared services excepted: those belong to kv_ui.
 function(kv_logic_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp"
        "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
-  list(FILTER sources EXCLUDE REGEX "_window\\.(h|cpp)$|/src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)")
+  list(FILTER sources EXCLUDE REGEX "_window\\.(h|cpp)$|/src/charts/[^/]*_view\\.(h|cpp)$|/src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)")
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)
     if(s MATCHES "\\.cpp$")

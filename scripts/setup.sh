@@ -3,8 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config ccache npm
-          qt6-base-dev qt6-l10n-tools qt6-translations-l10n libzip-dev libfreexl-dev
-          libxlsxwriter-dev libsodium-dev libexpat1-dev libgtest-dev libgmock-dev)
+          qt6-base-dev qt6-l10n-tools qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
+          libzip-dev libfreexl-dev libxlsxwriter-dev libsodium-dev libexpat1-dev libgtest-dev libgmock-dev)
 if [ "${KV_WITH_GUI_EXTRAS:-0}" = 1 ]; then
   # A CJK font, so that every caption renders on a desktop that has none.
   if ! fc-list :lang=zh 2>/dev/null | grep -q .; then packages+=(fonts-noto-cjk); fi

@@ -1,6 +1,7 @@
 #include "app/window_navigator.h"
 
 #include "analysis/analysis_window.h"
+#include "charts/chart_window.h"
 #include "excel/import_window.h"
 #include "masterdata/class_window.h"
 #include "masterdata/score_window.h"
@@ -31,8 +32,16 @@ void WindowNavigator::Open(Window window) {
     case Window::Analysis:
       w = new Form8(ctx_);
       break;
-    case Window::Query:
-      w = new Form9(ctx_);
+    case Window::Query: {
+      auto* query = new Form9(ctx_);
+      QObject::connect(query, &Form9::ChartRequested, query,
+                       [this](const QString& subject, const QString& school,
+                              const QString& className) { OpenChart(subject, school, className); });
+      w = query;
+      break;
+    }
+    case Window::Charts:
+      w = new ChartWindow(ctx_, ChartRequest{});
       break;
     case Window::Users:
       w = new Form5(ctx_);
@@ -42,6 +51,11 @@ void WindowNavigator::Open(Window window) {
       break;
   }
   w->show();
+}
+
+void WindowNavigator::OpenChart(const QString& subject, const QString& school,
+                                const QString& className) {
+  (new ChartWindow(ctx_, {ChartKind::Distribution, subject, school, className}))->show();
 }
 
 void WindowNavigator::OpenImport(const QString& table) {

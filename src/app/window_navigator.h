@@ -16,6 +16,7 @@ class WindowNavigator : public Navigator {
 
   void Open(Window window) override;
   void OpenImport(const QString& table) override;
+  void OpenChart(const QString& subject, const QString& school, const QString& className) override;
   void Imported(const QString& table) override;
 
  private:

@@ -42,6 +42,8 @@ void RegisterMasterdataCommands(CommandTable& table);
 void RegisterExcelCommands(CommandTable& table);
 void RegisterAnalysisCommands(CommandTable& table);
 void RegisterQueryCommands(CommandTable& table);
+// `chart` draws with the widget library and needs the QApplication that main() makes for it.
+void RegisterChartCommands(CommandTable& table);
 
 // Reads one line from standard input (for passwords); empty at end of input.
 QString ReadLine();

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -94,10 +95,31 @@ void PrintHelp(const kv::CommandTable& table, QTextStream& out) {
   }
 }
 
+// True when the command named on the command line is `chart`: it draws, so it needs a
+// QApplication, on the offscreen platform so that no display is needed.
+bool DrawsCharts(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a(argv[i]);
+    if (a == "--store" || a == "--key") {
+      ++i;
+    } else if (!a.startsWith("--")) {
+      return a == "chart";
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  std::unique_ptr<QCoreApplication> application;
+  if (DrawsCharts(argc, argv)) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    application = std::make_unique<QApplication>(argc, argv);
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication& app = *application;
   QTextStream out(stdout);
   QTextStream err(stderr);
 
@@ -109,6 +131,7 @@ int main(int argc, char** argv) {
   kv::RegisterExcelCommands(table);
   kv::RegisterAnalysisCommands(table);
   kv::RegisterQueryCommands(table);
+  kv::RegisterChartCommands(table);
 
   QStringList args = app.arguments().mid(1);
   QString storePath =

@@ -17,6 +17,7 @@ struct WorkbookWriter::Impl {
   std::unique_ptr<AtomicFile> file;
   lxw_workbook* book = nullptr;
   lxw_worksheet* sheet = nullptr;
+  QByteArray sheetName;
   lxw_row_t row = 0;
   QList<int> widths;
 
@@ -65,6 +66,7 @@ void WorkbookWriter::AddSheet(const QString& name, const QStringList& headers) {
   const QByteArray n = name.toUtf8();
   impl_->sheet = workbook_add_worksheet(impl_->book, n.constData());
   if (!impl_->sheet) impl_->Fail(QStringLiteral("工作表名“%1”不可用。").arg(name));
+  impl_->sheetName = n;
   impl_->row = 0;
   impl_->widths.clear();
   if (!headers.isEmpty()) WriteTextRow(headers);
@@ -108,6 +110,33 @@ void WorkbookWriter::WriteTextRow(const QStringList& texts) {
   QVariantList values;
   for (const QString& t : texts) values << QVariant(t);
   WriteRow(values);
+}
+
+void WorkbookWriter::AddColumnChart(const ColumnChart& spec) {
+  if (!impl_->sheet) impl_->Fail(QStringLiteral("没有工作表。"));
+  lxw_chart* chart = workbook_add_chart(impl_->book, LXW_CHART_COLUMN);
+  if (!chart) impl_->Fail(QStringLiteral("无法创建图表。"));
+  const char* sheet = impl_->sheetName.constData();
+  const auto first = lxw_row_t(spec.firstRow);
+  const auto last = lxw_row_t(spec.lastRow);
+  const auto category = lxw_col_t(spec.categoryColumn);
+  for (int column : spec.valueColumns) {
+    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    if (!series) impl_->Fail(QStringLiteral("无法创建图表。"));
+    chart_series_set_categories(series, sheet, first, category, last, category);
+    chart_series_set_values(series, sheet, first, lxw_col_t(column), last, lxw_col_t(column));
+    chart_series_set_name_range(series, sheet, 0, lxw_col_t(column));
+  }
+  // libxlsxwriter copies these texts.
+  const QByteArray title = spec.title.toUtf8();
+  const QByteArray xTitle = spec.categoryTitle.toUtf8();
+  const QByteArray yTitle = spec.valueTitle.toUtf8();
+  chart_title_set_name(chart, title.constData());
+  chart_axis_set_name(chart->x_axis, xTitle.constData());
+  chart_axis_set_name(chart->y_axis, yTitle.constData());
+  chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+  impl_->Check(worksheet_insert_chart(impl_->sheet, lxw_row_t(spec.anchorRow),
+                                      lxw_col_t(spec.anchorColumn), chart));
 }
 
 void WorkbookWriter::Close() {

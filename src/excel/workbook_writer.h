@@ -27,6 +27,22 @@ class WorkbookWriter {
   void FreezeHeader();
   // Writes cells as text exactly as given (a grid's displayed texts).
   void WriteTextRow(const QStringList& texts);
+
+  // A live column chart over cells of the current sheet (rows and columns from 0; row 0 is the
+  // header): one series per value column, named by its header cell, over the categories of
+  // `categoryColumn` in rows firstRow..lastRow. Its top left corner sits at the anchor cell.
+  struct ColumnChart {
+    QString title;
+    QString categoryTitle;
+    QString valueTitle;
+    int categoryColumn = 0;
+    QList<int> valueColumns;
+    int firstRow = 1;
+    int lastRow = 1;
+    int anchorRow = 0;
+    int anchorColumn = 0;
+  };
+  void AddColumnChart(const ColumnChart& chart);
   void Close();
 
  private:

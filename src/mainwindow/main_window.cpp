@@ -112,6 +112,7 @@ void form1::BuildMenu() {
 
   entry(bar, QStringLiteral("dataanalysis"), QStringLiteral("数据分析"), &form1::OnDataanalysis);
   entry(bar, QStringLiteral("Dataquiry0"), QStringLiteral("数据查询"), &form1::OnDataquiry0);
+  entry(bar, QStringLiteral("charts"), QStringLiteral("图表"), &form1::OnCharts);
 
   QMenu* outputdata = menu(bar, QStringLiteral("outputdata"), QStringLiteral("数据输出"));
   QMenu* tj =
@@ -430,6 +431,13 @@ void form1::OnDataquiry0() {
   Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
   if (!ok) return;
   ctx_.navigator.Open(Navigator::Window::Query);
+}
+
+void form1::OnCharts() {
+  bool ok = false;
+  Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
+  if (!ok) return;
+  ctx_.navigator.Open(Navigator::Window::Charts);
 }
 
 void form1::ExportTable(const QString& table, const QString& sheet, const QString& title) {

@@ -68,6 +68,7 @@ class form1 : public QMainWindow {
   void OnFromexcel();
   void OnDataanalysis();
   void OnDataquiry0();
+  void OnCharts();
   // outputdata 数据输出
   void OnKmsetuptoexcel();
   void OnBjxxbtoexcel();

@@ -111,12 +111,14 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   Command5 = MakeButton(QStringLiteral("Command5"), QStringLiteral("导出查询结果到Excel"), this);
   Command5->setToolTip(QStringLiteral("将查询结果导出到Excel"));
   Command8 = MakeButton(QStringLiteral("Command8"), QStringLiteral("退 出"), this);
+  chartButton = MakeButton(QStringLiteral("chartButton"), QStringLiteral("图表"), this);
 
   auto* top = new QHBoxLayout;
   top->addWidget(Frame2, 3);
   top->addWidget(Frame1, 4);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
+  bottom->addWidget(chartButton);
   bottom->addWidget(Command5);
   bottom->addWidget(Command8);
   auto* layout = new QVBoxLayout(this);
@@ -138,6 +140,7 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   connect(Command5, &QPushButton::clicked, this, [this] { Command5Click(); });
   connect(Command11, &QPushButton::clicked, this, [this] { Command11Click(); });
   connect(Command8, &QPushButton::clicked, this, &QWidget::close);
+  connect(chartButton, &QPushButton::clicked, this, [this] { ChartClick(); });
 
   Load();
 }
@@ -186,6 +189,17 @@ void Form9::Combo3GotFocus() {
   });
   Combo3->setCurrentIndex(-1);
   Combo3->setEditText(text);
+}
+
+void Form9::ChartClick() {
+  // The prompts and "全部" choose nothing; the chart window then takes its defaults.
+  auto chosen = [](const QComboBox* box) {
+    const QString text = box->currentText().trimmed();
+    return text == kQueryAll || text == kChooseSubject ? QString() : text;
+  };
+  const QString school = chosen(Combo2);
+  const QString className = school.isEmpty() || !Combo3->isEnabled() ? QString() : chosen(Combo3);
+  emit ChartRequested(chosen(Combo1), school, className);
 }
 
 void Form9::Combo5Click() { Combo3->setEnabled(!IsSchoolLevelItem(Combo5->currentText())); }

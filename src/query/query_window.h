@@ -40,7 +40,13 @@ class Form9 : public QWidget {
   QPushButton* Command11;  // "查询"
   DataGrid* DataGrid1;     // the result, captioned with its row count
   QPushButton* Command5;   // "导出查询结果到Excel"
+  QPushButton* chartButton;  // "图表": the chart of the chosen subject, school and class
   QPushButton* Command8;   // "退 出"
+
+ signals:
+  // "图表" was clicked, with the subject, school and class now chosen (empty where a box holds
+  // "全部" or its prompt); whoever opened this window opens the chart.
+  void ChartRequested(const QString& subject, const QString& school, const QString& className);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +59,7 @@ class Form9 : public QWidget {
   void Command4Click();
   void Command5Click();
   void Command11Click();
+  void ChartClick();
   void Apply(const QueryOutcome& outcome);
 
   AppContext& ctx_;

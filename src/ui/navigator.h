@@ -9,13 +9,26 @@ namespace kv {
 class Navigator {
  public:
   // SubjectSetup is the subject window as the main window's own entry opens it: modal.
-  enum class Window { Subjects, SubjectSetup, Classes, Scores, Analysis, Query, Users, Password };
+  enum class Window {
+    Subjects,
+    SubjectSetup,
+    Classes,
+    Scores,
+    Analysis,
+    Query,
+    Users,
+    Password,
+    Charts
+  };
 
   virtual ~Navigator() = default;
   // Shows a new window of that kind.
   virtual void Open(Window window) = 0;
   // Shows the import window for "Kmszb", "Bjxxb" or "Fszb".
   virtual void OpenImport(const QString& table) = 0;
+  // Shows the chart window for a subject, school and class (empty: the window's own choice).
+  virtual void OpenChart(const QString& subject, const QString& school,
+                         const QString& className) = 0;
   // An import into `table` has just finished: shows the window that edits that table.
   virtual void Imported(const QString& table) = 0;
 };

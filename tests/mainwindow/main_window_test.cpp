@@ -77,9 +77,9 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
   for (QAction* a : w->menuBar()->actions()) {
     bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') + a->text();
   }
-  EXPECT_EQ(bar,
-            QStringList({"setup=系统设置", "inputdata=数据录入", "dataanalysis=数据分析",
-                         "Dataquiry0=数据查询", "outputdata=数据输出", "help=帮助", "Exit=退出"}));
+  EXPECT_EQ(bar, QStringList({"setup=系统设置", "inputdata=数据录入", "dataanalysis=数据分析",
+                              "Dataquiry0=数据查询", "charts=图表", "outputdata=数据输出",
+                              "help=帮助", "Exit=退出"}));
   EXPECT_EQ(Layout(w->Menu("setup")),
             QStringList({"Reset=初始化", "-", "usersetup=用户管理", "editpass=用户密码修改", "-",
                          "copymdb=数据库备份", "bakcopymdb=数据库还原", "ysmdb=数据库压缩保存",

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "store/store_error.h"
+
+namespace kv {
+
+class Store;
+
+// Chart data: plain functions of the analysis result tables, no widgets. Each reads only, with
+// the subject, school and class as bound parameters. A name that does not exist, or results that
+// are not there yet, throw ChartError with the sentence to show; nothing is drawn then.
+
+class ChartError : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+enum class ChartKind { Distribution, Schools, Boxplot, Profile };
+
+// "distribution", "schools", "boxplot", "profile" and back; nullopt for any other text.
+std::optional<ChartKind> ParseChartKind(const QString& text);
+QString ChartKindName(ChartKind kind);
+// The Chinese caption of a kind ("分数段分布", ...), for lists and default file names.
+QString ChartKindCaption(ChartKind kind);
+QList<ChartKind> AllChartKinds();
+
+inline const QString kAnalyseFirst = QStringLiteral("请先进行数据分析");
+
+// What a chart is asked for. Empty school or class: none chosen. A class needs its school.
+struct ChartRequest {
+  ChartKind kind = ChartKind::Distribution;
+  QString subject;  // empty: the first subject
+  QString school;
+  QString className;
+};
+
+// Five-number summary of a list of scores. The quartiles are the medians of the lower and upper
+// halves; for an odd count the median itself belongs to neither half.
+struct FiveNumbers {
+  double min = 0;
+  double q1 = 0;
+  double median = 0;
+  double q3 = 0;
+  double max = 0;
+};
+// The median of `sorted` (ascending, not empty): the middle value or the mean of the two middle.
+double Median(const std::vector<double>& sorted);
+// `sorted` ascending and not empty.
+FiveNumbers Summarize(const std::vector<double>& sorted);
+
+struct DistributionData {
+  QString subject;
+  QStringList bands;                // highest band first
+  std::vector<double> areaShares;   // per cent of the area's scored students in each band
+  QString otherName;                // the chosen school or class; empty when none
+  std::vector<double> otherShares;  // its shares, when chosen
+  int areaCount = 0;
+  int otherCount = 0;
+};
+
+struct SchoolBar {
+  QString school;
+  double mean = 0;
+  double excellentRate = 0;
+  double passRate = 0;
+};
+
+struct SchoolsData {
+  QString subject;
+  std::vector<SchoolBar> schools;  // by 平均分, high to low
+  std::optional<double> areaMean;  // 全片 平均分 from Pllyfb
+};
+
+struct SchoolBox {
+  QString school;
+  int count = 0;
+  FiveNumbers box;
+};
+
+struct BoxplotData {
+  QString subject;
+  int fullMark = 0;
+  std::vector<SchoolBox> schools;  // by median, high to low
+};
+
+struct ProfileBar {
+  QString subject;
+  std::optional<double> aboveMean;  // 超均率; empty when the table has none
+};
+
+struct ProfileData {
+  QString scope;                     // the school, or "school class"
+  std::vector<ProfileBar> subjects;  // in subject order
+};
+
+// The band labels and boundaries a distribution uses: the subject's Fdb boundaries when set,
+// otherwise ten equal bands of the full mark. Scores below the lowest boundary get a band of
+// their own, so the shares add up to 100.
+struct ScoreBands {
+  QStringList labels;
+  std::vector<int> lower;   // each band's lowest score, highest band first
+  int top = 0;              // the top boundary, which its band includes
+  bool hasTopBand = false;  // a first band for the scores strictly above the top boundary
+};
+ScoreBands BandsFor(const QStringList& boundaries, int fullMark);
+// The index of the band `score` falls in.
+int BandIndex(const ScoreBands& bands, double score);
+
+DistributionData ReadDistribution(Store& store, const ChartRequest& request);
+SchoolsData ReadSchools(Store& store, const ChartRequest& request);
+BoxplotData ReadBoxplot(Store& store, const ChartRequest& request);
+ProfileData ReadProfile(Store& store, const ChartRequest& request);
+
+// Any one chart's data, and the reader of the kind asked for.
+using ChartContent = std::variant<DistributionData, SchoolsData, BoxplotData, ProfileData>;
+ChartContent ReadChart(Store& store, const ChartRequest& request);
+
+}  // namespace kv

@@ -1,0 +1,158 @@
+#include "charts/chart_window.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "charts/chart_view.h"
+#include "query/data_query.h"
+#include "ui/guard.h"
+#include "ui/wait_cursor.h"
+
+namespace kv {
+namespace {
+
+const QString kChartTitle = QStringLiteral("图表");
+
+QComboBox* MakeBox(const QString& name, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setMinimumContentsLength(8);
+  return box;
+}
+
+void Choose(QComboBox* box, const QString& text) {
+  const int i = box->findText(text);
+  if (i >= 0) box->setCurrentIndex(i);
+}
+
+// "全部" in a filter box means none chosen.
+QString Chosen(const QComboBox* box) {
+  const QString text = box->currentText();
+  return text == kQueryAll ? QString() : text;
+}
+
+}  // namespace
+
+ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* parent)
+    : QWidget(parent, Qt::Window), ctx_(ctx) {
+  setObjectName(QStringLiteral("ChartWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(kChartTitle);
+
+  kindBox = MakeBox(QStringLiteral("kindBox"), this);
+  subjectBox = MakeBox(QStringLiteral("subjectBox"), this);
+  schoolBox = MakeBox(QStringLiteral("schoolBox"), this);
+  classBox = MakeBox(QStringLiteral("classBox"), this);
+  chartView = new QChartView(this);
+  chartView->setObjectName(QStringLiteral("chartView"));
+  chartView->setRenderHint(QPainter::Antialiasing);
+  saveButton = new QPushButton(QStringLiteral("保存图表"), this);
+  saveButton->setObjectName(QStringLiteral("saveButton"));
+  closeButton = new QPushButton(QStringLiteral("关 闭"), this);
+  closeButton->setObjectName(QStringLiteral("closeButton"));
+
+  auto* top = new QHBoxLayout;
+  const QList<std::pair<QString, QComboBox*>> boxes = {{QStringLiteral("图表"), kindBox},
+                                                       {QStringLiteral("科目"), subjectBox},
+                                                       {QStringLiteral("学校"), schoolBox},
+                                                       {QStringLiteral("班级"), classBox}};
+  for (const auto& [caption, box] : boxes) {
+    top->addWidget(new QLabel(caption, this));
+    top->addWidget(box, 1);
+  }
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(saveButton);
+  bottom->addWidget(closeButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(chartView, 1);
+  layout->addLayout(bottom);
+  resize(960, 680);
+
+  for (ChartKind kind : AllChartKinds()) {
+    kindBox->addItem(ChartKindCaption(kind), int(kind));
+  }
+  kindBox->setCurrentIndex(kindBox->findData(int(request.kind)));
+  Guarded(ctx_.prompter, [&] {
+    ctx_.session.LoadSubjects();
+    subjectBox->addItems(ctx_.session.kmName());
+    schoolBox->addItems(SchoolList(ctx_.session.store()));
+  });
+  Choose(subjectBox, request.subject);
+  Choose(schoolBox, request.school.isEmpty() ? kQueryAll : request.school);
+  FillClasses();
+  Choose(classBox, request.className.isEmpty() ? kQueryAll : request.className);
+
+  connect(schoolBox, &QComboBox::currentIndexChanged, this, [this] {
+    FillClasses();
+    Draw();
+  });
+  for (QComboBox* box : {kindBox, subjectBox, classBox}) {
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { Draw(); });
+  }
+  connect(saveButton, &QPushButton::clicked, this, [this] { Save(); });
+  connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+  loading_ = false;
+  Draw();
+}
+
+ChartRequest ChartWindow::Request() const {
+  ChartRequest r;
+  r.kind = ChartKind(kindBox->currentData().toInt());
+  r.subject = subjectBox->currentText();
+  r.school = Chosen(schoolBox);
+  r.className = r.school.isEmpty() ? QString() : Chosen(classBox);
+  return r;
+}
+
+void ChartWindow::FillClasses() {
+  const QSignalBlocker block(classBox);
+  classBox->clear();
+  const QString school = Chosen(schoolBox);
+  if (school.isEmpty()) {
+    classBox->addItem(kQueryAll);
+  } else {
+    Guarded(ctx_.prompter, [&] { classBox->addItems(ClassList(ctx_.session.store(), school)); });
+  }
+  classBox->setEnabled(!school.isEmpty());
+}
+
+void ChartWindow::Draw() {
+  if (loading_) return;
+  content_.reset();
+  try {
+    WaitCursor wait;
+    content_ = ReadChart(ctx_.session.store(), Request());
+  } catch (const ChartError& e) {
+    ctx_.prompter.Inform(e.text(), kChartTitle);
+  } catch (const StoreError& e) {
+    ctx_.prompter.Critical(e.text(), kStoreErrorTitle);
+  }
+  // The view owns its chart and deletes the one it showed before.
+  QChart* old = chartView->chart();
+  chartView->setChart(content_ ? BuildChart(*content_) : new QChart);
+  delete old;
+  saveButton->setEnabled(content_.has_value());
+}
+
+void ChartWindow::Save() {
+  if (!content_) return;
+  const ChartRequest r = Request();
+  const QString name = QStringLiteral("%1%2.png")
+                           .arg(r.kind == ChartKind::Profile ? r.school + r.className : r.subject,
+                                ChartKindCaption(r.kind));
+  const QString path =
+      ctx_.files.SaveFile(QStringLiteral("保存图表"), name,
+                          QStringLiteral("PNG 图片 (*.png);;SVG 矢量图 (*.svg);;PDF 文档 (*.pdf)"));
+  if (path.isEmpty()) return;
+  Guarded(ctx_.prompter, [&] {
+    WaitCursor wait;
+    SaveChart(*content_, path);
+  });
+}
+
+}  // namespace kv
