@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "excel/excel_error.h"
+#include "excel/quality_chart.h"
 #include "excel/workbook_writer.h"
 #include "store/file_ops.h"
 #include "store/schema.h"
@@ -70,12 +71,18 @@ void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource&
   for (int c = first; c < st.ColumnCount(); ++c) headers << st.ColumnName(c);
   writer.AddSheet(s.sheet, headers);
   if (s.freezeHeader) writer.FreezeHeader();
+  // The schools' sheet of the quality workbook carries a live chart per subject.
+  const bool charts = s.table == QLatin1String("Kmzlfxb") && s.scope == QLatin1String("学校");
+  const int subjectColumn = int(headers.indexOf(QStringLiteral("科目")));
+  QStringList rowSubjects;
   QVariantList values;
   while (st.Step()) {
     values.clear();
     for (int c = first; c < st.ColumnCount(); ++c) values << st.Column(c);
+    if (charts && subjectColumn >= 0) rowSubjects << values[subjectColumn].toString();
     writer.WriteRow(values);
   }
+  if (charts) AddSchoolQualityCharts(writer, headers, rowSubjects);
 }
 
 // Writes the sheets in order when every source has rows; false (nothing written) otherwise.

@@ -12,22 +12,6 @@
 namespace kv::test {
 namespace {
 
-// One part of an .xlsx package as text; empty when the part is missing.
-QString PartText(const QString& path, const char* part) {
-  int err = 0;
-  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-  if (!zip) return {};
-  QByteArray bytes;
-  if (zip_file_t* f = zip_fopen(zip, part, 0)) {
-    char buffer[4096];
-    zip_int64_t n;
-    while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) bytes.append(buffer, qsizetype(n));
-    zip_fclose(f);
-  }
-  zip_close(zip);
-  return QString::fromUtf8(bytes);
-}
-
 TEST(WorkbookChart, AColumnChartBesideTheDataReadsItsCells) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("质量.xlsx"));

@@ -11,14 +11,13 @@ namespace kv::test {
 class ScriptedNavigator : public Navigator {
  public:
   void Open(Window window) override {
-    static const char* const kNames[] = {"subjects", "subject setup", "classes", "scores",
-                                         "analysis", "query",         "users",   "password",
-                                         "charts"};
+    static const char* const kNames[] = {"subjects", "subject setup", "classes",
+                                         "scores",   "analysis",      "query",
+                                         "users",    "password",      "charts"};
     requests << QString::fromLatin1(kNames[static_cast<int>(window)]);
   }
   void OpenImport(const QString& table) override { requests << QStringLiteral("import ") + table; }
-  void OpenChart(const QString& subject, const QString& school,
-                 const QString& className) override {
+  void OpenChart(const QString& subject, const QString& school, const QString& className) override {
     requests << QStringLiteral("chart ") + QStringList{subject, school, className}.join(u'/');
   }
   void Imported(const QString& table) override { requests << QStringLiteral("imported ") + table; }
