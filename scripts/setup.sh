@@ -2,7 +2,7 @@
 # Installs what Kevomar needs to build and run on Debian 12, skipping what is already there.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config ccache npm
+packages=(build-essential cmake pkg-config ccache npm clang-format
           qt6-base-dev qt6-l10n-tools qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
           libzip-dev libfreexl-dev libxlsxwriter-dev libsodium-dev libexpat1-dev libgtest-dev libgmock-dev)
 if [ "${KV_WITH_GUI_EXTRAS:-0}" = 1 ]; then

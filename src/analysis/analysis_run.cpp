@@ -88,7 +88,8 @@ const std::vector<AnalysisStage>& AnalysisStages() {
        QStringLiteral("学生单科分数班级名次、校内名次、片内名次")},
       {11, &AnalysisItems::quality, "quality",
        QStringLiteral("系统正在进行学科质量分析，请稍候！......"),
-       QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、难度、区分度、标准分）")},
+       QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、难度、"
+                      "区分度、标准分）")},
   };
   return stages;
 }

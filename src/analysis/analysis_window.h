@@ -52,16 +52,16 @@ class Form8 : public QWidget {
   DataGrid* DataGrid2;    // Fdb
   QGroupBox* Frame5;      // 总分分段分数设置
   QLabel* Label1;
-  QLineEdit* Text1;       // a total-score boundary
-  QPushButton* Command6;  // 添加
-  QPushButton* Command7;  // 删除
-  QPushButton* Command8;  // 确定
-  DataGrid* DataGrid3;    // Zffdfsb
-  QGroupBox* Frame6;      // 学科质量分析系数
-  QLineEdit* Text3;       // 良好系数
-  QLineEdit* Text4;       // 低分系数
+  QLineEdit* Text1;        // a total-score boundary
+  QPushButton* Command6;   // 添加
+  QPushButton* Command7;   // 删除
+  QPushButton* Command8;   // 确定
+  DataGrid* DataGrid3;     // Zffdfsb
+  QGroupBox* Frame6;       // 学科质量分析系数
+  QLineEdit* Text3;        // 良好系数
+  QLineEdit* Text4;        // 低分系数
   QPushButton* Command10;  // 保存系数
-  QWidget* Picture1;      // the progress strip
+  QWidget* Picture1;       // the progress strip
   QLabel* Label3;
   QProgressBar* ProgressBar1;  // stages done of the run
   QPushButton* Command9;       // 取消: ends a run, nothing changed

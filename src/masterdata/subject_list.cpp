@@ -224,7 +224,7 @@ bool SubjectWorkingCopy::Commit(Prompter& prompter, Rebuild rebuild, bool* rebui
   const bool build =
       rebuild == Rebuild::Always ||
       prompter.AskToDestroy(QStringLiteral("这样会删除原有班级信息和分数记录，你确定要这样操作吗?"),
-                        QStringLiteral("温馨提示"));
+                            QStringLiteral("温馨提示"));
   QStringList names;
   for (int r = 0; r < list->RecordCount(); ++r) names << list->At(r, 0).toString();
   Transaction tx(store_);

@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -21,27 +21,27 @@ class Form9 : public QWidget {
  public:
   explicit Form9(AppContext& ctx, QWidget* parent = nullptr);
 
-  QGroupBox* Frame2;       // "单科查询"
-  QComboBox* Combo1;       // subject: "全部" and the subjects
-  QComboBox* Combo4;       // single-subject item
-  QPushButton* Command10;  // "查 询"
-  QGroupBox* Frame1;       // "学校班级个人查询"
-  QLabel* SchoolLabel;     // "学校：", labels Combo2
-  QComboBox* Combo2;       // school; its list widens to the longest name
-  QLabel* ClassLabel;      // "班级：", labels Combo3
-  QComboBox* Combo3;       // class, listed when it gets the focus
-  QComboBox* Combo5;       // school, class or student item
-  QPushButton* Command4;   // "查询"
-  QGroupBox* Frame3;       // "学科质量查询": uses the subject, school and class boxes above
-  QComboBox* Combo6;       // scope of 学科质量分析
-  QComboBox* Combo7;       // quality item
-  QComboBox* Combo8;       // line of 临界生名单: 优秀 or 及格
-  QLineEdit* Text1;        // margin of 临界生名单, points
-  QPushButton* Command11;  // "查询"
-  DataGrid* DataGrid1;     // the result, captioned with its row count
-  QPushButton* Command5;   // "导出查询结果到Excel"
+  QGroupBox* Frame2;         // "单科查询"
+  QComboBox* Combo1;         // subject: "全部" and the subjects
+  QComboBox* Combo4;         // single-subject item
+  QPushButton* Command10;    // "查 询"
+  QGroupBox* Frame1;         // "学校班级个人查询"
+  QLabel* SchoolLabel;       // "学校：", labels Combo2
+  QComboBox* Combo2;         // school; its list widens to the longest name
+  QLabel* ClassLabel;        // "班级：", labels Combo3
+  QComboBox* Combo3;         // class, listed when it gets the focus
+  QComboBox* Combo5;         // school, class or student item
+  QPushButton* Command4;     // "查询"
+  QGroupBox* Frame3;         // "学科质量查询": uses the subject, school and class boxes above
+  QComboBox* Combo6;         // scope of 学科质量分析
+  QComboBox* Combo7;         // quality item
+  QComboBox* Combo8;         // line of 临界生名单: 优秀 or 及格
+  QLineEdit* Text1;          // margin of 临界生名单, points
+  QPushButton* Command11;    // "查询"
+  DataGrid* DataGrid1;       // the result, captioned with its row count
+  QPushButton* Command5;     // "导出查询结果到Excel"
   QPushButton* chartButton;  // "图表": the chart of the chosen subject, school and class
-  QPushButton* Command8;   // "退 出"
+  QPushButton* Command8;     // "退 出"
 
  signals:
   // "图表" was clicked, with the subject, school and class now chosen (empty where a box holds

@@ -19,7 +19,8 @@ QString HashPassword(const QString& password) {
   const QByteArray pw = password.toUtf8();
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
-                        crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+                        crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
     throw StoreError(QStringLiteral("内存不足，无法计算密码摘要。"));
   }
   return QString::fromLatin1(out);

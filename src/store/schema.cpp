@@ -134,7 +134,8 @@ QString CreateTableSql(const TableDef& def, bool checks) {
     const QString check = ColumnType::Parse(c.type).CheckExpression(q);
     QString col = q + QLatin1Char(' ') + c.type;
     // The constraint carries the column's name, so a refusal names the column.
-    if (checks && !check.isEmpty()) col += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(q, check);
+    if (checks && !check.isEmpty())
+      col += QStringLiteral(" CONSTRAINT %1 CHECK (%2)").arg(q, check);
     cols << col;
   }
   return QStringLiteral("CREATE TABLE %1(%2)")

@@ -16,7 +16,8 @@ StoreSettings StoreSettings::ReadBeside(const QString& storePath) {
   if (!QFileInfo::exists(file)) return s;
   QSettings ini(file, QSettings::IniFormat);
   s.key = ini.value(QStringLiteral("store/key"), s.key).toString();
-  s.defaultPassword = ini.value(QStringLiteral("accounts/defaultPassword"), s.defaultPassword).toString();
+  s.defaultPassword =
+      ini.value(QStringLiteral("accounts/defaultPassword"), s.defaultPassword).toString();
   return s;
 }
 

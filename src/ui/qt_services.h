@@ -17,8 +17,10 @@ class QtPrompter : public Prompter {
 
 class QtFileChooser : public FileChooser {
  public:
-  QString OpenFile(const QString& title, const QString& defaultName, const QString& filter) override;
-  QString SaveFile(const QString& title, const QString& defaultName, const QString& filter) override;
+  QString OpenFile(const QString& title, const QString& defaultName,
+                   const QString& filter) override;
+  QString SaveFile(const QString& title, const QString& defaultName,
+                   const QString& filter) override;
   QString Folder(const QString& title) override;
 };
 

@@ -25,10 +25,12 @@ int RowSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RowSetModel::data(const QModelIndex& index, int role) const {
-  if (!rs_ || !index.isValid() || index.row() >= rs_->RecordCount() || index.column() >= rs_->ColumnCount()) {
+  if (!rs_ || !index.isValid() || index.row() >= rs_->RecordCount() ||
+      index.column() >= rs_->ColumnCount()) {
     return {};
   }
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return rs_->Text(index.row(), index.column());
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    return rs_->Text(index.row(), index.column());
   if (role == Qt::TextAlignmentRole) {
     const int t = rs_->At(index.row(), index.column()).typeId();
     const bool number = t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Int;
@@ -39,7 +41,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const {
 
 QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || !rs_) return {};
-  if (orientation == Qt::Horizontal) return section < rs_->ColumnCount() ? rs_->Columns()[section] : QVariant();
+  if (orientation == Qt::Horizontal)
+    return section < rs_->ColumnCount() ? rs_->Columns()[section] : QVariant();
   return section + 1;
 }
 

@@ -22,7 +22,11 @@ class ScriptedPrompter : public Prompter {
   int unexpected = 0;
   const Message& last() const { return messages.back(); }
   QStringList texts() const;
-  void Clear() { messages.clear(); unexpected = 0; answers_.clear(); }
+  void Clear() {
+    messages.clear();
+    unexpected = 0;
+    answers_.clear();
+  }
 
  private:
   std::deque<Button> answers_;
@@ -31,8 +35,10 @@ class ScriptedPrompter : public Prompter {
 // Gives paths from a queue (an empty queue behaves like Cancel) and records each request.
 class ScriptedFileChooser : public FileChooser {
  public:
-  QString OpenFile(const QString& title, const QString& defaultName, const QString& filter) override;
-  QString SaveFile(const QString& title, const QString& defaultName, const QString& filter) override;
+  QString OpenFile(const QString& title, const QString& defaultName,
+                   const QString& filter) override;
+  QString SaveFile(const QString& title, const QString& defaultName,
+                   const QString& filter) override;
   QString Folder(const QString& title) override;
   void Give(const QString& path) { paths_.push_back(path); }
 

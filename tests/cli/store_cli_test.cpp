@@ -56,7 +56,8 @@ TEST(StoreCli, EveryFailureSaysWhyAndExitsNonZero) {
   for (const auto& c : cases) {
     const auto r = RunCli(c.args);
     EXPECT_NE(r.code, 0) << c.args.join(' ').toStdString();
-    EXPECT_TRUE(r.err.contains(c.says)) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(c.says))
+        << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
   }
 }
 

@@ -1,6 +1,7 @@
+#include "store/column_type.h"
+
 #include <gtest/gtest.h>
 
-#include "store/column_type.h"
 #include "store/password.h"
 
 namespace kv {
@@ -13,7 +14,7 @@ TEST(ParseDecimal, RoundsHalfToEvenOnTheWrittenDigits) {
     const char* out;  // nullptr: refused
   };
   const Case cases[] = {
-      {"120.5", 0, "120"}, {"121.5", 0, "122"},   {"-120.5", 0, "-120"}, {"0.5", 0, "0"},
+      {"120.5", 0, "120"}, {"121.5", 0, "122"},    {"-120.5", 0, "-120"},  {"0.5", 0, "0"},
       {"1.5", 0, "2"},     {"75.015", 2, "75.02"}, {"75.025", 2, "75.02"}, {"75.0251", 2, "75.03"},
       {"3", 2, "3.00"},    {".5", 1, "0.5"},       {"+7", 0, "7"},         {" 8 ", 0, "8"},
       {"abc", 0, nullptr}, {"1e3", 0, nullptr},    {"", 0, nullptr},       {"1.2.3", 1, nullptr},

@@ -18,23 +18,26 @@ void StoreFixture::CommitSubjects(const QList<QPair<QString, int>>& subjects) {
   QStringList names;
   int code = 1;
   for (const auto& [name, full] : subjects) {
-    store().InsertRow(QStringLiteral("Kmszb"),
-                      {QStringLiteral("科目代码"), QStringLiteral("科目名称"), QStringLiteral("科目满分"),
-                       QStringLiteral("优秀分数"), QStringLiteral("及格分数")},
-                      {code++, name, full, full * 0.8, full * 0.6});
+    store().InsertRow(
+        QStringLiteral("Kmszb"),
+        {QStringLiteral("科目代码"), QStringLiteral("科目名称"), QStringLiteral("科目满分"),
+         QStringLiteral("优秀分数"), QStringLiteral("及格分数")},
+        {code++, name, full, full * 0.8, full * 0.6});
     names << name;
   }
   BuildSubjectTables(store(), names);
   session().LoadSubjects();
 }
 
-void StoreFixture::Fill(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) {
+void StoreFixture::Fill(const QString& table, const QStringList& columns,
+                        const QList<QVariantList>& rows) {
   RowInserter ins(store(), table, columns);
   for (const auto& r : rows) ins.Insert(r);
 }
 
 QList<QStringList> StoreFixture::Rows(const QString& table, const QString& orderBy) {
-  auto rs = store().Query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), orderBy));
+  auto rs =
+      store().Query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), orderBy));
   QList<QStringList> rows;
   for (int r = 0; r < rs->RecordCount(); ++r) {
     QStringList row;
