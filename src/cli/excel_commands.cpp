@@ -154,7 +154,7 @@ int Export(CliContext& ctx, QStringList args) {
     written = WriteBySubjectWorkbook(*store, path, table);
   } else if (table == QLatin1String("Kmzlfxb")) {
     written = WriteQualityWorkbook(*store, path);
-  } else if (table == QLatin1String("单科排名表") || table == QLatin1String("单科分段人数表")) {
+  } else if (table == QStringLiteral("单科排名表") || table == QStringLiteral("单科分段人数表")) {
     written = WriteSubjectTablesWorkbook(*store, path, table);
   } else {
     written = WriteTableWorkbook(*store, path, table, SheetTitle(table));

@@ -72,7 +72,7 @@ void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource&
   writer.AddSheet(s.sheet, headers);
   if (s.freezeHeader) writer.FreezeHeader();
   // The schools' sheet of the quality workbook carries a live chart per subject.
-  const bool charts = s.table == QLatin1String("Kmzlfxb") && s.scope == QLatin1String("学校");
+  const bool charts = s.table == QLatin1String("Kmzlfxb") && s.scope == QStringLiteral("学校");
   const int subjectColumn = int(headers.indexOf(QStringLiteral("科目")));
   QStringList rowSubjects;
   QVariantList values;

@@ -50,8 +50,9 @@ std::optional<QString> SubjectListProblem(Store& store, const QString& table) {
     if (seen.contains(name.toLower()))
       return QStringLiteral("科目名称“%1”重复，请修改后再确定！").arg(name);
     seen.insert(name.toLower());
+    if (auto problem = SubjectNameProblem(name)) return *problem;
     if (auto problem = SubjectRowProblem(name, list->At(r, 1), list->At(r, 2), list->At(r, 3)))
-      return *problem;
+      return QStringLiteral("“%1”：").arg(name) + *problem;
   }
   return std::nullopt;
 }

@@ -172,15 +172,16 @@ TEST_F(RunTest, StagesRunInOrderWithTheirLabelsAndSkippedOnesAreNamed) {
   const QStringList skipped =
       RunStages(store(), session(), prompter, "参评人数", AnalysisItems::All(),
                 [&](const AnalysisStage& s) { labels << s.label; });
-  EXPECT_EQ(labels, (QStringList{
-                        "系统正统计整个片内各科两率一分，请稍候！......",
-                        "系统正在分学校统计各科两率一分，请稍候！......",
-                        "系统正在分班统计各科两率一分，请稍候！......",
-                        "系统正在分教师统计各科两率一分，请稍候！......",
-                        "系统正在分学校统计总分生均分，请稍候！......",
-                        "系统正在分班统计总分生均分，请稍候！......",
-                        "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......",
-                        "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"}));
+  EXPECT_EQ(labels,
+            (QStringList{"系统正统计整个片内各科两率一分，请稍候！......",
+                         "系统正在分学校统计各科两率一分，请稍候！......",
+                         "系统正在分班统计各科两率一分，请稍候！......",
+                         "系统正在分教师统计各科两率一分，请稍候！......",
+                         "系统正在分学校统计总分生均分，请稍候！......",
+                         "系统正在分班统计总分生均分，请稍候！......",
+                         "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......",
+                         "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......",
+                         "系统正在进行学科质量分析，请稍候！......"}));
   // The band stages found no settings, said so before anything ran, and were skipped.
   EXPECT_EQ(prompter.texts(), (QStringList{"没有设置分段系数，不能进行此项统计分析！",
                                            "没有设置总分分段分数，不能进行此项统计分析！"}));

@@ -34,8 +34,8 @@ TEST_F(QualityStageTest, WritesBothTablesWithTheirColumnsAndOrder) {
   std::vector<QString> declared;
   for (const auto& c : store().Columns("Kmzlfxb")) declared.push_back(c.name + " " + c.declared);
   EXPECT_EQ(declared, (std::vector<QString>{
-                          "范围 varchar(4)", "学校 varchar(10)", "班级 varchar(5)",
-                          "任课教师 varchar(6)", "科目 varchar(10)", "参考人数 INTEGER",
+                          "范围 varchar(4)", "学校 varchar(30)", "班级 varchar(10)",
+                          "任课教师 varchar(20)", "科目 varchar(10)", "参考人数 INTEGER",
                           "最高分 NUMERIC(4,1)", "最低分 NUMERIC(4,1)", "平均分 NUMERIC(6,2)",
                           "标准差 NUMERIC(6,2)", "中位数 NUMERIC(6,2)", "优秀率 NUMERIC(5,2)",
                           "良好率 NUMERIC(5,2)", "及格率 NUMERIC(5,2)", "低分率 NUMERIC(5,2)",

@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QTest>
 
+#include "app/window_navigator.h"
 #include "charts/chart_fixture.h"
 #include "mainwindow/main_window.h"
 #include "query/query_window.h"
+#include "support/scripted_navigator.h"
 
 namespace kv::test {
 namespace {
@@ -20,7 +22,8 @@ class ChartWindowTest : public ChartFixture {
  protected:
   void SetUp() override {
     ChartFixture::SetUp();
-    ctx_ = std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener});
+    ctx_ =
+        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator_});
   }
   void TearDown() override { delete w_.data(); }
 
@@ -29,6 +32,7 @@ class ChartWindowTest : public ChartFixture {
     return *w_;
   }
 
+  ScriptedNavigator navigator_;
   std::unique_ptr<AppContext> ctx_;
   QPointer<ChartWindow> w_;
 };
@@ -121,6 +125,10 @@ TEST_F(ChartWindowTest, MainWindowMenuOpensTheChartWindow) {
   EXPECT_EQ(entry->text(), QStringLiteral("图表"));
   EXPECT_TRUE(entry->isEnabled());
   entry->trigger();
+  EXPECT_EQ(navigator_.requests, QStringList{"charts"});
+  // The application's navigator opens the chart window for that request.
+  WindowNavigator windows(session(), prompter, chooser, opener);
+  windows.Open(Navigator::Window::Charts);
   QPointer<ChartWindow> opened = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (auto* c = qobject_cast<ChartWindow*>(top)) opened = c;

@@ -51,7 +51,7 @@ TEST_F(QualityCli, BandsQualityStoresTheCoefficientsOrRefuses) {
 TEST_F(QualityCli, AnalyseShowQueryAndExport) {
   auto r = Cli({"analyse", "--items", "quality"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains("quality")) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("quality")) << r.err.toStdString();  // the progress line
   r = Cli({"show", "Kmzlfxb"});
   ASSERT_EQ(r.code, 0);
   QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
@@ -74,6 +74,12 @@ TEST_F(QualityCli, AnalyseShowQueryAndExport) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(file));
   }
+  // The per-subject families are named in Chinese on the command line.
+  ASSERT_EQ(Cli({"analyse", "--items", "subject-ranks", "--quiet"}).code, 0);
+  const QString ranks = TempPath("单科排名表.xlsx");
+  r = Cli({"export", "单科排名表", ranks});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(ranks));
 }
 
 TEST_F(QualityCli, BorderlineListsTheStudentsJustBelowTheLine) {

@@ -251,12 +251,10 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
   EXPECT_EQ(quality[0], KmzlfxbDef().ColumnNames());
   EXPECT_EQ(quality[1].mid(0, 9),
             (QStringList{"教师", "一中", "", "", "语文", "3", "", "", "75.25"}));
-  // One live chart per subject beside the schools' rows.
+  // A live chart per subject with rows beside the schools' rows (the fixture has 语文 only).
   EXPECT_TRUE(PartText(dir.filePath("学科质量分析表.xlsx"), "xl/charts/chart1.xml")
                   .contains(QStringLiteral("语文 各校平均分、优秀率、及格率")));
-  EXPECT_TRUE(PartText(dir.filePath("学科质量分析表.xlsx"), "xl/charts/chart2.xml")
-                  .contains(QStringLiteral("数学 各校平均分、优秀率、及格率")));
-  EXPECT_TRUE(PartText(dir.filePath("学科质量分析表.xlsx"), "xl/charts/chart3.xml").isEmpty());
+  EXPECT_TRUE(PartText(dir.filePath("学科质量分析表.xlsx"), "xl/charts/chart2.xml").isEmpty());
   EXPECT_EQ(SheetNames(dir.filePath("学生标准分表.xlsx")), QStringList{"学生标准分表"});
   EXPECT_EQ(SheetTexts(dir.filePath("学生标准分表.xlsx"), "学生标准分表")[1],
             (QStringList{"一中", "", "001", "", "-1.25", "12.5", "", ""}));

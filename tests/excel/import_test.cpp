@@ -420,7 +420,8 @@ TEST_F(ImportTest, RepeatedExamNumbersAreNamedWithBothRowsAndImportedOnlyOnYes) 
       QStringLiteral("以下考号重复出现：\n\n考号“7”：工作表第 3 行与表中原有的数据\n"
                      "考号“1”：工作表第 2 行与第 4 行\n\n"
                      "重复的考号会被重复统计。是否仍然导入？"),
-      Message::Icon::Question, Message::Buttons::YesNo, QStringLiteral("温馨提示")};
+      Message::Icon::Question, Message::Buttons::YesNo, QStringLiteral("温馨提示"),
+      true};                    // 否 is the default
   prompter.Answer(Button::No);  // keep the old rows
   prompter.Answer(Button::No);  // do not import the repeats
   EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::DuplicatesRefused);
