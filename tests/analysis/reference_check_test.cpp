@@ -1,6 +1,7 @@
 // Compares every result table with figures computed here independently: straight from the
 // definitions, in plain loops with exact integer arithmetic, on random small exams.
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -9,6 +10,8 @@
 #include "analysis/analysis_run.h"
 #include "analysis/band_settings.h"
 #include "analysis_fixture.h"
+#include "excel/import.h"
+#include "excel/workbook_writer.h"
 
 namespace kv::test {
 namespace {
@@ -56,10 +59,14 @@ struct Shape {
   int maxClasses;   // per school
   int maxStudents;  // per class (one-student classes occur)
   bool coarse;      // scores from a few values only: many ties
+  // The scores arrive in a workbook whose absent scores are blank cells, imported with the
+  // absent option (every student then has a name, as the import requires).
+  bool imported = false;
 };
 void PrintTo(const Shape& s, std::ostream* os) {
   *os << "seed " << s.seed << ", " << s.schools << " schools, " << s.maxClasses << " classes, "
-      << s.maxStudents << " students" << (s.coarse ? ", coarse" : "");
+      << s.maxStudents << " students" << (s.coarse ? ", coarse" : "")
+      << (s.imported ? ", imported" : "");
 }
 
 class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamInterface<Shape> {
@@ -89,7 +96,7 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
                                                          : 1 + pick(shape.maxStudents);
       int named = 0;
       for (int i = 0; i < n; ++i) {
-        Student st{k.school, k.cls, pick(10) != 0, {}};
+        Student st{k.school, k.cls, shape.imported || pick(10) != 0, {}};
         named += st.named;
         for (int j = 0; j < 3; ++j) {
           // Mostly halves and whole marks near the thresholds, some tenths, some empty.
@@ -113,11 +120,39 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
     for (const Klass& k : classes_)
       rows << ClassRow{k.school, k.cls, k.enrolled, k.assessed, k.teachers, k.head};
     AddClasses(rows);
+    if (shape.imported) {
+      ImportStudents();
+      return;
+    }
     for (const Student& s : students_) {
       QVariantList scores;
       for (const Opt& t : s.tenths) scores << (t ? QVariant(double(*t) / 10.0) : QVariant());
       AddStudent(s.school, s.cls, scores, s.named ? QVariant("某") : QVariant(QString()));
     }
+  }
+
+  void ImportStudents() {
+    QTemporaryDir dir;
+    const QString book = dir.filePath("分数.xlsx");
+    WorkbookWriter writer(book);
+    writer.AddSheet("分数总表", QStringList{"学校", "班级", "考号", "姓名"} + subjects_);
+    int number = 0;
+    for (const Student& s : students_) {
+      QVariantList row{s.school, s.cls, QString::number(++number), "某"};
+      for (const Opt& t : s.tenths) row << (t ? QVariant(double(*t) / 10.0) : QVariant());
+      writer.WriteRow(row);
+    }
+    writer.Close();
+    ImportOptions options;
+    options.absentScores = true;
+    const ImportResult r =
+        ImportWorkbookSheet(store(), prompter, "Fszb", book, "分数总表", {}, options);
+    ASSERT_EQ(r.outcome, ImportOutcome::Imported) << prompter.texts().join("|").toStdString();
+    qint64 absent = 0;
+    for (const Student& s : students_)
+      absent += std::count(s.tenths.begin(), s.tenths.end(), std::nullopt);
+    EXPECT_EQ(r.absent, absent);
+    prompter.Clear();
   }
 
   std::vector<const Student*> Of(const Klass& k) const {
@@ -423,6 +458,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ReferenceCheckTest,
                          ::testing::Values(Shape{11, 1, 12, 3, false}, Shape{12, 4, 6, 40, false},
                                            Shape{13, 3, 5, 30, true}, Shape{14, 2, 3, 1, false},
                                            Shape{15, 4, 8, 20, true}));
+// The same exams arriving through a workbook with blank cells for absent students.
+INSTANTIATE_TEST_SUITE_P(Imported, ReferenceCheckTest,
+                         ::testing::Values(Shape{21, 3, 4, 9, false, true},
+                                           Shape{22, 2, 5, 20, true, true}));
 
 }  // namespace
 }  // namespace kv::test
