@@ -453,18 +453,27 @@ ResultTable SchoolHeadCountsTable(const ExamSnapshot& snap) {
   return out;
 }
 
-ResultTable ClassHeadCountsTable(const ExamSnapshot& snap) {
-  struct Agg {
-    Count a, p;
-  };
-  std::map<std::vector<int>, Agg, KeyLess> classes(KeyLess{&snap.texts});
+namespace {
+
+// 学生基数 and 参评人数 summed per (学校, 班级, 班主任), in the order of those texts.
+struct HeadCounts {
+  Count a, p;
+};
+std::map<std::vector<int>, HeadCounts, KeyLess> ClassHeadCounts(const ExamSnapshot& snap) {
+  std::map<std::vector<int>, HeadCounts, KeyLess> classes(KeyLess{&snap.texts});
   for (const SnapshotClass& c : snap.classes) {
-    Agg& a = classes[{c.school, c.cls, c.head}];
+    HeadCounts& a = classes[{c.school, c.cls, c.head}];
     Add(a.a, c.enrolled);
     Add(a.p, c.assessed);
   }
+  return classes;
+}
+
+}  // namespace
+
+ResultTable ClassHeadCountsTable(const ExamSnapshot& snap) {
   ResultTable out{BaseTableDef(QStringLiteral("Bcprsb")), {}};
-  for (const auto& [key, a] : classes) {
+  for (const auto& [key, a] : ClassHeadCounts(snap)) {
     out.rows.push_back({Cell::Text(snap.texts, key[0]), Cell::Text(snap.texts, key[1]),
                         Cell::Text(snap.texts, key[2]), Cell::Of(a.a), Cell::Of(a.p)});
   }
@@ -536,19 +545,10 @@ ResultTable SchoolMeansTable(const ExamSnapshot& snap, const ScoreGroups& g, Bas
 
 ResultTable ClassMeansTable(const ExamSnapshot& snap, const ScoreGroups& g, Basis basis) {
   const size_t subjects = snap.subjects.size();
-  struct Agg {
-    Count a, p;
-  };
-  std::map<std::vector<int>, Agg, KeyLess> classes(KeyLess{&snap.texts});
-  for (const SnapshotClass& c : snap.classes) {
-    Agg& a = classes[{c.school, c.cls, c.head}];
-    Add(a.a, c.enrolled);
-    Add(a.p, c.assessed);
-  }
   ResultTable out{BaseTableDef(QStringLiteral("Bzfsjfb")), {}};
   std::vector<ResultRow> rows;
   std::vector<Count> m2;
-  for (const auto& [key, a] : classes) {
+  for (const auto& [key, a] : ClassHeadCounts(snap)) {
     const int gi = g.Find(key[0], key[1]);
     if (gi < 0) continue;
     std::vector<Count> sums;

@@ -50,6 +50,14 @@ QValueAxis* ValueAxis(const QString& title, double min, double max, const QStrin
   return axis;
 }
 
+// The chart's only series on a category axis below and a value axis on the left.
+void PutOnAxes(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  series->attachAxis(x);
+  series->attachAxis(y);
+}
+
 QBarSet* Set(const QString& name, const std::vector<double>& values) {
   auto* set = new QBarSet(name);
   for (double v : values) set->append(v);
@@ -70,10 +78,7 @@ QChart* Distribution(const DistributionData& d) {
   auto* x = CategoryAxis(d.bands, QStringLiteral("分数段"));
   auto* y = ValueAxis(QStringLiteral("人数占比（%）"), 0, std::max(1.0, top * 1.1),
                       QStringLiteral("%.0f"));
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(x);
-  series->attachAxis(y);
+  PutOnAxes(chart, series, x, y);
   return chart;
 }
 
@@ -148,10 +153,7 @@ QChart* Boxplot(const BoxplotData& d) {
   auto* x = CategoryAxis(names, QStringLiteral("学校（按中位数由高到低）"));
   auto* y = ValueAxis(QStringLiteral("分数"), 0, std::max(top, double(d.fullMark)),
                       QStringLiteral("%.0f"));
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(x);
-  series->attachAxis(y);
+  PutOnAxes(chart, series, x, y);
   return chart;
 }
 
@@ -179,10 +181,7 @@ QChart* Profile(const ProfileData& d) {
   auto* x = CategoryAxis(names, QStringLiteral("学科"));
   auto* y = ValueAxis(QStringLiteral("超均率（%）"), -extent * 1.15, extent * 1.15,
                       QStringLiteral("%.0f"));
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(x);
-  series->attachAxis(y);
+  PutOnAxes(chart, series, x, y);
   return chart;
 }
 

@@ -112,15 +112,15 @@ void WorkbookWriter::WriteTextRow(const QStringList& texts) {
   WriteRow(values);
 }
 
-void WorkbookWriter::AddColumnChart(const ColumnChart& spec) {
+void WorkbookWriter::AddColumnChart(const ColumnChart& layout) {
   if (!impl_->sheet) impl_->Fail(QStringLiteral("没有工作表。"));
   lxw_chart* chart = workbook_add_chart(impl_->book, LXW_CHART_COLUMN);
   if (!chart) impl_->Fail(QStringLiteral("无法创建图表。"));
   const char* sheet = impl_->sheetName.constData();
-  const auto first = lxw_row_t(spec.firstRow);
-  const auto last = lxw_row_t(spec.lastRow);
-  const auto category = lxw_col_t(spec.categoryColumn);
-  for (int column : spec.valueColumns) {
+  const auto first = lxw_row_t(layout.firstRow);
+  const auto last = lxw_row_t(layout.lastRow);
+  const auto category = lxw_col_t(layout.categoryColumn);
+  for (int column : layout.valueColumns) {
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
     if (!series) impl_->Fail(QStringLiteral("无法创建图表。"));
     chart_series_set_categories(series, sheet, first, category, last, category);
@@ -128,15 +128,15 @@ void WorkbookWriter::AddColumnChart(const ColumnChart& spec) {
     chart_series_set_name_range(series, sheet, 0, lxw_col_t(column));
   }
   // libxlsxwriter copies these texts.
-  const QByteArray title = spec.title.toUtf8();
-  const QByteArray xTitle = spec.categoryTitle.toUtf8();
-  const QByteArray yTitle = spec.valueTitle.toUtf8();
+  const QByteArray title = layout.title.toUtf8();
+  const QByteArray xTitle = layout.categoryTitle.toUtf8();
+  const QByteArray yTitle = layout.valueTitle.toUtf8();
   chart_title_set_name(chart, title.constData());
   chart_axis_set_name(chart->x_axis, xTitle.constData());
   chart_axis_set_name(chart->y_axis, yTitle.constData());
   chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
-  impl_->Check(worksheet_insert_chart(impl_->sheet, lxw_row_t(spec.anchorRow),
-                                      lxw_col_t(spec.anchorColumn), chart));
+  impl_->Check(worksheet_insert_chart(impl_->sheet, lxw_row_t(layout.anchorRow),
+                                      lxw_col_t(layout.anchorColumn), chart));
 }
 
 void WorkbookWriter::Close() {

@@ -7,20 +7,10 @@
 #include "cli/cli_test_support.h"
 #include "store/store.h"
 #include "store/store_lock.h"
+#include "support/file_bytes.h"
 
 namespace kv::test {
 namespace {
-
-QByteArray Bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
 
 class StoreSafetyCli : public ::testing::Test {
  protected:

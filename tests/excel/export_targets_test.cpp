@@ -9,17 +9,13 @@
 #include "excel/workbook_writer.h"
 #include "store/settings.h"
 #include "support/faulty_file_ops.h"
+#include "support/file_bytes.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
 namespace {
 
 using Op = FaultyFileOps::Op;
-
-QByteArray Bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class ExportTargetTest : public StoreFixture {
  protected:

@@ -11,23 +11,13 @@
 #include "store/settings.h"
 #include "store/store.h"
 #include "support/faulty_file_ops.h"
+#include "support/file_bytes.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
 namespace {
 
 using Op = FaultyFileOps::Op;
-
-QByteArray Bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
 
 // Every row of every table, in stored order: what "the same store" means here.
 QStringList Dump(Store& s) {
