@@ -121,6 +121,8 @@ ResultTable ClassBands(const ExamSnapshot& snap, const ScoreGroups& g, const Tab
   return out;
 }
 
+}  // namespace
+
 void Bind(Statement& st, int index, const Cell& cell) {
   switch (cell.kind) {
     case Cell::Kind::Null:
@@ -168,6 +170,8 @@ void BindRank(Statement& st, int index, qint64 rank) {
   else
     st.BindNull(index);
 }
+
+namespace {
 
 // Dense ids of the students' schools (a null school is one scope, as in a grouping).
 std::vector<int> SchoolScopes(const ExamSnapshot& snap, int* count) {
@@ -777,7 +781,7 @@ void EngineRun::WriteStage(Store& store, int number, bool totalsRanked) {
       }
       break;
     case 11:
-      AnalyseQuality(store);
+      WriteQuality(store, snap_);
       break;
     default:
       break;

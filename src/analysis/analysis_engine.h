@@ -11,6 +11,7 @@
 namespace kv {
 
 class Store;
+class Statement;
 
 // The analysis computed in memory from one exam snapshot: one pure function per result table,
 // and one writer. Figures are exact (sums in whole tenths, quotients rounded half to even in
@@ -82,6 +83,14 @@ ResultTable SchoolTotalBandsTable(const ResultTable& perClass, const ExamSnapsho
 // The total of each student: sum of the tenths rounded half to even to a whole number,
 // kNoValue when a score is empty or there is no subject.
 std::vector<qint64> StudentTotals(const ExamSnapshot& snap);
+
+// Pieces of the writers: the insert of every column of `def`, and typed binds (a null for text
+// id 0, kNoScore and a rank of 0).
+QString InsertSql(const TableDef& def);
+void Bind(Statement& st, int index, const Cell& cell);
+void BindText(Statement& st, int index, const TextPool& pool, int id);
+void BindTenths(Statement& st, int index, int32_t tenths);
+void BindRank(Statement& st, int index, qint64 rank);
 
 // Writers: each drops and re-creates its table (without CHECKs) and fills it through one
 // prepared insert. The caller holds the transaction.

@@ -1,23 +1,24 @@
 #pragma once
 
-#include <QVariantList>
-#include <vector>
-
+#include "analysis/exam_snapshot.h"
 #include "analysis/quality.h"
 
 namespace kv {
 
 class Store;
 
-// The exam as the quality analysis sees it: subjects, classes of Bjxxb, and the students of
-// Fszb whose class is in Bjxxb, in stored order, with their 学校, 班级, 考号, 姓名.
+// The exam as the quality analysis sees it: the students whose 学校 and 班级 are a class of Bjxxb,
+// in stored order; `students` gives each one's index in the snapshot.
 struct QualityExam {
   quality::Exam exam;
-  std::vector<QVariantList> names;  // per student: 学校, 班级, 考号, 姓名
+  std::vector<size_t> students;
 };
-QualityExam ReadQualityExam(Store& store);
+QualityExam QualityExamOf(const ExamSnapshot& snap);
 
-// Rebuilds Kmzlfxb and Xsbzfb from the exam and the stored coefficients, in one transaction.
+// Rebuilds Kmzlfxb and Xsbzfb from the snapshot and the stored coefficients. The caller holds
+// the transaction.
+void WriteQuality(Store& store, const ExamSnapshot& snap);
+// Reads the snapshot and rebuilds the two tables in one transaction.
 void AnalyseQuality(Store& store);
 
 }  // namespace kv
