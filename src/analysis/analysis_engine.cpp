@@ -682,29 +682,59 @@ void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const ScoreGroups
   }
 }
 
-void WriteSubjectRanking(Store& store, const ExamSnapshot& snap, const ScoreGroups& g,
-                         size_t subject) {
-  const TableDef def = SubjectRankingDef(snap.subjects[subject].name, true);
+void WriteSubjectRankings(Store& store, const ExamSnapshot& snap, const ScoreGroups& g,
+                          const std::function<void()>& checkCancelled) {
+  QStringList subjects;
+  for (const SnapshotSubject& s : snap.subjects) subjects << s.name;
+  KeepStaleRankingViews(store, subjects);
+  const TableDef def = DkmcbDef(subjects);
   CreateTable(store, def, false);
+  const TableDef teachers = DkjsbDef(subjects);
+  CreateTable(store, teachers, false);
+  for (const QString& s : subjects) {
+    store.DropTableIfExists(SubjectRankingTable(s));
+    store.Exec(SubjectRankingViewSql(s));
+  }
+
   const SnapshotStudents& st = snap.students;
-  const std::vector<int32_t>& tenths = st.tenths[subject];
-  std::vector<qint64> values;
-  values.reserve(st.size());
-  for (int32_t v : tenths) values.push_back(v == kNoScore ? kNoValue : v);
-  const StudentRanks ranks = RankStudents(snap, g, values);
-  const std::vector<int> classRow = ClassRowOfStudents(snap);
   const TextPool& t = snap.texts;
+  const size_t k = subjects.size();
+  std::vector<StudentRanks> ranks(k);
+  std::vector<qint64> values(st.size());
+  for (size_t j = 0; j < k; ++j) {
+    if (checkCancelled) checkCancelled();
+    const std::vector<int32_t>& tenths = st.tenths[j];
+    for (size_t s = 0; s < st.size(); ++s) values[s] = tenths[s] == kNoScore ? kNoValue : tenths[s];
+    ranks[j] = RankStudents(snap, g, values);
+  }
+  if (checkCancelled) checkCancelled();
+
+  {
+    Statement ins(store, InsertSql(teachers));
+    for (size_t c = 0; c < snap.classes.size(); ++c) {
+      ins.BindInt(1, qint64(c) + 1);
+      for (size_t j = 0; j < k; ++j) BindText(ins, int(2 + j), t, snap.classes[c].teachers[j]);
+      ins.Run();
+    }
+  }
+  const std::vector<int> classRow = ClassRowOfStudents(snap);
   Statement ins(store, InsertSql(def));
   for (size_t s = 0; s < st.size(); ++s) {
     BindText(ins, 1, t, st.school[s]);
     BindText(ins, 2, t, st.cls[s]);
     BindText(ins, 3, t, st.examNo[s]);
     BindText(ins, 4, t, st.name[s]);
-    BindTenths(ins, 5, tenths[s]);
-    BindRank(ins, 6, ranks.cls[s]);
-    BindRank(ins, 7, ranks.school[s]);
-    BindRank(ins, 8, ranks.area[s]);
-    BindText(ins, 9, t, classRow[s] >= 0 ? snap.classes[size_t(classRow[s])].teachers[subject] : 0);
+    if (classRow[s] >= 0)
+      ins.BindInt(5, classRow[s] + 1);
+    else
+      ins.BindNull(5);
+    for (size_t j = 0; j < k; ++j) {
+      const int c = int(6 + 4 * j);
+      BindTenths(ins, c, st.tenths[j][s]);
+      BindRank(ins, c + 1, ranks[j].cls[s]);
+      BindRank(ins, c + 2, ranks[j].school[s]);
+      BindRank(ins, c + 3, ranks[j].area[s]);
+    }
     ins.Run();
   }
 }
@@ -775,10 +805,7 @@ void EngineRun::WriteStage(Store& store, int number, bool totalsRanked) {
       WriteTotalRanking(store, snap_, g, true);
       break;
     case 10:
-      for (size_t j = 0; j < snap_.subjects.size(); ++j) {
-        CheckCancelled();
-        WriteSubjectRanking(store, snap_, g, j);
-      }
+      WriteSubjectRankings(store, snap_, g, [this] { CheckCancelled(); });
       break;
     case 11:
       WriteQuality(store, snap_);

@@ -97,9 +97,10 @@ void BindRank(Statement& st, int index, qint64 rank);
 void WriteTable(Store& store, const ResultTable& table);
 // Zfmcb: the students with their total and, when `ranked`, the three ranks and 班主任.
 void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const ScoreGroups& g, bool ranked);
-// One subject's ranking table.
-void WriteSubjectRanking(Store& store, const ExamSnapshot& snap, const ScoreGroups& g,
-                         size_t subject);
+// Every subject's ranking: Dkmcb and Dkjsb, and a view per subject under its table's name.
+// `checkCancelled` is called between subjects.
+void WriteSubjectRankings(Store& store, const ExamSnapshot& snap, const ScoreGroups& g,
+                          const std::function<void()>& checkCancelled = {});
 
 // Thrown when a run was cancelled; its transaction rolls back, so nothing changed.
 struct RunCancelled {};

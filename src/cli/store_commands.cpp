@@ -41,7 +41,7 @@ int Show(CliContext& ctx, const QStringList& args) {
     ctx.err << "数据表不存在 / no such table: " << args[0] << "\n";
     return 1;
   }
-  auto rs = store->Query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteName(args[0])));
+  auto rs = store->Query(store->StoredOrderSelect(args[0]));
   PrintTable(ctx.out, *rs);
   return 0;
 }

@@ -29,11 +29,15 @@ const QString kExtension = QStringLiteral(".xlsx");
 const QString kOverwrite = QStringLiteral("  文件已经存在，要覆盖此文件吗?");
 const QString kWarmTitle = QStringLiteral("温馨提示");
 
-// The WHERE clause of a source that takes only some rows of its table, and its values.
-QString Filter(const WorkbookSheetSource& s) {
-  if (s.bySubject) return QStringLiteral(" WHERE 科目 = ?1");
-  if (!s.scope.isEmpty()) return QStringLiteral(" WHERE 范围 = ?1");
+// The condition of a source that takes only some rows of its table, and its values.
+QString Condition(const WorkbookSheetSource& s) {
+  if (s.bySubject) return QStringLiteral("科目 = ?1");
+  if (!s.scope.isEmpty()) return QStringLiteral("范围 = ?1");
   return {};
+}
+QString Filter(const WorkbookSheetSource& s) {
+  const QString c = Condition(s);
+  return c.isEmpty() ? c : QStringLiteral(" WHERE ") + c;
 }
 QVariantList FilterValues(const WorkbookSheetSource& s) {
   if (s.bySubject) return {s.subject};
@@ -62,9 +66,7 @@ bool HasRows(Store& store, const WorkbookSheetSource& s) {
 }
 
 void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource& s) {
-  Statement st(
-      store,
-      QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid").arg(QuoteName(s.table), Filter(s)));
+  Statement st(store, store.StoredOrderSelect(s.table, Condition(s)));
   st.BindAll(FilterValues(s));
   const int first = s.bySubject ? 1 : 0;
   QStringList headers;

@@ -66,12 +66,11 @@ Message RefuseAll() {
           QStringLiteral("提示")};
 }
 
-QueryOutcome SubjectTableQuery(Store& store, const QString& table, const QString& order) {
+// `leading`: ordering terms before the stored order.
+QueryOutcome SubjectTableQuery(Store& store, const QString& table, const QString& leading) {
   // A typed name may have no table at all: that is no data, not a failure.
   if (!store.TableExists(table)) return Said(NoData());
-  return Show(
-      store.Query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), order)),
-      false);
+  return Show(store.Query(store.StoredOrderSelect(table, {}, leading)), false);
 }
 
 const QString kQuality = QStringLiteral("学科质量分析");
@@ -198,12 +197,11 @@ QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QSt
   if (itemText == kTeacherRates) return RateQuery(store, QStringLiteral("Jllyfb"), subjectText);
   if (itemText == kSubjectRanking) {
     if (subjectText == kQueryAll) return Said(RefuseAll());
-    return SubjectTableQuery(store, SubjectRankingTable(subjectText),
-                             QStringLiteral("片名次, rowid"));
+    return SubjectTableQuery(store, SubjectRankingTable(subjectText), QStringLiteral("片名次"));
   }
   if (itemText == kSubjectBands) {
     if (subjectText == kQueryAll) return Said(RefuseAll());
-    return SubjectTableQuery(store, SubjectBandTable(subjectText), QStringLiteral("rowid"));
+    return SubjectTableQuery(store, SubjectBandTable(subjectText), {});
   }
   return {};
 }

@@ -288,6 +288,80 @@ TableDef ZfmcbDef(const QStringList& subjects) {
   return def;
 }
 
+// Columns of Dkmcb and Dkjsb named after a subject; the others hold a dot, which no subject name
+// does.
+const QString kClassRowColumn = QStringLiteral("班.行");
+QString RankColumn(const QString& subject, const QString& rank) {
+  return subject + QLatin1Char('.') + rank;
+}
+
+TableDef DkmcbDef(const QStringList& subjects) {
+  const TableDef ranking = SubjectRankingDef(QString(), true);
+  Cols cols = ranking.columns.mid(0, 4);
+  cols << ColumnDef{kClassRowColumn, QStringLiteral("integer")};
+  for (const QString& s : subjects) {
+    cols << ColumnDef{s, ranking.columns[4].type};
+    for (int i = 5; i <= 7; ++i)
+      cols << ColumnDef{RankColumn(s, ranking.columns[i].name), ranking.columns[i].type};
+  }
+  return Def(QStringLiteral("Dkmcb"), cols);
+}
+
+TableDef DkjsbDef(const QStringList& subjects) {
+  Cols cols{{kClassRowColumn, QStringLiteral("integer primary key")}};
+  for (const QString& s : subjects) cols << ColumnDef{s, kPersonType};
+  return Def(QStringLiteral("Dkjsb"), cols);
+}
+
+QString SubjectRankingViewSql(const QString& subject) {
+  const TableDef def = SubjectRankingDef(subject, true);
+  QStringList cols;
+  for (int i = 0; i < 5; ++i) {
+    const QString name = QuoteName(def.columns[i].name);
+    cols << QStringLiteral("m.%1 AS %1").arg(name);
+  }
+  for (int i = 5; i <= 7; ++i) {
+    cols << QStringLiteral("m.%1 AS %2")
+                .arg(QuoteName(RankColumn(subject, def.columns[i].name)),
+                     QuoteName(def.columns[i].name));
+  }
+  cols << QStringLiteral("j.%1 AS %2").arg(QuoteName(subject), QuoteName(def.columns[8].name));
+  return QStringLiteral(
+             "CREATE VIEW %1 AS SELECT %2 FROM Dkmcb AS m LEFT JOIN Dkjsb AS j ON j.\"班.行\" = "
+             "m.\"班.行\" ORDER BY m.rowid")
+      .arg(QuoteName(def.name), cols.join(QStringLiteral(", ")));
+}
+
+void KeepStaleRankingViews(Store& store, const QStringList& subjects) {
+  const QString suffix = SubjectRankingTable(QString());
+  QStringList stale;
+  {
+    Statement st(store, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'view'"));
+    while (st.Step()) {
+      const QString name = st.Column(0).toString();
+      if (name.endsWith(suffix) && !subjects.contains(name.chopped(suffix.size()))) stale << name;
+    }
+  }
+  const QString keep = QStringLiteral("Dkmcb.keep");
+  for (const QString& name : stale) {
+    const TableDef def = SubjectRankingDef(name.chopped(suffix.size()), true);
+    QStringList columns;
+    try {
+      columns = store.ColumnNames(name);
+    } catch (const StoreError&) {
+      // A view that no longer reads shows nothing to keep.
+      store.Exec(QStringLiteral("DROP VIEW %1").arg(QuoteName(name)));
+      continue;
+    }
+    if (columns != def.ColumnNames()) continue;  // not one of ours
+    CreateTable(store, def.Renamed(keep), false);
+    store.Exec(
+        QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(QuoteName(keep), QuoteName(name)));
+    store.Exec(QStringLiteral("DROP VIEW %1").arg(QuoteName(name)));
+    store.Exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QuoteName(keep), QuoteName(name)));
+  }
+}
+
 TableDef FdbDef(const QStringList& coefficients) {
   Cols cols{{"科目", "varchar(10)"}};
   for (const QString& c : coefficients)
@@ -385,6 +459,7 @@ int WidenOldLayout(Store& store) {
   };
   std::vector<Rewrite> rewrites;
   for (const QString& table : store.Tables()) {
+    if (store.IsView(table)) continue;  // a view's columns are its tables'
     TableDef before{table, {}};
     TableDef after{table, {}};
     for (const ColumnInfo& c : store.Columns(table)) {

@@ -72,6 +72,17 @@ TableDef BjxxbDef(const QStringList& subjects);
 // The ranking table as the subject commit creates it, or (afterRun) as a ranking run rebuilds it.
 TableDef SubjectRankingDef(const QString& subject, bool afterRun = false);
 TableDef ZfmcbDef(const QStringList& subjects);
+// The per-subject ranking tables as one row per student (Dkmcb: 学校, 班级, 考号, 姓名, the class
+// row in Dkjsb, and per subject its score and the three ranks) and the subjects' teachers per
+// class (Dkjsb). Each subject's ranking table is a view over the two, with exactly the columns,
+// types and row order of SubjectRankingDef(subject, true).
+TableDef DkmcbDef(const QStringList& subjects);
+TableDef DkjsbDef(const QStringList& subjects);
+QString SubjectRankingViewSql(const QString& subject);
+// Turns the ranking views of subjects no longer in `subjects` into tables holding the rows they
+// show, so that rebuilding Dkmcb keeps the last ranking of a subject that was taken away, as a
+// ranking table always did. The caller holds the transaction.
+void KeepStaleRankingViews(Store& store, const QStringList& subjects);
 // Band tables.
 TableDef FdbDef(const QStringList& coefficients);
 TableDef ZffdfstjbDef(const QStringList& boundaries);

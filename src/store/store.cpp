@@ -257,21 +257,48 @@ qint64 Store::LastInsertRowid() const {
 }
 
 bool Store::TableExists(const QString& name) {
-  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1"),
+  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') "
+                                "AND name = ?1"),
+                 {name})
+              .isNull();
+}
+
+bool Store::IsView(const QString& name) {
+  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = ?1"),
                  {name})
               .isNull();
 }
 
 void Store::DropTableIfExists(const QString& name) {
-  if (TableExists(name)) Exec(QStringLiteral("DROP TABLE ") + QuoteName(name));
+  if (IsView(name))
+    Exec(QStringLiteral("DROP VIEW ") + QuoteName(name));
+  else if (TableExists(name))
+    Exec(QStringLiteral("DROP TABLE ") + QuoteName(name));
 }
 
 QStringList Store::Tables() {
   QStringList names;
-  Statement st(*this, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND "
-                                     "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+  Statement st(*this, QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', "
+                                     "'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                     "ORDER BY rowid"));
   while (st.Step()) names << st.Column(0).toString();
   return names;
+}
+
+QString Store::StoredOrderSelect(const QString& name, const QString& where,
+                                 const QString& leading) {
+  const QString filter = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+  const QString lead = leading.isEmpty() ? QString() : leading + QStringLiteral(", ");
+  if (!IsView(name)) {
+    return QStringLiteral("SELECT * FROM %1%2 ORDER BY %3rowid").arg(QuoteName(name), filter, lead);
+  }
+  // A view has no rowid: its rows are numbered in the order it gives them.
+  QStringList cols;
+  for (const QString& c : ColumnNames(name)) cols << QuoteName(c);
+  return QStringLiteral(
+             "SELECT %1 FROM (SELECT *, row_number() OVER () AS \"kv.order\" FROM %2)%3 "
+             "ORDER BY %4\"kv.order\"")
+      .arg(cols.join(QStringLiteral(", ")), QuoteName(name), filter, lead);
 }
 
 std::vector<ColumnInfo> Store::Columns(const QString& table) {

@@ -60,11 +60,16 @@ class Store {
   qint64 Changes() const;
   qint64 LastInsertRowid() const;
 
-  // Ordinary tables only; the name compares case-sensitively.
+  // Tables and the views that present results as tables; the name compares case-sensitively.
   bool TableExists(const QString& name);
-  void DropTableIfExists(const QString& name);
-  // The store's tables in creation order.
+  bool IsView(const QString& name);
+  void DropTableIfExists(const QString& name);  // a view of that name too
+  // The store's tables (and views) in creation order.
   QStringList Tables();
+  // SELECT of every column of table or view `name` in stored order (a table's rowid, a view's own
+  // order), after the fixed ordering terms `leading`; `where` is fixed SQL on its columns.
+  QString StoredOrderSelect(const QString& name, const QString& where = {},
+                            const QString& leading = {});
   std::vector<ColumnInfo> Columns(const QString& table);
   QStringList ColumnNames(const QString& table);
 

@@ -250,9 +250,9 @@ TEST_F(RunTest, AFailedOrCancelledRunLeavesTheEarlierResults) {
   EXPECT_EQ(stages, 9);
   for (const QString& t : tables) EXPECT_EQ(Rows(t), before[t]) << t.toStdString();
 
-  // A write that fails in the last stage: something else holds the ranking table's name.
-  store().Exec("DROP TABLE \"语文单科排名表\"");
-  store().Exec("CREATE VIEW \"语文单科排名表\" AS SELECT 1 AS x");
+  // A write that fails in the last stage: an index holds the ranking table's name.
+  store().Exec("DROP VIEW \"语文单科排名表\"");
+  store().Exec("CREATE INDEX \"语文单科排名表\" ON Fszb(考号)");
   EXPECT_THROW(RunStages(store(), session(), prompter, "参评人数", items), StoreError);
   for (const QString& t : tables) {
     if (t != "语文单科排名表") {

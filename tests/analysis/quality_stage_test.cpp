@@ -100,10 +100,10 @@ TEST_F(QualityStageTest, AFailedWriteLeavesTheEarlierResults) {
   SmallExam();
   AnalyseQuality(store());
   const auto before = Rows("Kmzlfxb");
-  // A second table that cannot be written (a view holds its name) fails the whole stage.
+  // A second table that cannot be written (an index holds its name) fails the whole stage.
   AddStudent("二中", "1班", {99.5, 50});
   store().Exec("DROP TABLE Xsbzfb");
-  store().Exec("CREATE VIEW Xsbzfb AS SELECT 1 AS x");
+  store().Exec("CREATE INDEX Xsbzfb ON Fszb(考号)");
   EXPECT_THROW(AnalyseQuality(store()), StoreError);
   EXPECT_EQ(Rows("Kmzlfxb"), before);
 }

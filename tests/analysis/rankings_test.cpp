@@ -98,5 +98,49 @@ TEST_F(RankingsTest, SubjectRankingTablesRankEachSubjectAndNameTheTeacher) {
                                 {"D", "60", "1", "1", "1", "丁"}}));
 }
 
+// The ranking tables are views over one row per student: `show`, the query and the exports see
+// the columns, declared types and row order of a ranking table. A subject taken away keeps its
+// last ranking; a subject's place in the list never mixes up two subjects' ranks.
+TEST_F(RankingsTest, RankingTablesKeepTheirLayoutAndASubjectTakenAwayKeepsItsRanking) {
+  CommitSubjects({{"语文", 100}, {"数学", 100}});
+  AddClasses({{"一中", "1班", 9, 9, {"甲", "乙"}, "王"}});
+  AddStudent("一中", "1班", {70, 50}, "A");
+  AddStudent("一中", "1班", {90, 60}, "B");
+  AddStudent("二中", "9班", {80, 70}, "C");  // no class row: no teacher
+  RankSubjects(store());
+  for (const QString s : {"语文", "数学"}) {
+    SCOPED_TRACE(s.toStdString());
+    const TableDef def = SubjectRankingDef(s, true);
+    std::vector<ColumnInfo> columns = store().Columns(SubjectRankingTable(s));
+    ASSERT_EQ(columns.size(), size_t(def.columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+      EXPECT_EQ(columns[i].name, def.columns[int(i)].name);
+      // A view spells a plain type in capitals ("INTEGER"); type names ignore case.
+      EXPECT_EQ(columns[i].declared.toLower(), def.columns[int(i)].type.toLower());
+    }
+  }
+  const QList<QStringList> chinese = {{"一中", "1班", "1", "A", "70", "2", "2", "3", "甲"},
+                                      {"一中", "1班", "2", "B", "90", "1", "1", "1", "甲"},
+                                      {"二中", "9班", "3", "C", "80", "1", "1", "2", ""}};
+  EXPECT_EQ(Rows("语文单科排名表"), chinese);
+  // Ties of the leading order keep the stored order.
+  EXPECT_EQ(Select(store().StoredOrderSelect("语文单科排名表", {}, "学校 DESC")),
+            (QList<QStringList>{chinese[2], chinese[0], chinese[1]}));
+  EXPECT_EQ(Select(store().StoredOrderSelect("语文单科排名表", "学校 = '一中'")),
+            (QList<QStringList>{chinese[0], chinese[1]}));
+
+  // 语文 taken away, 数学 moved to the first place, 物理 added.
+  CommitSubjects({{"数学", 100}, {"物理", 100}});
+  AddClasses({{"一中", "1班", 9, 9, {"甲", "乙"}, "王"}});
+  AddStudent("一中", "1班", {40, 30}, "D");
+  RankSubjects(store());
+  EXPECT_EQ(Rows("语文单科排名表"), chinese);
+  EXPECT_FALSE(store().IsView("语文单科排名表"));
+  EXPECT_EQ(Rows("数学单科排名表"),
+            (QList<QStringList>{{"一中", "1班", "4", "D", "40", "1", "1", "1", "甲"}}));
+  EXPECT_EQ(Select("SELECT 姓名, 物理, 任课教师 FROM 物理单科排名表"),
+            (QList<QStringList>{{"D", "30", "乙"}}));
+}
+
 }  // namespace
 }  // namespace kv::test

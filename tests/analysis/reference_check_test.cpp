@@ -416,10 +416,10 @@ TEST_P(ReferenceCheckTest, EveryResultTableMatchesTheDefinitions) {
                                   [&](const Klass& k) { return k.teachers[j]; });
     for (QStringList& r : expected)
       r[0] = r[0].isEmpty() ? QString() : DisplayText(QVariant(r[0].toLongLong() / 10.0));
-    EXPECT_EQ(Dump(Select(
-                  QString("SELECT %1, 班名次, 校名次, 片名次, 任课教师 FROM %2 ORDER BY rowid")
-                      .arg(QuoteName(subjects_[j]), QuoteName(SubjectRankingTable(subjects_[j]))))),
-              Dump(expected));
+    // 学校, 班级, 考号, 姓名, then the score, the three ranks and the teacher.
+    Table stored = Rows(SubjectRankingTable(subjects_[j]));
+    for (QStringList& r : stored) r = r.mid(4);
+    EXPECT_EQ(Dump(stored), Dump(expected));
     std::vector<qint64> bounds;
     for (int c : {100, 85, 60, 35}) bounds.push_back(HalfEven(qint64(c) * full_[size_t(j)], 100));
     EXPECT_EQ(Dump(Rows(SubjectBandTable(subjects_[j]))),

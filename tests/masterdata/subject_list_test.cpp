@@ -273,7 +273,7 @@ TEST_F(SubjectListTest, ACommitWhoseRebuildFailsLeavesTheOldListAndTheStagedOne)
   list.Open();
   list.Add(In("数学", "120"), prompter);
   // Something in the way of a ranking table makes the rebuild fail halfway.
-  store().Exec("CREATE VIEW 数学单科排名表 AS SELECT 1");
+  store().Exec("CREATE INDEX 数学单科排名表 ON Yhb(用户ID)");
   EXPECT_THROW(list.Commit(prompter, SubjectWorkingCopy::Rebuild::Always), StoreError);
   EXPECT_EQ(Rows("Kmszb"), (Table{{"1", "语文", "150", "120", "90"}}));
   EXPECT_EQ(Rows("Kmszb0").size(), 2);

@@ -36,8 +36,10 @@ void StoreFixture::Fill(const QString& table, const QStringList& columns,
 }
 
 QList<QStringList> StoreFixture::Rows(const QString& table, const QString& orderBy) {
-  auto rs =
-      store().Query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), orderBy));
+  auto rs = store().Query(
+      orderBy == QStringLiteral("rowid")
+          ? store().StoredOrderSelect(table)
+          : QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), orderBy));
   QList<QStringList> rows;
   for (int r = 0; r < rs->RecordCount(); ++r) {
     QStringList row;
