@@ -141,7 +141,8 @@ TEST_F(ImportWindowTest, AbsentScoresBoxOffByDefaultAndShownForScoresOnly) {
   EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第5列中的数据是 [  ]")));
   EXPECT_TRUE(Rows("Fszb").isEmpty());
 
-  QTest::mouseClick(box, Qt::LeftButton);
+  // On the box itself: how wide its caption is depends on the fonts the machine has.
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
   EXPECT_TRUE(box->isChecked());
   QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
   EXPECT_EQ(
