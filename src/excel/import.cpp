@@ -150,6 +150,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
     const int idColumn = scores ? int(tableNames.indexOf(QStringLiteral("考号"))) : -1;
     // 考号 already kept (an append) and those read so far, with the sheet row that has them.
     QHash<QString, int> seenIds;
+    seenIds.reserve(usedRows);
     if (idColumn >= 0) {
       auto kept = store.Query(QStringLiteral("SELECT 考号 FROM Fszb"));
       for (int i = 0; i < kept->RecordCount(); ++i) seenIds.insert(kept->At(i, 0).toString(), 0);
@@ -172,12 +173,14 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
       for (int c = 0; c < cells.columnCount; ++c) {
         const ColumnInfo& column = columns[size_t(c)];
         const QVariant& cell = row[c];
+        const bool number = cell.typeId() == QMetaType::Double;
         // The cell as written, for the message: "85分", TRUE, a date, not what it converts to.
-        const QString shown = CellText(cell);
+        // A number is written out only when a message or a text column needs it.
+        const QString shown = number ? QString() : CellText(cell);
         auto reject = [&] {
-          prompter.Inform(
-              CellMessage(workbookPath, sheetName, sheetRow, cells.firstColumn + c + 1, shown),
-              kTipTitle);
+          prompter.Inform(CellMessage(workbookPath, sheetName, sheetRow, cells.firstColumn + c + 1,
+                                      number ? CellText(cell) : shown),
+                          kTipTitle);
           result.outcome = ImportOutcome::CellRejected;
           return result;
         };
@@ -187,17 +190,15 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
           ++absent;
           continue;
         }
-        if (cell.isNull() || shown.isEmpty()) return reject();
-        // A boolean or a date is never a name, a number or a score typed on purpose.
+        if (cell.isNull() || (!number && shown.isEmpty())) return reject();
         if (cell.typeId() == QMetaType::Bool || IsDate(cell)) return reject();
         QVariant stored;
         if (!column.type.IsNumeric()) {
-          stored =
-              cell.typeId() == QMetaType::QString ? QVariant(shown.trimmed()) : QVariant(shown);
+          const QString text = number ? CellText(cell) : shown;
+          stored = cell.typeId() == QMetaType::QString ? QVariant(text.trimmed()) : QVariant(text);
         } else {
-          const bool number = cell.typeId() == QMetaType::Double;
-          const QString text = number ? ShortestText(cell.toDouble()) : shown.trimmed();
-          const auto decimal = ParseDecimal(text, 6);
+          const QString text = number ? QString() : shown.trimmed();
+          const auto decimal = number ? RoundDecimal(cell, 6) : ParseDecimal(text, 6);
           if (!decimal || !std::isfinite(decimal->ToDouble())) return reject();
           if (score) {
             const int k = c - 4;
@@ -236,7 +237,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
           }
         }
       }
-      inserter.Insert(values);
+      inserter.InsertConverted(values);
     }
     if (duplicateCount > 0) {
       QString text = QStringLiteral("以下考号重复出现：\n\n") + duplicates.join(u'\n');

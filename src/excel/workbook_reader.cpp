@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <string>
 
@@ -124,7 +125,7 @@ class CellCollector {
     QVariant value;
   };
   const WorkbookReader& reader_;
-  std::vector<Cell> cells_;
+  std::deque<Cell> cells_;  // grows without moving the cells already read
   int minRow_ = INT_MAX;
   int maxRow_ = -1;
   int minCol_ = INT_MAX;

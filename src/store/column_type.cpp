@@ -1,9 +1,11 @@
 #include "store/column_type.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "store/store_error.h"
 #include "store/table_title.h"
@@ -19,6 +21,15 @@ qint64 Pow10(int n) {
 
 // Largest magnitude of a NUMERIC(p,s) column in units of 10^-s.
 qint64 DecimalLimit(const ColumnType& t) { return Pow10(t.precision) - 1; }
+
+// Characters as the length check counts them: a surrogate pair is one, as is a stray half.
+qsizetype CodePoints(const QString& s) {
+  qsizetype n = 0;
+  for (qsizetype i = 0; i < s.size(); ++i, ++n) {
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -110,36 +121,64 @@ QString Decimal::ToString() const {
   return negative ? QLatin1Char('-') + digits : digits;
 }
 
-double Decimal::ToDouble() const { return ToString().toDouble(); }
+double Decimal::ToDouble() const {
+  // Both operands are exact and one division rounds once: the double the text reads as.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (scale >= 0 && scale <= 22 && units >= -(qint64(1) << 53) && units <= (qint64(1) << 53))
+    return double(units) / kPowers[scale];
+  return ToString().toDouble();
+}
 
-std::optional<Decimal> ParseDecimal(const QString& input, int scale) {
-  const QString s = input.trimmed();
-  int i = 0;
+namespace {
+
+// ParseDecimal on a range of characters (QChar units or Latin-1 bytes), building no strings.
+template <class Ch>
+std::optional<Decimal> ParseDecimalChars(const Ch* b, const Ch* e, int scale) {
+  auto space = [](Ch c) {
+    return QChar(char16_t(static_cast<std::make_unsigned_t<Ch>>(c))).isSpace();
+  };
+  auto digit = [](Ch c) { return c >= Ch('0') && c <= Ch('9'); };
+  while (b < e && space(*b)) ++b;
+  while (e > b && space(e[-1])) --e;
   bool negative = false;
-  if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
-    negative = s[i] == QLatin1Char('-');
-    ++i;
+  if (b < e && (*b == Ch('-') || *b == Ch('+'))) {
+    negative = *b == Ch('-');
+    ++b;
   }
-  QString whole, fraction;
-  while (i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9')) whole += s[i++];
-  if (i < s.size() && s[i] == QLatin1Char('.')) {
-    ++i;
-    while (i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9')) fraction += s[i++];
+  const Ch* whole = b;
+  while (b < e && digit(*b)) ++b;
+  const Ch* wholeEnd = b;
+  const Ch* fraction = b;
+  const Ch* fractionEnd = b;
+  if (b < e && *b == Ch('.')) {
+    fraction = ++b;
+    while (b < e && digit(*b)) ++b;
+    fractionEnd = b;
   }
-  if (i != s.size() || (whole.isEmpty() && fraction.isEmpty())) return std::nullopt;
-  while (whole.size() > 1 && whole[0] == QLatin1Char('0')) whole.remove(0, 1);
-  if (whole.size() + scale > 17) return std::nullopt;  // beyond any column of the store
+  if (b != e || (whole == wholeEnd && fraction == fractionEnd)) return std::nullopt;
+  while (wholeEnd - whole > 1 && *whole == Ch('0')) ++whole;
+  if ((wholeEnd - whole) + scale > 17) return std::nullopt;  // beyond any column of the store
 
-  const QString kept = (fraction + QString(scale, QLatin1Char('0'))).left(scale);
-  const QString rest = fraction.mid(scale);
-  qint64 units = (whole + kept).isEmpty() ? 0 : (whole + kept).toLongLong();
-  if (!rest.isEmpty()) {
-    const int first = rest[0].digitValue();
-    const bool moreAfter = rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
+  qint64 units = 0;
+  for (const Ch* p = whole; p < wholeEnd; ++p) units = units * 10 + (*p - Ch('0'));
+  const Ch* f = fraction;
+  for (int i = 0; i < scale; ++i) units = units * 10 + (f < fractionEnd ? *f++ - Ch('0') : 0);
+  if (f < fractionEnd) {
+    const int first = *f - Ch('0');
+    const bool moreAfter = std::any_of(f + 1, fractionEnd, [](Ch c) { return c != Ch('0'); });
     if (first > 5 || (first == 5 && (moreAfter || units % 2 == 1))) ++units;
   }
   if (negative) units = -units;
   return Decimal{units, scale};
+}
+
+}  // namespace
+
+std::optional<Decimal> ParseDecimal(const QString& input, int scale) {
+  const char16_t* data = reinterpret_cast<const char16_t*>(input.constData());
+  return ParseDecimalChars(data, data + input.size(), scale);
 }
 
 QString ShortestText(double value) {
@@ -167,7 +206,11 @@ std::optional<Decimal> RoundDecimal(const QVariant& value, int scale) {
     case QMetaType::Float: {
       const double d = value.toDouble();
       if (!std::isfinite(d) || std::fabs(d) > 1e15) return std::nullopt;
-      return ParseDecimal(ShortestText(d), scale);
+      // The shortest text the double reads back from, parsed where it was written.
+      char buf[64];
+      const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+      if (r.ec != std::errc()) return ParseDecimal(ShortestText(d), scale);
+      return ParseDecimalChars(static_cast<const char*>(buf), r.ptr, scale);
     }
     case QMetaType::QString:
     case QMetaType::QByteArray:
@@ -215,7 +258,7 @@ QVariant ConvertForColumn(const ColumnType& type, const QVariant& value, const Q
       const QString s =
           value.typeId() == QMetaType::QString ? value.toString() : DisplayText(value);
       if (s.isEmpty()) return {};
-      if (s.toUcs4().size() > type.length) throw refuse();
+      if (s.size() > type.length && CodePoints(s) > type.length) throw refuse();
       return QVariant(s);
     }
     case ColumnType::Kind::Other:

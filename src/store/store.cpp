@@ -515,4 +515,12 @@ qint64 RowInserter::Insert(const QVariantList& values) {
   return store_.LastInsertRowid();
 }
 
+qint64 RowInserter::InsertConverted(const QVariantList& values) {
+  stmt_->Reset();
+  for (int i = 0; i < columns_.size(); ++i)
+    stmt_->Bind(i + 1, i < values.size() ? values[i] : QVariant());
+  stmt_->Step();
+  return store_.LastInsertRowid();
+}
+
 }  // namespace kv

@@ -150,6 +150,9 @@ class RowInserter {
  public:
   RowInserter(Store& store, const QString& table, const QStringList& columns);
   qint64 Insert(const QVariantList& values);
+  // For values already converted for their columns (ConvertForColumn), as an import does while
+  // it checks each cell.
+  qint64 InsertConverted(const QVariantList& values);
 
  private:
   Store& store_;

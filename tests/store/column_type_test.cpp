@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "store/password.h"
+#include "store/store_error.h"
 
 namespace kv {
 namespace {
@@ -14,11 +17,29 @@ TEST(ParseDecimal, RoundsHalfToEvenOnTheWrittenDigits) {
     const char* out;  // nullptr: refused
   };
   const Case cases[] = {
-      {"120.5", 0, "120"}, {"121.5", 0, "122"},    {"-120.5", 0, "-120"},  {"0.5", 0, "0"},
-      {"1.5", 0, "2"},     {"75.015", 2, "75.02"}, {"75.025", 2, "75.02"}, {"75.0251", 2, "75.03"},
-      {"3", 2, "3.00"},    {".5", 1, "0.5"},       {"+7", 0, "7"},         {" 8 ", 0, "8"},
-      {"abc", 0, nullptr}, {"1e3", 0, nullptr},    {"", 0, nullptr},       {"1.2.3", 1, nullptr},
+      {"120.5", 0, "120"},
+      {"121.5", 0, "122"},
+      {"-120.5", 0, "-120"},
+      {"0.5", 0, "0"},
+      {"1.5", 0, "2"},
+      {"75.015", 2, "75.02"},
+      {"75.025", 2, "75.02"},
+      {"75.0251", 2, "75.03"},
+      {"3", 2, "3.00"},
+      {".5", 1, "0.5"},
+      {"+7", 0, "7"},
+      {" 8 ", 0, "8"},
+      {"abc", 0, nullptr},
+      {"1e3", 0, nullptr},
+      {"", 0, nullptr},
+      {"1.2.3", 1, nullptr},
       {"-", 0, nullptr},
+      {"007.50", 1, "7.5"},
+      {"-0.04", 1, "0.0"},
+      {"\u30008\u3000", 0, "8"},
+      {"12345678901234567", 0, "12345678901234567"},
+      {"123456789012345678", 0, nullptr},
+      {"1234567890123456", 2, nullptr},
   };
   for (const auto& c : cases) {
     auto d = ParseDecimal(QString::fromUtf8(c.text), c.scale);
@@ -29,6 +50,29 @@ TEST(ParseDecimal, RoundsHalfToEvenOnTheWrittenDigits) {
       EXPECT_EQ(d->ToString(), QString::fromUtf8(c.out)) << c.text;
     }
   }
+}
+
+TEST(Decimal, ToDoubleIsTheDoubleItsTextReadsAs) {
+  std::mt19937_64 random(7);
+  const qint64 edge = qint64(1) << 53;
+  std::vector<qint64> units = {
+      0, 1, -1, 5, 75015, 7501500, edge - 1, edge, edge + 1, -edge - 1, 99999999999999999};
+  for (int i = 0; i < 2000; ++i)
+    units.push_back(qint64(random() % 2000000000000000000) - 999999999999999999);
+  for (const qint64 u : units) {
+    for (int scale = 0; scale <= 7; ++scale) {
+      const Decimal d{u, scale};
+      EXPECT_EQ(d.ToDouble(), d.ToString().toDouble()) << d.ToString().toStdString();
+    }
+  }
+}
+
+TEST(ColumnType, TextLengthCountsCharactersNotUtf16Units) {
+  const ColumnType name = ColumnType::Parse("varchar(3)");
+  const QString pair = QString::fromUcs4(U"\U00020000");  // one character, two UTF-16 units
+  EXPECT_EQ(ConvertForColumn(name, pair + pair + pair, "T", "c").toString(), pair + pair + pair);
+  EXPECT_THROW(ConvertForColumn(name, pair + pair + pair + "a", "T", "c"), StoreError);
+  EXPECT_THROW(ConvertForColumn(name, QStringLiteral("abcd"), "T", "c"), StoreError);
 }
 
 TEST(ColumnType, ParsesDeclaredTypesAndShowsValues) {
