@@ -122,7 +122,7 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
     return RunCheck::Stop;
   }
   // Without scores, or without a class that has them, every result table would come out empty.
-  if (store.Scalar(QStringLiteral("SELECT count(*) FROM Fszb")).toLongLong() == 0) {
+  if (store.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fszb)")).toLongLong() == 0) {
     prompter.Inform(QStringLiteral("分数总表中没有任何学生的分数，不能进行分析统计！") +
                         QStringLiteral("\r\n\r\n请先录入或导入分数。"),
                     kTip);

@@ -22,7 +22,7 @@ QStringList Texts(Store& store, const QString& table, const QString& column) {
 }
 
 int TextAt(TextPool& pool, const Statement& st, int i) {
-  return st.IsNull(i) ? 0 : pool.Intern(st.Utf8(i));
+  return st.IsNull(i) ? 0 : pool.Intern(st.Utf8View(i));
 }
 
 Count CountAt(const Statement& st, int i) {
@@ -32,13 +32,33 @@ Count CountAt(const Statement& st, int i) {
 
 }  // namespace
 
-int TextPool::Intern(const QByteArray& utf8) {
-  const auto it = ids_.constFind(utf8);
-  if (it != ids_.constEnd()) return it.value();
+int TextPool::Intern(std::string_view utf8) {
+  const size_t hash = std::hash<std::string_view>{}(utf8);
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  for (; slots_[i] != 0; i = (i + 1) & mask) {
+    const int id = slots_[i];
+    const QByteArray& t = texts_[size_t(id)];
+    if (hashes_[size_t(id)] == hash && std::string_view(t.data(), size_t(t.size())) == utf8)
+      return id;
+  }
   const int id = int(texts_.size());
-  texts_.push_back(utf8);
-  ids_.insert(utf8, id);
+  texts_.emplace_back(utf8.data(), qsizetype(utf8.size()));
+  hashes_.push_back(hash);
+  slots_[i] = id;
+  if (texts_.size() * 2 > slots_.size()) Grow();
   return id;
+}
+
+void TextPool::Grow() {
+  std::vector<int> grown(slots_.size() * 2, 0);
+  const size_t mask = grown.size() - 1;
+  for (size_t id = 1; id < texts_.size(); ++id) {
+    size_t i = hashes_[id] & mask;
+    while (grown[i] != 0) i = (i + 1) & mask;
+    grown[i] = int(id);
+  }
+  slots_ = std::move(grown);
 }
 
 int TextPool::Compare(int a, int b) const {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,16 +18,20 @@ class Store;
 // as stored). Two cells hold the same text exactly when their ids are equal.
 class TextPool {
  public:
-  TextPool() : texts_(1) {}
-  int Intern(const QByteArray& utf8);
+  TextPool() : texts_(1), hashes_(1), slots_(1024, 0) {}
+  int Intern(std::string_view utf8);
+  int Intern(const QByteArray& utf8) { return Intern(std::string_view(utf8.data(), utf8.size())); }
   const QByteArray& Utf8(int id) const { return texts_[size_t(id)]; }
   QString Text(int id) const { return id ? QString::fromUtf8(texts_[size_t(id)]) : QString(); }
   // SQLite's binary order of two ids (null first), for ORDER BY on text columns.
   int Compare(int a, int b) const;
 
  private:
+  void Grow();
+
   std::vector<QByteArray> texts_;
-  QHash<QByteArray, int> ids_;
+  std::vector<size_t> hashes_;  // of each text, kept for growing
+  std::vector<int> slots_;  // ids by hash, open addressing, 0 for a free slot; at most half full
 };
 
 // A score in whole tenths; kNoScore for an empty cell.

@@ -102,11 +102,18 @@ void Fill(Row& row, const int* v, int n, const Lines& lines, const Totals& area,
   }
 }
 
-// Student indices with a score in `subject`, ascending by score (counting sort, stable).
-std::vector<int> SortedByScore(const Exam& exam, size_t subject) {
+// The scores of one subject in student order: one pass over the students, so that the sorting
+// and the runs of equal scores read a flat array instead of each student's own.
+std::vector<int> ScoreColumn(const Exam& exam, size_t subject) {
+  std::vector<int> column(exam.students.size());
+  for (size_t i = 0; i < column.size(); ++i) column[i] = exam.students[i].tenths[subject];
+  return column;
+}
+
+// Student indices with a score, ascending by score (counting sort, stable).
+std::vector<int> SortedByScore(const std::vector<int>& column) {
   int lo = INT_MAX, hi = INT_MIN;
-  for (const Student& st : exam.students) {
-    const int x = st.tenths[subject];
+  for (const int x : column) {
     if (x == kAbsent) continue;
     lo = std::min(lo, x);
     hi = std::max(hi, x);
@@ -114,14 +121,13 @@ std::vector<int> SortedByScore(const Exam& exam, size_t subject) {
   std::vector<int> order;
   if (lo > hi) return order;
   std::vector<int> count(size_t(hi - lo) + 2, 0);
-  for (const Student& st : exam.students) {
-    const int x = st.tenths[subject];
+  for (const int x : column) {
     if (x != kAbsent) ++count[size_t(x - lo) + 1];
   }
   for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
   order.resize(size_t(count.back()));
-  for (size_t i = 0; i < exam.students.size(); ++i) {
-    const int x = exam.students[i].tenths[subject];
+  for (size_t i = 0; i < column.size(); ++i) {
+    const int x = column[i];
     if (x != kAbsent) order[size_t(count[size_t(x - lo)]++)] = int(i);
   }
   return order;
@@ -218,7 +224,8 @@ std::vector<Row> QualityRows(const Exam& exam, const Coefficients& coefficients)
       out[2] = classBase + classGroupOf[size_t(classIndex)];
       out[3] = teacherBase + teacherOf[size_t(classIndex)];
     };
-    const std::vector<int> order = SortedByScore(exam, j);
+    const std::vector<int> column = ScoreColumn(exam, j);
+    const std::vector<int> order = SortedByScore(column);
     std::vector<int> sizes(size_t(total), 0);
     int ids[4];
     for (int i : order) {
@@ -228,9 +235,8 @@ std::vector<Row> QualityRows(const Exam& exam, const Coefficients& coefficients)
     g.Reset(sizes);
     std::vector<int> at(g.start.begin(), g.start.end() - 1);
     for (int i : order) {
-      const Student& st = exam.students[size_t(i)];
-      groupsOf(st.classIndex, ids);
-      for (int id : ids) g.scores[size_t(at[size_t(id)]++)] = st.tenths[j];
+      groupsOf(exam.students[size_t(i)].classIndex, ids);
+      for (int id : ids) g.scores[size_t(at[size_t(id)]++)] = column[size_t(i)];
     }
     auto values = [&](int group) { return g.scores.data() + g.start[size_t(group)]; };
     auto size = [&](int group) { return g.start[size_t(group) + 1] - g.start[size_t(group)]; };
@@ -294,13 +300,14 @@ std::vector<StudentValues> StudentStandardScores(const Exam& exam) {
     v.percentile.resize(nSubjects);
   }
   for (size_t j = 0; j < nSubjects; ++j) {
-    const std::vector<int> order = SortedByScore(exam, j);
+    const std::vector<int> column = ScoreColumn(exam, j);
+    const std::vector<int> order = SortedByScore(column);
     const long long n = static_cast<long long>(order.size());
     if (n == 0) continue;
     long long s = 0;
     i128 q = 0;
     for (int i : order) {
-      const int x = exam.students[size_t(i)].tenths[j];
+      const int x = column[size_t(i)];
       s += x;
       q += i128(x) * x;
     }
@@ -308,9 +315,9 @@ std::vector<StudentValues> StudentStandardScores(const Exam& exam) {
     // Runs of equal scores: below = students before the run, equal = its length.
     size_t i = 0;
     while (i < order.size()) {
-      const int x = exam.students[size_t(order[i])].tenths[j];
+      const int x = column[size_t(order[i])];
       size_t e = i;
-      while (e < order.size() && exam.students[size_t(order[e])].tenths[j] == x) ++e;
+      while (e < order.size() && column[size_t(order[e])] == x) ++e;
       const Fixed percentile = RoundHalfEven(i128(2 * i + (e - i)) * 1000, i128(2) * n);
       const Fixed standard = d == 0 ? Fixed() : Fixed(RoundedOverRoot(i128(x) * n - s, 100, d));
       for (size_t k = i; k < e; ++k) {

@@ -459,6 +459,12 @@ QByteArray Statement::Utf8(int i) const {
   return QByteArray(text, sqlite3_column_bytes(stmt, i));
 }
 
+std::string_view Statement::Utf8View(int i) const {
+  auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  return std::string_view(text ? text : "", size_t(sqlite3_column_bytes(stmt, i)));
+}
+
 void Statement::Run() {
   Step();
   sqlite3_reset(static_cast<sqlite3_stmt*>(stmt_));

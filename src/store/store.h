@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "store/column_type.h"
@@ -121,6 +122,8 @@ class Statement {
   qint64 Int(int i) const;
   double Real(int i) const;
   QByteArray Utf8(int i) const;
+  // The column's UTF-8 text in place: valid until the next Step() or Reset().
+  std::string_view Utf8View(int i) const;
   // Step() of a statement that returns no rows, then Reset() keeping the connection's error text.
   void Run();
 
