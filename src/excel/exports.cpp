@@ -415,8 +415,9 @@ void PutWorkbooksInPlace(PendingWorkbooks& pending) {
 
 std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
                                            const std::vector<int>& kinds,
-                                           const std::function<void(const KindResult&)>& done) {
-  PendingWorkbooks pending = WriteWorkbookKindsAside(store, folder, kinds, done);
+                                           const std::function<void(const KindResult&)>& done,
+                                           const std::function<bool()>& cancelled) {
+  PendingWorkbooks pending = WriteWorkbookKindsAside(store, folder, kinds, done, cancelled);
   PutWorkbooksInPlace(pending);
   return pending.results;
 }

@@ -109,7 +109,8 @@ void PutWorkbooksInPlace(PendingWorkbooks& pending);
 // the failure's text.
 std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
                                            const std::vector<int>& kinds,
-                                           const std::function<void(const KindResult&)>& done = {});
+                                           const std::function<void(const KindResult&)>& done = {},
+                                           const std::function<bool()>& cancelled = {});
 // Tells the outcomes in order: the failures alone when one failed, else the kinds without data.
 void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& results);
 // The checks before the one-key export (subjects), the folder picker and the refusal of the root;

@@ -286,6 +286,21 @@ TEST_F(ExportTest, OneKeyFailureReplacesNothingAndIsToldAlone) {
   EXPECT_EQ(old.readAll(), QByteArray("old"));
 }
 
+TEST_F(ExportTest, OneKeyCancelledDropsEveryWorkbook) {
+  FakeAnalysis();
+  const QString folder = TempPath("取消");
+  QDir dir(folder);
+  ASSERT_TRUE(dir.mkpath("."));
+  std::vector<int> kinds;
+  for (int k = 1; k <= OneKeyStems().size(); ++k) kinds.push_back(k);
+  int told = 0;
+  const auto results = WriteWorkbookKinds(
+      store(), folder, kinds, [&](const KindResult&) { ++told; }, [] { return true; });
+  EXPECT_EQ(told, int(kinds.size()));
+  for (const KindResult& r : results) EXPECT_EQ(r.outcome, KindOutcome::Dropped) << r.kind;
+  EXPECT_TRUE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
 TEST_F(ExportTest, OneKeyRefusesTheRootAndNeedsSubjectsAndAFolder) {
   chooser.Give("/");
   ExportAllTables(store(), prompter, chooser, opener);
