@@ -103,7 +103,9 @@ PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
                                          const std::function<void(const KindResult&)>& done = {},
                                          const std::function<bool()>& cancelled = {});
 // All or nothing: when no workbook failed and nothing was cancelled, renames every written one
-// over its target; else drops them all (Written becomes Dropped) and the folder is as it was.
+// over its target; else drops them all (Written becomes Dropped) and the folder is as it was. A
+// rename that fails (rare: same folder, complete file) is that workbook's failure; the ones after
+// it are dropped, the ones before it stay in place.
 void PutWorkbooksInPlace(PendingWorkbooks& pending);
 // WriteWorkbookKindsAside and PutWorkbooksInPlace; the outcome per kind in `kinds` order, with
 // the failure's text.
