@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/analysis_engine.h"
+#include "ui/prompter.h"
 
 namespace kv {
 
@@ -77,6 +78,6 @@ void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
 // The message that ends a run; the stages that were skipped are named.
 void ShowRunFinished(Prompter& prompter, const QStringList& skipped = {});
 // The message after a cancelled run.
-inline const QString kRunCancelled = QStringLiteral("已取消，数据未改变");
+inline const QString& kRunCancelled = kCancelledText;
 
 }  // namespace kv

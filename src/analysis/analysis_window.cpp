@@ -1,17 +1,16 @@
 #include "analysis/analysis_window.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
 #include "store/progress.h"
 #include "ui/guard.h"
+#include "ui/qt_worker.h"
 #include "ui/wait_cursor.h"
 
 namespace kv {
@@ -445,14 +444,13 @@ void Form8::RunInBackground(const AnalysisItems& items, const QStringList& skipp
   enum class Outcome { Done, Cancelled, Failed };
   Outcome outcome = Outcome::Failed;
   QString error;
-  QEventLoop loop;
   running_ = true;
   const QString path = ctx_.session.store().path();
   const QString key = ctx_.session.store().key();
   const QString basis = Basis();
   int shown = 0;
-  std::thread worker([&] {
-    try {
+  try {
+    RunOnWorker([&] {
       std::unique_ptr<Store> own = Store::Open(path, key);
       ExecuteRun(
           *own, basis, items,
@@ -468,18 +466,15 @@ void Form8::RunInBackground(const AnalysisItems& items, const QStringList& skipp
                 Qt::BlockingQueuedConnection);
           },
           {}, [this] { return cancel_.load(); });
-      outcome = Outcome::Done;
-    } catch (const RunCancelled&) {
-      outcome = Outcome::Cancelled;
-    } catch (const StoreError& e) {
-      error = e.text();
-    } catch (const std::bad_alloc&) {
-      error = QStringLiteral("内存不足，分析没有完成，数据未改变。");
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
+    });
+    outcome = Outcome::Done;
+  } catch (const RunCancelled&) {
+    outcome = Outcome::Cancelled;
+  } catch (const StoreError& e) {
+    error = e.text();
+  } catch (const std::bad_alloc&) {
+    error = QStringLiteral("内存不足，分析没有完成，数据未改变。");
+  }
   running_ = false;
 
   ProgressBar1->setValue(ProgressBar1->maximum());

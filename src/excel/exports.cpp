@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -65,7 +67,14 @@ bool HasRows(Store& store, const WorkbookSheetSource& s) {
   }
 }
 
-void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource& s) {
+// Thrown by the cancel check of a one-key export; the workbook being written is dropped.
+struct WriteStopped {};
+
+// Rows written between two looks at the cancel check.
+constexpr int kRowsPerCancelCheck = 4096;
+
+void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource& s,
+                const std::function<bool()>& cancelled) {
   Statement st(store, store.StoredOrderSelect(s.table, Condition(s)));
   st.BindAll(FilterValues(s));
   const int first = s.bySubject ? 1 : 0;
@@ -78,7 +87,9 @@ void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource&
   const int subjectColumn = int(headers.indexOf(QStringLiteral("科目")));
   QStringList rowSubjects;
   QVariantList values;
+  int rows = 0;
   while (st.Step()) {
+    if (cancelled && ++rows % kRowsPerCancelCheck == 0 && cancelled()) throw WriteStopped{};
     values.clear();
     for (int c = first; c < st.ColumnCount(); ++c) values << st.Column(c);
     if (charts && subjectColumn >= 0) rowSubjects << values[subjectColumn].toString();
@@ -87,16 +98,30 @@ void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource&
   if (charts) AddSchoolQualityCharts(writer, headers, rowSubjects);
 }
 
-// Writes the sheets in order when every source has rows; false (nothing written) otherwise.
-bool WriteSources(Store& store, const QString& path, const QList<WorkbookSheetSource>& sources) {
-  if (sources.isEmpty()) return false;
+// Writes the sheets in order into a workbook complete in its temporary file, not yet in place;
+// null (nothing written) when a source has no rows.
+std::unique_ptr<WorkbookWriter> WriteSourcesAside(Store& store, const QString& path,
+                                                  const QList<WorkbookSheetSource>& sources,
+                                                  const std::function<bool()>& cancelled = {}) {
+  if (sources.isEmpty()) return nullptr;
   for (const auto& s : sources) {
-    if (!HasRows(store, s)) return false;
+    if (!HasRows(store, s)) return nullptr;
   }
   RefuseStoreFiles(store.path(), path);
-  WorkbookWriter writer(path);
-  for (const auto& s : sources) WriteSheet(store, writer, s);
-  writer.Close();
+  auto writer = std::make_unique<WorkbookWriter>(path);
+  for (const auto& s : sources) {
+    if (cancelled && cancelled()) throw WriteStopped{};
+    WriteSheet(store, *writer, s, cancelled);
+  }
+  writer->Finish();
+  return writer;
+}
+
+// Writes the sheets in order when every source has rows; false (nothing written) otherwise.
+bool WriteSources(Store& store, const QString& path, const QList<WorkbookSheetSource>& sources) {
+  std::unique_ptr<WorkbookWriter> writer = WriteSourcesAside(store, path, sources);
+  if (!writer) return false;
+  writer->Commit();
   return true;
 }
 
@@ -304,33 +329,56 @@ std::vector<int> ConfirmWorkbookKinds(Prompter& prompter, const QString& folder)
   return kinds;
 }
 
-std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
-                                           const std::vector<int>& kinds,
-                                           const std::function<void(const KindResult&)>& done) {
+PendingWorkbooks::PendingWorkbooks() = default;
+PendingWorkbooks::PendingWorkbooks(PendingWorkbooks&&) noexcept = default;
+PendingWorkbooks& PendingWorkbooks::operator=(PendingWorkbooks&&) noexcept = default;
+PendingWorkbooks::~PendingWorkbooks() = default;
+
+PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
+                                         const std::vector<int>& kinds,
+                                         const std::function<void(const KindResult&)>& done,
+                                         const std::function<bool()>& cancelled) {
   const QStringList stems = OneKeyStems();
   const QString storePath = store.path();
   const QString key = store.key();
-  std::vector<KindResult> results(kinds.size());
+  PendingWorkbooks pending;
+  pending.folder = folder;
+  pending.results.resize(kinds.size());
+  pending.files.resize(kinds.size());
   std::mutex report;
+  // Set by the first failure or 取消: the other workbooks would be dropped anyway.
+  std::atomic<bool> stop{false};
+  std::atomic<bool> stoppedByUser{false};
+  const std::function<bool()> stopNow = [&] {
+    if (stop) return true;
+    if (cancelled && cancelled()) {
+      stoppedByUser = true;
+      stop = true;
+    }
+    return stop.load();
+  };
   std::vector<std::thread> threads;
   for (size_t i = 0; i < kinds.size(); ++i) {
     threads.emplace_back([&, i] {
-      KindResult& r = results[i];
+      KindResult& r = pending.results[i];
       r.kind = kinds[i];
       try {
         // A connection of its own: a store connection serves one thread.
         std::unique_ptr<Store> own = Store::Open(storePath, key);
         const QString path = QDir(folder).filePath(stems[r.kind - 1] + kExtension);
-        r.outcome =
-            WriteSources(*own, path, WorkbookKindSheets(SubjectNames(LoadSubjects(*own)), r.kind))
-                ? KindOutcome::Written
-                : KindOutcome::NoData;
+        pending.files[i] = WriteSourcesAside(
+            *own, path, WorkbookKindSheets(SubjectNames(LoadSubjects(*own)), r.kind), stopNow);
+        r.outcome = pending.files[i] ? KindOutcome::Written : KindOutcome::NoData;
+      } catch (const WriteStopped&) {
+        r.outcome = KindOutcome::Dropped;
       } catch (const StoreError& e) {
         r.outcome = KindOutcome::Failed;
         r.error = e.text();
+        stop = true;
       } catch (const std::bad_alloc&) {
         r.outcome = KindOutcome::Failed;
         r.error = QStringLiteral("内存不足，") + stems[r.kind - 1] + QStringLiteral("没有导出。");
+        stop = true;
       }
       if (done) {
         std::lock_guard<std::mutex> lock(report);
@@ -339,13 +387,48 @@ std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
     });
   }
   for (std::thread& t : threads) t.join();
-  return results;
+  pending.cancelled = stoppedByUser || (cancelled && cancelled());
+  return pending;
+}
+
+void PutWorkbooksInPlace(PendingWorkbooks& pending) {
+  bool keep = !pending.cancelled;
+  for (const KindResult& r : pending.results) keep = keep && r.outcome != KindOutcome::Failed;
+  for (size_t i = 0; i < pending.results.size(); ++i) {
+    KindResult& r = pending.results[i];
+    if (r.outcome != KindOutcome::Written) continue;
+    if (keep) {
+      try {
+        pending.files[i]->Commit();
+      } catch (const StoreError& e) {
+        // The ones after it stay out of the folder.
+        r.outcome = KindOutcome::Failed;
+        r.error = e.text();
+        keep = false;
+      }
+    } else {
+      r.outcome = KindOutcome::Dropped;
+    }
+    pending.files[i].reset();
+  }
+}
+
+std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
+                                           const std::vector<int>& kinds,
+                                           const std::function<void(const KindResult&)>& done,
+                                           const std::function<bool()>& cancelled) {
+  PendingWorkbooks pending = WriteWorkbookKindsAside(store, folder, kinds, done, cancelled);
+  PutWorkbooksInPlace(pending);
+  return pending.results;
 }
 
 void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& results) {
   const QStringList stems = OneKeyStems();
+  const bool failed = std::any_of(results.begin(), results.end(), [](const KindResult& r) {
+    return r.outcome == KindOutcome::Failed;
+  });
   for (const KindResult& r : results) {
-    if (r.outcome == KindOutcome::NoData) {
+    if (r.outcome == KindOutcome::NoData && !failed) {
       prompter.Inform(stems[r.kind - 1] +
                           QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"),
                       kTipTitle);
@@ -355,25 +438,44 @@ void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& resu
   }
 }
 
-void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener) {
+QString ChooseOneKeyFolder(Store& store, Prompter& prompter, FileChooser& files) {
   if (LoadSubjects(store).empty()) {
     prompter.Inform(QStringLiteral("无任何科目，没有可导出的数据！"), kTipTitle);
-    return;
+    return {};
   }
   const QString folder = BrowseForFolder(files);
-  if (folder.isEmpty()) return;
+  if (folder.isEmpty()) return {};
   if (QDir(folder).isRoot()) {
     prompter.Inform(
         QStringLiteral("不能选择保存在根目录中，你可以选择一个文件夹来保存导出的数据。"),
         QStringLiteral("保存位置提示"));
+    return {};
+  }
+  return folder;
+}
+
+void FinishOneKeyExport(Prompter& prompter, Opener& opener, PendingWorkbooks& pending) {
+  PutWorkbooksInPlace(pending);
+  if (pending.cancelled) {
+    prompter.Inform(kCancelledText, kTipTitle);
     return;
   }
-  ReportWorkbookKinds(prompter,
-                      WriteWorkbookKinds(store, folder, ConfirmWorkbookKinds(prompter, folder)));
+  ReportWorkbookKinds(prompter, pending.results);
+  for (const KindResult& r : pending.results) {
+    if (r.outcome == KindOutcome::Failed) return;
+  }
   if (prompter.AskYesNo(QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
                         QStringLiteral("导出结果提示"), Message::Icon::Information)) {
-    opener.Open(folder);
+    opener.Open(pending.folder);
   }
+}
+
+void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener) {
+  const QString folder = ChooseOneKeyFolder(store, prompter, files);
+  if (folder.isEmpty()) return;
+  PendingWorkbooks pending =
+      WriteWorkbookKindsAside(store, folder, ConfirmWorkbookKinds(prompter, folder));
+  FinishOneKeyExport(prompter, opener, pending);
 }
 
 // ---- Blank entry workbook.

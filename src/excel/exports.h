@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@ class Store;
 class Prompter;
 class FileChooser;
 class Opener;
+class WorkbookWriter;
 
 // The name of a spreadsheet version from its version text ("11.0" -> "2003"); nullopt stands for
 // "no spreadsheet program could be asked".
@@ -63,7 +65,9 @@ bool WriteQualityWorkbook(Store& store, const QString& path);
 QStringList OneKeyStems();
 QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int kind);
 
-enum class KindOutcome { Written, Skipped, NoData, Failed };
+// Dropped: written beside its target but never put in place, since another workbook of the same
+// export failed or the export was cancelled.
+enum class KindOutcome { Written, Skipped, NoData, Failed, Dropped };
 // Builds workbook `kind` (1 to 9) in `folder`: asks before replacing an existing file, tells
 // when one of its tables has no rows, and reports a file that cannot be written.
 KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem,
@@ -71,21 +75,54 @@ KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& 
 
 // Asks before replacing each existing workbook of the one-key export; the kinds (1 to 7) to write.
 std::vector<int> ConfirmWorkbookKinds(Prompter& prompter, const QString& folder);
-// Writes the workbooks of `kinds` in `folder` in parallel, without questions: one thread and one
-// store connection (to `store`'s file) per workbook, each file complete before it replaces the
-// old one. `done` is called once per workbook as it ends (one call at a time, from any thread).
-// The outcome per kind in `kinds` order, with the failure's text.
 struct KindResult {
   int kind = 0;
   KindOutcome outcome = KindOutcome::Failed;
   QString error;
 };
+// The workbooks of a one-key export complete in their temporary files beside their targets, none
+// in place yet. Destroying it removes the temporary files that were not put in place.
+struct PendingWorkbooks {
+  PendingWorkbooks();
+  PendingWorkbooks(PendingWorkbooks&&) noexcept;
+  PendingWorkbooks& operator=(PendingWorkbooks&&) noexcept;
+  ~PendingWorkbooks();
+
+  QString folder;
+  std::vector<KindResult> results;  // per kind, in the order asked
+  bool cancelled = false;           // the writing was stopped before every workbook was done
+  std::vector<std::unique_ptr<WorkbookWriter>> files;  // per result; set for those Written
+};
+// Writes the workbooks of `kinds` in `folder` in parallel, without questions: one thread and one
+// store connection (to `store`'s file) per workbook, each complete in its temporary file. `done`
+// is called once per workbook as it ends (one call at a time, from any thread); `cancelled` is
+// asked between sheets and every few thousand rows, and true stops every workbook. A failure
+// stops the others too.
+PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
+                                         const std::vector<int>& kinds,
+                                         const std::function<void(const KindResult&)>& done = {},
+                                         const std::function<bool()>& cancelled = {});
+// All or nothing: when no workbook failed and nothing was cancelled, renames every written one
+// over its target; else drops them all (Written becomes Dropped) and the folder is as it was. A
+// rename that fails (rare: same folder, complete file) is that workbook's failure; the ones after
+// it are dropped, the ones before it stay in place.
+void PutWorkbooksInPlace(PendingWorkbooks& pending);
+// WriteWorkbookKindsAside and PutWorkbooksInPlace; the outcome per kind in `kinds` order, with
+// the failure's text.
 std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
                                            const std::vector<int>& kinds,
-                                           const std::function<void(const KindResult&)>& done = {});
-// Tells the outcomes of WriteWorkbookKinds in order: no data, or the failure.
+                                           const std::function<void(const KindResult&)>& done = {},
+                                           const std::function<bool()>& cancelled = {});
+// Tells the outcomes in order: the failures alone when one failed, else the kinds without data.
 void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& results);
-// The whole menu entry: folder, seven workbooks, and the offer to open the folder.
+// The checks before the one-key export (subjects), the folder picker and the refusal of the root;
+// the folder, or empty when the export stops there.
+QString ChooseOneKeyFolder(Store& store, Prompter& prompter, FileChooser& files);
+// Ends the one-key export: after 取消 "已取消，数据未改变"; after a failure its message(s); else
+// the workbooks go in place, the kinds without data are told and the folder is offered.
+void FinishOneKeyExport(Prompter& prompter, Opener& opener, PendingWorkbooks& pending);
+// The whole menu entry on the calling thread: folder, the workbooks, and the offer to open the
+// folder.
 void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener);
 
 // ---- Blank entry workbook.

@@ -58,6 +58,9 @@ QString CellMessage(const QString& path, const QString& sheet, int row, int col,
          QStringLiteral("  工作表中的数据，更正后再导入！)");
 }
 
+// Thrown by the cancel check; the transaction rolls back on the way out.
+struct ImportStopped {};
+
 void ShowFailure(Prompter& prompter, int number, const QString& description) {
   prompter.Critical(QStringLiteral("出错了！\n\n错误编号：") + QString::number(number) +
                         QStringLiteral("\n\n 错误描述：") + description,
@@ -163,10 +166,16 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
     const int step = std::max(1, total / 200);
     RowInserter inserter(store, table, tableNames);
     QVariantList values;
+    auto stopWhenCancelled = [&] {
+      if (options.cancelled && options.cancelled()) throw ImportStopped{};
+    };
     stage(QStringLiteral("正在检查并写入 %1 行……").arg(std::max(records - 1, 0)));
     for (int r = 1; r < records; ++r) {
       ++result.count;
-      if (progress && (result.count % step == 0 || r == records - 1)) progress(result.count, total);
+      if (result.count % step == 0 || r == records - 1) {
+        if (progress) progress(result.count, total);
+        stopWhenCancelled();
+      }
       const QVariantList& row = cells.rows[size_t(r)];
       const int sheetRow = cells.firstRow + r + 1;
       values.clear();
@@ -257,6 +266,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
         return result;
       }
     }
+    stopWhenCancelled();
     stage(QStringLiteral("正在保存……"));
     tx.Commit();
     result.absent = absent;
@@ -267,6 +277,10 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
   } catch (const std::bad_alloc&) {
     ShowFailure(prompter, kStoreFailure, kOutOfMemoryText);
     result.outcome = ImportOutcome::Failed;
+    return result;
+  } catch (const ImportStopped&) {
+    prompter.Inform(kCancelledText, kTipTitle);
+    result.outcome = ImportOutcome::Stopped;
     return result;
   }
 

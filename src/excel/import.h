@@ -17,6 +17,7 @@ enum class ImportOutcome {
   CellRejected,       // a cell was empty, doubtful, or refused by its column or the list check
   DuplicatesRefused,  // "否" to the question about 考号 that appear twice
   Failed,             // the workbook could not be read or the store failed
+  Stopped,  // `cancelled` said so while the rows were read; told "已取消，数据未改变"
   Imported,
 };
 
@@ -34,6 +35,9 @@ struct ImportOptions {
   std::function<std::optional<QString>(Store&)> checkTable;
   // Told once as each stage begins (reading, checking and writing, saving).
   std::function<void(const QString&)> stage;
+  // Asked as the progress is told in the row loop and once before the commit: true stops the
+  // import with the table as it was.
+  std::function<bool()> cancelled;
 };
 
 // Told after each row: rows done so far and rows in all (the used range minus the header).

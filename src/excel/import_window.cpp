@@ -2,14 +2,17 @@
 #include "excel/import_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QScreen>
 
 #include "excel/excel_error.h"
 #include "excel/import.h"
 #include "excel/workbook_reader.h"
 #include "masterdata/subject_list.h"
+#include "store/store.h"
 #include "ui/guard.h"
 #include "ui/qt_controls.h"
+#include "ui/qt_worker.h"
 #include "ui/wait_cursor.h"
 
 namespace kv {
@@ -52,6 +55,9 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
   Command2->setText(QStringLiteral("导  入"));
   Command3 = Make<QPushButton>(this, QStringLiteral("Command3"), TwRect(5040, 4080, 1095, 375));
   Command3->setText(QStringLiteral("退　出"));
+  Command4 = Make<QPushButton>(this, QStringLiteral("Command4"), TwRect(5040, 4080, 1095, 375));
+  Command4->setText(QStringLiteral("取　消"));
+  Command4->setVisible(false);
   ProgressBar1 =
       Make<QProgressBar>(this, QStringLiteral("ProgressBar1"), TwRect(240, 4200, 4575, 255));
   ProgressBar1->setTextVisible(false);
@@ -61,6 +67,10 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
   connect(Command2, &QPushButton::clicked, this, &Form4::OnImport);
   connect(List1, &QListWidget::itemDoubleClicked, this, &Form4::OnImport);
   connect(Command3, &QPushButton::clicked, this, &QWidget::close);
+  connect(Command4, &QPushButton::clicked, this, [this] {
+    cancel_ = true;
+    Command4->setEnabled(false);
+  });
 
   const QRect owner = parent ? parent->window()->geometry()
                              : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768));
@@ -83,29 +93,12 @@ void Form4::OnBrowse() {
 }
 
 void Form4::OnImport() {
+  if (running_) return;
   const QListWidgetItem* item = List1->currentItem();
   const QString sheet = item && item->isSelected() ? item->text() : QString();
   bool imported = false;
   Guarded(ctx_.prompter, [&] {
-    ImportResult result;
-    {
-      WaitCursor wait;
-      ImportOptions options;
-      options.absentScores = table_ == QLatin1String("Fszb") && Check1->isChecked();
-      if (table_ == QLatin1String("Kmszb")) {
-        options.checkTable = [](Store& store) {
-          return SubjectListProblem(store, QStringLiteral("Kmszb"));
-        };
-      }
-      result = ImportWorkbookSheet(
-          ctx_.session.store(), ctx_.prompter, table_, workbookPath_, sheet,
-          [this](int done, int total) {
-            ProgressBar1->setMaximum(std::max(total, 1));
-            ProgressBar1->setVisible(true);
-            ProgressBar1->setValue(done);
-          },
-          options);
-    }
+    const ImportResult result = RunImport(sheet);
     switch (result.outcome) {
       case ImportOutcome::Imported:
         imported = true;
@@ -118,6 +111,7 @@ void Form4::OnImport() {
       case ImportOutcome::CellRejected:
       case ImportOutcome::DuplicatesRefused:
       case ImportOutcome::Failed:
+      case ImportOutcome::Stopped:
         ProgressBar1->setValue(0);
         break;
       default:
@@ -130,6 +124,63 @@ void Form4::OnImport() {
     ctx_.navigator.Imported(table_);
     close();
   }
+}
+
+ImportResult Form4::RunImport(const QString& sheet) {
+  ImportOptions options;
+  options.absentScores = table_ == QLatin1String("Fszb") && Check1->isChecked();
+  if (table_ == QLatin1String("Kmszb")) {
+    options.checkTable = [](Store& store) {
+      return SubjectListProblem(store, QStringLiteral("Kmszb"));
+    };
+  }
+  options.cancelled = [this] { return cancel_.load(); };
+  const QString path = ctx_.session.store().path();
+  const QString key = ctx_.session.store().key();
+  WorkerPrompter prompter(ctx_.prompter);
+  ImportResult result;
+  SetRunning(true);
+  try {
+    RunOnWorker([&] {
+      std::unique_ptr<Store> own = Store::Open(path, key);
+      result = ImportWorkbookSheet(
+          *own, prompter, table_, workbookPath_, sheet,
+          [this](int done, int total) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, done, total] {
+                  ProgressBar1->setMaximum(std::max(total, 1));
+                  ProgressBar1->setVisible(true);
+                  ProgressBar1->setValue(done);
+                },
+                Qt::QueuedConnection);
+          },
+          options);
+    });
+  } catch (...) {
+    SetRunning(false);
+    throw;
+  }
+  SetRunning(false);
+  return result;
+}
+
+void Form4::SetRunning(bool on) {
+  running_ = on;
+  cancel_ = false;
+  for (QWidget* w : std::initializer_list<QWidget*>{Command1, Command2, Command3, List1, Check1})
+    w->setEnabled(!on);
+  Command3->setVisible(!on);
+  Command4->setEnabled(on);
+  Command4->setVisible(on);
+}
+
+void Form4::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 }  // namespace kv

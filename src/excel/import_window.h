@@ -7,7 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
+#include <atomic>
 
+#include "excel/import.h"
 #include "ui/app_context.h"
 
 namespace kv {
@@ -25,14 +27,25 @@ class Form4 : public QWidget {
   const QString& table() const { return table_; }
   const QString& workbookPath() const { return workbookPath_; }
 
+ protected:
+  // Refused while an import runs: its worker still reports to this window.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void OnBrowse();
   void OnImport();
+  // Runs the import on a worker thread with its own store connection; the questions still come
+  // through the window's prompter, and 取消 stops it with the table as it was.
+  ImportResult RunImport(const QString& sheet);
+  // The controls while an import runs, and back.
+  void SetRunning(bool on);
 
   AppContext& ctx_;
   QString table_;
   QString transferTitle_;
   QString workbookPath_;
+  std::atomic<bool> cancel_{false};
+  bool running_ = false;
 
   QLabel* Label1;              // "Excel工作簿："
   QLineEdit* Text1;            // shows the chosen path
@@ -42,6 +55,7 @@ class Form4 : public QWidget {
   QCheckBox* Check1;           // blank scores as absent (scores only), off by default
   QPushButton* Command2;       // "导  入"
   QPushButton* Command3;       // "退　出"
+  QPushButton* Command4;       // "取　消": in Command3's place while an import runs
   QProgressBar* ProgressBar1;  // rows read, hidden until an import starts
 };
 

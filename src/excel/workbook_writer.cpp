@@ -140,11 +140,24 @@ void WorkbookWriter::AddColumnChart(const ColumnChart& layout) {
 }
 
 void WorkbookWriter::Close() {
+  Finish();
+  Commit();
+}
+
+void WorkbookWriter::Finish() {
   impl_->FitWidths();
   lxw_workbook* book = impl_->book;
   impl_->book = nullptr;
   const lxw_error e = workbook_close(book);
   if (e != LXW_NO_ERROR) impl_->Fail(QString::fromUtf8(lxw_strerror(e)));
+  try {
+    impl_->file->Sync();
+  } catch (const StoreError& error) {
+    throw ExcelError(error.text());
+  }
+}
+
+void WorkbookWriter::Commit() {
   try {
     impl_->file->Commit();
   } catch (const StoreError& error) {

@@ -43,7 +43,13 @@ class WorkbookWriter {
     int anchorColumn = 0;
   };
   void AddColumnChart(const ColumnChart& chart);
+  // Completes the workbook and puts it at `path`: Finish() then Commit().
   void Close();
+  // Close() in two steps, for files that replace their targets together: Finish() completes the
+  // workbook in its temporary file without touching `path`, Commit() renames it into place. A
+  // writer destroyed before Commit() removes its temporary file.
+  void Finish();
+  void Commit();
 
  private:
   struct Impl;

@@ -132,8 +132,7 @@ void AtomicFile::Write(const QByteArray& data, bool ownerOnly) {
   if (!ops_.Close(fd)) Fail(QStringLiteral("写入"), ops_.LastError());
 }
 
-void AtomicFile::Commit() {
-  // The content must be on disk before the rename makes it the target.
+void AtomicFile::Sync() {
   const int fd = ops_.Open(temp_, FileOps::Mode::Existing);
   if (fd < 0) Fail(QStringLiteral("写入"), ops_.LastError());
   if (!ops_.Sync(fd)) {
@@ -142,6 +141,12 @@ void AtomicFile::Commit() {
     Fail(QStringLiteral("写入磁盘"), e);
   }
   ops_.Close(fd);
+  synced_ = true;
+}
+
+void AtomicFile::Commit() {
+  // The content must be on disk before the rename makes it the target.
+  if (!synced_) Sync();
   if (!ops_.Rename(temp_, target_)) Fail(QStringLiteral("替换原文件"), ops_.LastError());
   committed_ = true;
   // The rename itself lasts once the folder is synced; the new content is already complete.

@@ -44,6 +44,9 @@ class AtomicFile {
   const QString& tempPath() const { return temp_; }
   // Creates the temporary file holding `data` (owner-only permissions when asked).
   void Write(const QByteArray& data, bool ownerOnly = false);
+  // Puts the temporary file's content on disk without touching the target; Commit() after it only
+  // renames. Lets several files be completed first and replace their targets together.
+  void Sync();
   void Commit();
 
  private:
@@ -52,6 +55,7 @@ class AtomicFile {
   FileOps& ops_;
   QString target_;
   QString temp_;
+  bool synced_ = false;
   bool committed_ = false;
 };
 

@@ -50,5 +50,7 @@ class Prompter {
 
 // The title of every store error shown to the user.
 inline const QString kStoreErrorTitle = QStringLiteral("错误提示信息");
+// Told after long work was stopped by 取消 and everything it had done was undone.
+inline const QString kCancelledText = QStringLiteral("已取消，数据未改变");
 
 }  // namespace kv

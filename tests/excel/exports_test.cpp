@@ -260,6 +260,47 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
             (QStringList{"一中", "", "001", "", "-1.25", "12.5", "", ""}));
 }
 
+// All or nothing: one workbook that cannot be put in place keeps every other one out as well,
+// and the failure alone is told.
+TEST_F(ExportTest, OneKeyFailureReplacesNothingAndIsToldAlone) {
+  FakeAnalysis();
+  const QString folder = TempPath("失败");
+  QDir dir(folder);
+  ASSERT_TRUE(dir.mkpath("原始数据表.xlsx"));  // a folder in the first workbook's place
+  QFile old(dir.filePath("学生标准分表.xlsx"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  chooser.Give(folder);
+  prompter.Answer({Button::Ok, Button::Ok});
+  ExportAllTables(store(), prompter, chooser, opener);
+  ASSERT_EQ(prompter.messages.size(), 3);
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Critical);
+  EXPECT_EQ(prompter.last().title, QStringLiteral("错误提示信息"));
+  EXPECT_TRUE(prompter.last().text.contains(dir.filePath("原始数据表.xlsx")))
+      << prompter.last().text.toStdString();
+  EXPECT_TRUE(opener.opened.isEmpty());
+  EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList{"学生标准分表.xlsx"});
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+TEST_F(ExportTest, OneKeyCancelledDropsEveryWorkbook) {
+  FakeAnalysis();
+  const QString folder = TempPath("取消");
+  QDir dir(folder);
+  ASSERT_TRUE(dir.mkpath("."));
+  std::vector<int> kinds;
+  for (int k = 1; k <= OneKeyStems().size(); ++k) kinds.push_back(k);
+  int told = 0;
+  const auto results = WriteWorkbookKinds(
+      store(), folder, kinds, [&](const KindResult&) { ++told; }, [] { return true; });
+  EXPECT_EQ(told, int(kinds.size()));
+  for (const KindResult& r : results) EXPECT_EQ(r.outcome, KindOutcome::Dropped) << r.kind;
+  EXPECT_TRUE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
 TEST_F(ExportTest, OneKeyRefusesTheRootAndNeedsSubjectsAndAFolder) {
   chooser.Give("/");
   ExportAllTables(store(), prompter, chooser, opener);

@@ -242,6 +242,40 @@ TEST_F(ImportTest, AppendedRowsAreTakenBackWhenALaterRowFails) {
   EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"旧", "一班", "1", "乙", "3", "4"}}));
 }
 
+// 取消 is looked at in the row loop and once more before the commit; at any of those looks it
+// undoes the whole import, also after 是 emptied the table.
+TEST_F(ImportTest, CancelAtAnyCheckKeepsTheTableAsItWas) {
+  const QString path =
+      Book(kFszb, {{"一中", "一班", "1", "甲", 1, 2}, {"一中", "一班", "2", "乙", 3, 4}});
+  Fill("Fszb", {"学校", "考号"}, {{"旧", "9"}});
+  const auto before = Rows("Fszb");
+  int checks = 0;
+  ImportOptions counting;
+  counting.cancelled = [&] { return ++checks, false; };
+  prompter.Answer(Button::No);  // append; the store is put back below
+  ASSERT_EQ(ImportWorkbookSheet(store(), prompter, "Fszb", path, "表", {}, counting).outcome,
+            ImportOutcome::Imported);
+  ASSERT_GE(checks, 2);
+  store().Exec("DELETE FROM Fszb WHERE 学校 = '一中'");
+  ASSERT_EQ(Rows("Fszb"), before);
+  for (const int stopAt : {1, checks}) {
+    SCOPED_TRACE(stopAt);
+    prompter.Clear();
+    int seen = 0;
+    ImportOptions options;
+    options.cancelled = [&] { return ++seen == stopAt; };
+    prompter.Answer(Button::Yes);
+    const ImportResult r = ImportWorkbookSheet(store(), prompter, "Fszb", path, "表", {}, options);
+    EXPECT_EQ(r.outcome, ImportOutcome::Stopped);
+    EXPECT_EQ(seen, stopAt);
+    EXPECT_EQ(prompter.last(),
+              (Message{QStringLiteral("已取消，数据未改变"), Message::Icon::Information,
+                       Message::Buttons::Ok, QStringLiteral("提示！")}));
+    EXPECT_EQ(prompter.messages.size(), 2);
+    EXPECT_EQ(Rows("Fszb"), before);
+  }
+}
+
 TEST_F(ImportTest, NoSheetHeaderOnlyAndEmptyUsedRows) {
   EXPECT_EQ(Import("Fszb", Book(kFszb, {}), QString()).outcome, ImportOutcome::NoSheet);
   EXPECT_EQ(prompter.last(),

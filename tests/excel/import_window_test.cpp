@@ -106,6 +106,54 @@ TEST_F(ImportWindowTest, CancelToTheQuestionClosesTheWindow) {
   EXPECT_EQ(Rows("Fszb").size(), 1);
 }
 
+// The import runs on a worker: 取消 (posted before 导入, so the run's loop delivers it first)
+// stops it after 是 emptied the table, and the table is as it was.
+TEST_F(ImportWindowTest, CancelDuringTheImportLeavesTheTableAsItWasAndTheWindowOpen) {
+  Fill("Fszb", {"学校", "班级", "考号"}, {{"旧", "一班", "9"}});
+  const auto before = Rows("Fszb");
+  chooser.Give(FixturePath("sample.xlsx"));
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  Find<QListWidget>("List1")->setCurrentRow(2);
+  auto* cancel = Find<QPushButton>("Command4");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("取　消"));
+  EXPECT_FALSE(cancel->isVisible());
+  struct {
+    bool cancelShown = false, exitHidden = false, othersOff = false, closeRefused = false;
+  } during;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        during.cancelShown = cancel->isVisible() && cancel->isEnabled();
+        during.exitHidden = !Find<QPushButton>("Command3")->isVisible();
+        during.othersOff = !Find<QPushButton>("Command1")->isEnabled() &&
+                           !Find<QPushButton>("Command2")->isEnabled();
+        during.closeRefused = !form_->close();
+        cancel->click();
+      },
+      Qt::QueuedConnection);
+  prompter.Answer(Button::Yes);  // empty the table first
+  Find<QPushButton>("Command2")->click();
+  EXPECT_TRUE(during.cancelShown);
+  EXPECT_TRUE(during.exitHidden);
+  EXPECT_TRUE(during.othersOff);
+  EXPECT_TRUE(during.closeRefused);
+  ASSERT_EQ(prompter.messages.size(), 2);
+  EXPECT_EQ(prompter.messages[0].title, QStringLiteral("温馨提示"));
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("已取消，数据未改变"), Message::Icon::Information,
+                     Message::Buttons::Ok, QStringLiteral("提示！")}));
+  EXPECT_EQ(Rows("Fszb"), before);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(form_.isNull());
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 0);
+  EXPECT_TRUE(Find<QPushButton>("Command3")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("Command2")->isEnabled());
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_TRUE(navigator.requests.isEmpty());
+}
+
 TEST_F(ImportWindowTest, UnreadableWorkbookIsNamedInACriticalMessage) {
   const QString path = TempPath("坏.xlsx");
   QFile f(path);

@@ -2,9 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
+#include "excel/exports.h"
+#include "excel_test_support.h"
 #include "mainwindow/main_window.h"
 #include "support/store_fixture.h"
+#include "ui/qt_worker.h"
 
 namespace kv::test {
 namespace {
@@ -53,6 +58,75 @@ TEST_F(MainWindowExcelEntries, ExportEntriesOfferTheirTitles) {
   EXPECT_EQ(chooser.requests[4].defaultName, QStringLiteral("数据录入表.xlsx"));
   // Every dialog was cancelled: nothing was said.
   EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+// The one-key export writes on a worker behind a progress window; only the input workbook has
+// data before an analysis.
+class OneKeyExportWindow : public MainWindowExcelEntries {
+ protected:
+  void SetUp() override {
+    MainWindowExcelEntries::SetUp();
+    Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数", "参考人数"},
+         {{1, "一中", "一班", 2, 2, 2}});
+    Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "一班", "1", "甲", 90}});
+    folder_ = TempPath("导出");
+    QDir().mkpath(folder_);
+    chooser.Give(folder_);
+  }
+  QString InFolder(const QString& name) const { return QDir(folder_).filePath(name); }
+  QStringList Files() const {
+    return QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  }
+  QString folder_;
+};
+
+TEST_F(OneKeyExportWindow, WritesTheWorkbooksAndOffersTheFolder) {
+  const int stems = int(OneKeyStems().size());
+  for (int k = 1; k < stems; ++k) prompter.Answer(Button::Ok);  // the kinds without data
+  prompter.Answer(Button::Yes);
+  Trigger("Onekeyoutalltb");
+  EXPECT_EQ(Files(), QStringList{"原始数据表.xlsx"});
+  EXPECT_EQ(SheetNames(InFolder("原始数据表.xlsx")),
+            (QStringList{"科目设置表", "班级信息表", "分数总表"}));
+  ASSERT_EQ(prompter.messages.size(), stems);
+  EXPECT_EQ(prompter.last(), (Message{QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
+                                      Message::Icon::Information, Message::Buttons::YesNo,
+                                      QStringLiteral("导出结果提示")}));
+  EXPECT_EQ(opener.opened, QStringList{folder_});
+  EXPECT_EQ(main_->findChild<ProgressWindow*>(), nullptr);
+}
+
+// 取消 is posted before the export starts, so the first event the run delivers is the click.
+TEST_F(OneKeyExportWindow, CancelLeavesTheFolderExactlyAsItWas) {
+  QFile old(InFolder("原始数据表.xlsx"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  QString title;
+  bool shown = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        auto* progress = main_->findChild<ProgressWindow*>();
+        if (!progress) return;
+        title = progress->windowTitle();
+        shown = progress->isVisible();
+        progress->Command1->click();
+      },
+      Qt::QueuedConnection);
+  prompter.Answer(Button::Ok);  // replace the old workbook
+  Trigger("Onekeyoutalltb");
+  EXPECT_EQ(title, QStringLiteral("一键导出"));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Files(), QStringList{"原始数据表.xlsx"});
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("old"));
+  ASSERT_EQ(prompter.messages.size(), 2);
+  EXPECT_EQ(prompter.messages[0].buttons, Message::Buttons::OkCancel);
+  EXPECT_EQ(prompter.last(),
+            (Message{QStringLiteral("已取消，数据未改变"), Message::Icon::Information,
+                     Message::Buttons::Ok, QStringLiteral("提示！")}));
+  EXPECT_TRUE(opener.opened.isEmpty());
 }
 
 TEST_F(MainWindowExcelEntries, BlankWorkbookWithoutSubjectsOffersTheSubjectSetup) {
