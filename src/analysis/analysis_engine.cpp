@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <map>
 #include <numeric>
+#include <thread>
 
+#include "analysis/quality_settings.h"
 #include "analysis/quality_stage.h"
 #include "store/store.h"
 
@@ -185,10 +188,6 @@ std::vector<int> SchoolScopes(const ExamSnapshot& snap, int* count) {
   *count = int(ids.size());
   return scopes;
 }
-
-struct StudentRanks {
-  std::vector<qint64> cls, school, area;
-};
 
 StudentRanks RankStudents(const ExamSnapshot& snap, const ScoreGroups& g,
                           const std::vector<qint64>& value) {
@@ -644,18 +643,31 @@ void WriteTable(Store& store, const ResultTable& table) {
   }
 }
 
-void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const ScoreGroups& g, bool ranked) {
+StudentRanks TotalRanks(const ExamSnapshot& snap, const ScoreGroups& g) {
+  return RankStudents(snap, g, StudentTotals(snap));
+}
+
+std::vector<StudentRanks> SubjectRanks(const ExamSnapshot& snap, const ScoreGroups& g) {
+  const SnapshotStudents& st = snap.students;
+  std::vector<StudentRanks> ranks(snap.subjects.size());
+  std::vector<qint64> values(st.size());
+  for (size_t j = 0; j < ranks.size(); ++j) {
+    const std::vector<int32_t>& tenths = st.tenths[j];
+    for (size_t s = 0; s < st.size(); ++s) values[s] = tenths[s] == kNoScore ? kNoValue : tenths[s];
+    ranks[j] = RankStudents(snap, g, values);
+  }
+  return ranks;
+}
+
+void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const StudentRanks* ranks) {
   QStringList subjects;
   for (const SnapshotSubject& s : snap.subjects) subjects << s.name;
   const TableDef def = ZfmcbDef(subjects);
   CreateTable(store, def, false);
   const std::vector<qint64> totals = StudentTotals(snap);
-  StudentRanks ranks;
+  const bool ranked = ranks != nullptr;
   std::vector<int> classRow;
-  if (ranked) {
-    ranks = RankStudents(snap, g, totals);
-    classRow = ClassRowOfStudents(snap);
-  }
+  if (ranked) classRow = ClassRowOfStudents(snap);
   const SnapshotStudents& st = snap.students;
   const TextPool& t = snap.texts;
   const int k = int(subjects.size());
@@ -671,9 +683,9 @@ void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const ScoreGroups
     else
       ins.BindInt(5 + k, totals[s]);
     if (ranked) {
-      BindRank(ins, 6 + k, ranks.cls[s]);
-      BindRank(ins, 7 + k, ranks.school[s]);
-      BindRank(ins, 8 + k, ranks.area[s]);
+      BindRank(ins, 6 + k, ranks->cls[s]);
+      BindRank(ins, 7 + k, ranks->school[s]);
+      BindRank(ins, 8 + k, ranks->area[s]);
       BindText(ins, 9 + k, t, classRow[s] >= 0 ? snap.classes[size_t(classRow[s])].head : 0);
     } else {
       for (int c = 6; c <= 9; ++c) ins.BindNull(c + k);
@@ -682,7 +694,8 @@ void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const ScoreGroups
   }
 }
 
-void WriteSubjectRankings(Store& store, const ExamSnapshot& snap, const ScoreGroups& g,
+void WriteSubjectRankings(Store& store, const ExamSnapshot& snap,
+                          const std::vector<StudentRanks>& ranks,
                           const std::function<void()>& checkCancelled) {
   QStringList subjects;
   for (const SnapshotSubject& s : snap.subjects) subjects << s.name;
@@ -699,14 +712,6 @@ void WriteSubjectRankings(Store& store, const ExamSnapshot& snap, const ScoreGro
   const SnapshotStudents& st = snap.students;
   const TextPool& t = snap.texts;
   const size_t k = subjects.size();
-  std::vector<StudentRanks> ranks(k);
-  std::vector<qint64> values(st.size());
-  for (size_t j = 0; j < k; ++j) {
-    if (checkCancelled) checkCancelled();
-    const std::vector<int32_t>& tenths = st.tenths[j];
-    for (size_t s = 0; s < st.size(); ++s) values[s] = tenths[s] == kNoScore ? kNoValue : tenths[s];
-    ranks[j] = RankStudents(snap, g, values);
-  }
   if (checkCancelled) checkCancelled();
 
   {
@@ -743,8 +748,57 @@ void WriteSubjectRankings(Store& store, const ExamSnapshot& snap, const ScoreGro
 
 namespace kv {
 
+// Figures of the heavy stages computed on a second thread; each future is valid when its stage was
+// asked for.
+struct EngineRun::Ahead {
+  std::promise<StudentRanks> totalPromise;
+  std::promise<std::vector<StudentRanks>> subjectPromise;
+  std::promise<QualityResults> qualityPromise;
+  std::future<StudentRanks> total;
+  std::future<std::vector<StudentRanks>> subjects;
+  std::future<QualityResults> quality;
+  std::thread worker;
+
+  ~Ahead() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
 EngineRun::EngineRun(const ExamSnapshot& snap, Basis basis, std::function<bool()> cancelled)
     : snap_(snap), basis_(basis), cancelled_(std::move(cancelled)) {}
+
+// The worker reads the snapshot and the groups: it ends before they do.
+EngineRun::~EngineRun() { ahead_.reset(); }
+
+void EngineRun::ComputeAhead(Store& store, const std::vector<int>& numbers) {
+  if (ahead_) return;
+  const ScoreGroups& g = Groups();
+  auto asked = [&](int n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); };
+  auto ahead = std::make_unique<Ahead>();
+  const bool total = asked(9), subjects = asked(10), quality = asked(11);
+  if (total) ahead->total = ahead->totalPromise.get_future();
+  if (subjects) ahead->subjects = ahead->subjectPromise.get_future();
+  quality::Coefficients coefficients;
+  if (quality) {
+    coefficients = LoadQualityCoefficients(store);
+    ahead->quality = ahead->qualityPromise.get_future();
+  }
+  if (!total && !subjects && !quality) return;
+  Ahead* a = ahead.get();
+  ahead->worker = std::thread([this, a, &g, total, subjects, quality, coefficients] {
+    auto fill = [](auto& promise, auto&& compute) {
+      try {
+        promise.set_value(compute());
+      } catch (...) {
+        promise.set_exception(std::current_exception());
+      }
+    };
+    if (total) fill(a->totalPromise, [&] { return TotalRanks(snap_, g); });
+    if (subjects) fill(a->subjectPromise, [&] { return SubjectRanks(snap_, g); });
+    if (quality) fill(a->qualityPromise, [&] { return ComputeQuality(snap_, coefficients); });
+  });
+  ahead_ = std::move(ahead);
+}
 
 void EngineRun::CheckCancelled() const {
   if (cancelled_ && cancelled_()) throw RunCancelled{};
@@ -795,20 +849,30 @@ void EngineRun::WriteStage(Store& store, int number, bool totalsRanked) {
       break;
     case 8: {
       // The totals the bands count are those of Zfmcb; the ranking stage rewrites it anyway.
-      if (!totalsRanked) WriteTotalRanking(store, snap_, g, false);
+      if (!totalsRanked) WriteTotalRanking(store, snap_, nullptr);
       const ResultTable perClass = TotalBandsTable(snap_, g);
       WriteTable(store, perClass);
       WriteTable(store, SchoolTotalBandsTable(perClass, snap_));
       break;
     }
-    case 9:
-      WriteTotalRanking(store, snap_, g, true);
+    case 9: {
+      const StudentRanks ranks =
+          ahead_ && ahead_->total.valid() ? ahead_->total.get() : TotalRanks(snap_, g);
+      CheckCancelled();
+      WriteTotalRanking(store, snap_, &ranks);
       break;
-    case 10:
-      WriteSubjectRankings(store, snap_, g, [this] { CheckCancelled(); });
+    }
+    case 10: {
+      const std::vector<StudentRanks> ranks =
+          ahead_ && ahead_->subjects.valid() ? ahead_->subjects.get() : SubjectRanks(snap_, g);
+      WriteSubjectRankings(store, snap_, ranks, [this] { CheckCancelled(); });
       break;
+    }
     case 11:
-      WriteQuality(store, snap_);
+      if (ahead_ && ahead_->quality.valid())
+        WriteQuality(store, snap_, ahead_->quality.get());
+      else
+        WriteQuality(store, snap_);
       break;
     default:
       break;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "analysis/exam_snapshot.h"
@@ -92,14 +94,24 @@ void BindText(Statement& st, int index, const TextPool& pool, int id);
 void BindTenths(Statement& st, int index, int32_t tenths);
 void BindRank(Statement& st, int index, qint64 rank);
 
+// The three ranks of every student (0 for none) for one value per student.
+struct StudentRanks {
+  std::vector<qint64> cls, school, area;
+};
+// Ranks of the totals, and of each subject's scores in subject order. Pure: any thread may run
+// them while another writes.
+StudentRanks TotalRanks(const ExamSnapshot& snap, const ScoreGroups& g);
+std::vector<StudentRanks> SubjectRanks(const ExamSnapshot& snap, const ScoreGroups& g);
+
 // Writers: each drops and re-creates its table (without CHECKs) and fills it through one
 // prepared insert. The caller holds the transaction.
 void WriteTable(Store& store, const ResultTable& table);
-// Zfmcb: the students with their total and, when `ranked`, the three ranks and 班主任.
-void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const ScoreGroups& g, bool ranked);
-// Every subject's ranking: Dkmcb and Dkjsb, and a view per subject under its table's name.
-// `checkCancelled` is called between subjects.
-void WriteSubjectRankings(Store& store, const ExamSnapshot& snap, const ScoreGroups& g,
+// Zfmcb: the students with their total and, given `ranks` (TotalRanks), the three ranks and 班主任.
+void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const StudentRanks* ranks);
+// Every subject's ranking from SubjectRanks: Dkmcb and Dkjsb, and a view per subject under its
+// table's name. `checkCancelled` is called between the parts.
+void WriteSubjectRankings(Store& store, const ExamSnapshot& snap,
+                          const std::vector<StudentRanks>& ranks,
                           const std::function<void()>& checkCancelled = {});
 
 // Thrown when a run was cancelled; its transaction rolls back, so nothing changed.
@@ -111,10 +123,16 @@ class EngineRun {
  public:
   // `cancelled` is asked between tables (RunCancelled when it says so).
   EngineRun(const ExamSnapshot& snap, Basis basis, std::function<bool()> cancelled = {});
+  ~EngineRun();
+  // Starts the pure computations of the heavy stages among `numbers` (ranks, quality figures) on
+  // a second thread, in stage order, so that they are done while the stages before them write.
+  // Without it each stage computes its own figures when it runs.
+  void ComputeAhead(Store& store, const std::vector<int>& numbers);
   // `totalsRanked`: the run also ranks the totals, so the band stage leaves Zfmcb to it.
   void WriteStage(Store& store, int number, bool totalsRanked);
 
  private:
+  struct Ahead;
   const ScoreGroups& Groups();
   const ExamSnapshot& snap_;
   Basis basis_;
@@ -122,6 +140,7 @@ class EngineRun {
   void CheckCancelled() const;
   std::optional<ScoreGroups> groups_;
   bool classSumsWritten_ = false;
+  std::unique_ptr<Ahead> ahead_;
 };
 
 // Reads the snapshot and writes the given stages in one transaction (for a single stage).

@@ -224,6 +224,11 @@ void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
   // Everything is read before the first write.
   const ExamSnapshot snap = ReadExamSnapshot(store);
   EngineRun engine(snap, b, cancelled);
+  std::vector<int> numbers;
+  for (const AnalysisStage& stage : AnalysisStages()) {
+    if (items.*stage.item) numbers.push_back(stage.number);
+  }
+  engine.ComputeAhead(store, numbers);
   auto checkCancelled = [&] {
     if (cancelled && cancelled()) throw RunCancelled{};
   };

@@ -57,12 +57,21 @@ QualityExam QualityExamOf(const ExamSnapshot& snap) {
   return q;
 }
 
-void WriteQuality(Store& store, const ExamSnapshot& snap) {
-  const QualityExam q = QualityExamOf(snap);
-  const quality::Coefficients coefficients = LoadQualityCoefficients(store);
+QualityResults ComputeQuality(const ExamSnapshot& snap, const quality::Coefficients& coefficients) {
+  QualityResults r;
+  r.exam = QualityExamOf(snap);
+  r.rows = quality::QualityRows(r.exam.exam, coefficients);
+  r.students = quality::StudentStandardScores(r.exam.exam);
+  return r;
+}
 
+void WriteQuality(Store& store, const ExamSnapshot& snap) {
+  WriteQuality(store, snap, ComputeQuality(snap, LoadQualityCoefficients(store)));
+}
+
+void WriteQuality(Store& store, const ExamSnapshot& snap, const QualityResults& results) {
   ResultTable table{KmzlfxbDef(), {}};
-  for (const quality::Row& r : quality::QualityRows(q.exam, coefficients)) {
+  for (const quality::Row& r : results.rows) {
     // Text columns hold empty text where the scope has none.
     auto text = [](const QString& s) { return Cell::Text(s.toUtf8()); };
     table.rows.push_back({text(r.scope), text(r.school), text(r.cls), text(r.teacher),
@@ -78,12 +87,12 @@ void WriteQuality(Store& store, const ExamSnapshot& snap) {
   for (const SnapshotSubject& s : snap.subjects) names << s.name;
   const TableDef def = XsbzfbDef(names);
   CreateTable(store, def, false);
-  const std::vector<quality::StudentValues> values = quality::StudentStandardScores(q.exam);
+  const std::vector<quality::StudentValues>& values = results.students;
   const SnapshotStudents& st = snap.students;
   const TextPool& t = snap.texts;
   Statement ins(store, InsertSql(def));
   for (size_t i = 0; i < values.size(); ++i) {
-    const size_t s = q.students[i];
+    const size_t s = results.exam.students[i];
     BindText(ins, 1, t, st.school[s]);
     BindText(ins, 2, t, st.cls[s]);
     BindText(ins, 3, t, st.examNo[s]);

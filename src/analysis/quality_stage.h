@@ -15,8 +15,17 @@ struct QualityExam {
 };
 QualityExam QualityExamOf(const ExamSnapshot& snap);
 
-// Rebuilds Kmzlfxb and Xsbzfb from the snapshot and the stored coefficients. The caller holds
-// the transaction.
+// The figures of Kmzlfxb and Xsbzfb, from the snapshot alone: any thread may compute them.
+struct QualityResults {
+  QualityExam exam;
+  std::vector<quality::Row> rows;
+  std::vector<quality::StudentValues> students;
+};
+QualityResults ComputeQuality(const ExamSnapshot& snap, const quality::Coefficients& coefficients);
+
+// Rebuilds Kmzlfxb and Xsbzfb from computed figures, or from the snapshot and the stored
+// coefficients. The caller holds the transaction.
+void WriteQuality(Store& store, const ExamSnapshot& snap, const QualityResults& results);
 void WriteQuality(Store& store, const ExamSnapshot& snap);
 // Reads the snapshot and rebuilds the two tables in one transaction.
 void AnalyseQuality(Store& store);

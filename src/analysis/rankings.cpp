@@ -8,7 +8,7 @@ namespace kv {
 void BuildTotalScores(Store& store) {
   const ExamSnapshot snap = ReadExamSnapshot(store);
   Transaction tx(store);
-  WriteTotalRanking(store, snap, GroupScores(snap), false);
+  WriteTotalRanking(store, snap, nullptr);
   tx.Commit();
 }
 
