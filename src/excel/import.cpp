@@ -4,6 +4,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "excel/excel_error.h"
 #include "excel/workbook_reader.h"
@@ -60,6 +65,82 @@ QString CellMessage(const QString& path, const QString& sheet, int row, int col,
 
 // Thrown by the cancel check; the transaction rolls back on the way out.
 struct ImportStopped {};
+
+// Inserts checked rows on a thread of its own while the caller checks the next ones. The caller
+// leaves the store alone until Finish() returns or this is destroyed; destroying it drops the rows
+// not yet inserted (the caller's transaction is rolled back then anyway).
+class InsertBehind {
+ public:
+  explicit InsertBehind(RowInserter& inserter) : inserter_(inserter), thread_([this] { Run(); }) {}
+  ~InsertBehind() { Stop(true); }
+  InsertBehind(const InsertBehind&) = delete;
+  InsertBehind& operator=(const InsertBehind&) = delete;
+
+  void Add(QVariantList row) {
+    batch_.push_back(std::move(row));
+    if (batch_.size() >= kBatch) Hand();
+  }
+  // Returns once every row is in; throws what an insert threw.
+  void Finish() {
+    Hand();
+    Stop(false);
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  static constexpr size_t kBatch = 256;
+  static constexpr size_t kQueued = 8;  // batches waiting: the checks wait when that far ahead
+
+  void Hand() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return queue_.size() < kQueued || error_; });
+    if (error_) std::rethrow_exception(error_);
+    if (batch_.empty()) return;
+    queue_.push_back(std::move(batch_));
+    batch_.clear();
+    ready_.notify_one();
+  }
+  void Run() {
+    for (;;) {
+      std::vector<QVariantList> batch;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        if (queue_.empty()) return;
+        batch = std::move(queue_.front());
+        queue_.pop_front();
+        room_.notify_one();
+      }
+      try {
+        for (const QVariantList& row : batch) inserter_.InsertConverted(row);
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        error_ = std::current_exception();
+        queue_.clear();
+        room_.notify_all();
+        return;
+      }
+    }
+  }
+  void Stop(bool dropWaiting) {
+    {
+      std::lock_guard lock(mutex_);
+      if (dropWaiting) queue_.clear();
+      closing_ = true;
+    }
+    ready_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  RowInserter& inserter_;
+  std::vector<QVariantList> batch_;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<std::vector<QVariantList>> queue_;
+  bool closing_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;  // last: starts once the rest is built
+};
 
 void ShowFailure(Prompter& prompter, int number, const QString& description) {
   prompter.Critical(QStringLiteral("出错了！\n\n错误编号：") + QString::number(number) +
@@ -165,6 +246,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
     const int records = cells.FilledRowCount();
     const int step = std::max(1, total / 200);
     RowInserter inserter(store, table, tableNames);
+    InsertBehind behind(inserter);
     QVariantList values;
     auto stopWhenCancelled = [&] {
       if (options.cancelled && options.cancelled()) throw ImportStopped{};
@@ -246,8 +328,10 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
           }
         }
       }
-      inserter.InsertConverted(values);
+      behind.Add(std::move(values));
+      values = QVariantList();
     }
+    behind.Finish();
     if (duplicateCount > 0) {
       QString text = QStringLiteral("以下考号重复出现：\n\n") + duplicates.join(u'\n');
       if (duplicateCount > duplicates.size())

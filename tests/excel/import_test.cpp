@@ -242,6 +242,30 @@ TEST_F(ImportTest, AppendedRowsAreTakenBackWhenALaterRowFails) {
   EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"旧", "一班", "1", "乙", "3", "4"}}));
 }
 
+// The rows are written while the next ones are checked: a write that fails far behind the checks,
+// or on the last few rows, still ends the import with the store's message and keeps nothing.
+TEST_F(ImportTest, AFailedWriteOfAnyRowShowsTheStoresMessageAndKeepsNothing) {
+  Fill("Fszb", kFszb, {{"旧", "一班", "0", "乙", 3, 4}});
+  store().Exec(
+      QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Fszb WHEN NEW.考号 = 'x' "
+                     "BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+  for (const int failing : {0, 700, 2999}) {
+    QList<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i) {
+      rows.push_back(
+          {"新", "一班", i == failing ? QStringLiteral("x") : QString::number(i + 1), "甲", 1, 1});
+    }
+    prompter.Clear();
+    prompter.Answer(Button::No);
+    EXPECT_EQ(Import("Fszb", Book(kFszb, rows)).outcome, ImportOutcome::Failed) << failing;
+    EXPECT_TRUE(
+        prompter.last().text.startsWith(QStringLiteral("出错了！\n\n错误编号：3\n\n 错误描述：")))
+        << failing;
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("磁盘已满"))) << failing;
+    EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"旧", "一班", "0", "乙", "3", "4"}}));
+  }
+}
+
 // 取消 is looked at in the row loop and once more before the commit; at any of those looks it
 // undoes the whole import, also after 是 emptied the table.
 TEST_F(ImportTest, CancelAtAnyCheckKeepsTheTableAsItWas) {
