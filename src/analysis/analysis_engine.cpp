@@ -193,8 +193,12 @@ StudentRanks RankStudents(const ExamSnapshot& snap, const ScoreGroups& g,
                           const std::vector<qint64>& value) {
   int schools = 0;
   const std::vector<int> schoolScopes = SchoolScopes(snap, &schools);
-  return {CompetitionRanks(value, g.of, int(g.school.size())),
-          CompetitionRanks(value, schoolScopes, schools), CompetitionRanks(value, {}, 1)};
+  auto narrow = [](const std::vector<qint64>& ranks) {
+    return std::vector<int32_t>(ranks.begin(), ranks.end());
+  };
+  return {narrow(CompetitionRanks(value, g.of, int(g.school.size()))),
+          narrow(CompetitionRanks(value, schoolScopes, schools)),
+          narrow(CompetitionRanks(value, {}, 1))};
 }
 
 }  // namespace

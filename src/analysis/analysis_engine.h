@@ -94,9 +94,10 @@ void BindText(Statement& st, int index, const TextPool& pool, int id);
 void BindTenths(Statement& st, int index, int32_t tenths);
 void BindRank(Statement& st, int index, qint64 rank);
 
-// The three ranks of every student (0 for none) for one value per student.
+// The three ranks of every student (0 for none) for one value per student; 32 bits hold any rank
+// and keep the ranks of a large exam's subjects small while they wait to be written.
 struct StudentRanks {
-  std::vector<qint64> cls, school, area;
+  std::vector<int32_t> cls, school, area;
 };
 // Ranks of the totals, and of each subject's scores in subject order. Pure: any thread may run
 // them while another writes.

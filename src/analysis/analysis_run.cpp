@@ -232,8 +232,9 @@ void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
   auto checkCancelled = [&] {
     if (cancelled && cancelled()) throw RunCancelled{};
   };
-  // A page cache that holds the results keeps the run from spilling pages before the commit.
-  store.Exec(QStringLiteral("PRAGMA cache_size = -131072"));
+  // 80 MB of page cache holds the results of a 100,000-student exam until the commit; a larger
+  // exam spills some pages early rather than grow the memory the run needs.
+  store.Exec(QStringLiteral("PRAGMA cache_size = -81920"));
   Transaction tx(store);
   for (const AnalysisStage& stage : AnalysisStages()) {
     if (!(items.*stage.item)) continue;

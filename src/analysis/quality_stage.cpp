@@ -18,9 +18,9 @@ Cell Value(const quality::Fixed& v, double scale) {
   return v ? Cell::Real(double(*v) / scale) : Cell{};
 }
 
-void BindValue(Statement& st, int index, const quality::Fixed& v, double scale) {
-  if (v)
-    st.BindReal(index, double(*v) / scale);
+void BindValue(Statement& st, int index, int32_t v, double scale) {
+  if (v != QualityResults::kNoValue)
+    st.BindReal(index, double(v) / scale);
   else
     st.BindNull(index);
 }
@@ -59,9 +59,22 @@ QualityExam QualityExamOf(const ExamSnapshot& snap) {
 
 QualityResults ComputeQuality(const ExamSnapshot& snap, const quality::Coefficients& coefficients) {
   QualityResults r;
-  r.exam = QualityExamOf(snap);
-  r.rows = quality::QualityRows(r.exam.exam, coefficients);
-  r.students = quality::StudentStandardScores(r.exam.exam);
+  QualityExam q = QualityExamOf(snap);
+  r.rows = quality::QualityRows(q.exam, coefficients);
+  const size_t subjects = snap.subjects.size();
+  r.standard.reserve(q.students.size() * subjects);
+  r.percentile.reserve(q.students.size() * subjects);
+  {
+    const std::vector<quality::StudentValues> values = quality::StudentStandardScores(q.exam);
+    auto flat = [](const quality::Fixed& v) { return v ? int32_t(*v) : QualityResults::kNoValue; };
+    for (const quality::StudentValues& v : values) {
+      for (size_t j = 0; j < subjects; ++j) {
+        r.standard.push_back(flat(v.standard[j]));
+        r.percentile.push_back(flat(v.percentile[j]));
+      }
+    }
+  }
+  r.students = std::move(q.students);
   return r;
 }
 
@@ -87,19 +100,19 @@ void WriteQuality(Store& store, const ExamSnapshot& snap, const QualityResults& 
   for (const SnapshotSubject& s : snap.subjects) names << s.name;
   const TableDef def = XsbzfbDef(names);
   CreateTable(store, def, false);
-  const std::vector<quality::StudentValues>& values = results.students;
   const SnapshotStudents& st = snap.students;
   const TextPool& t = snap.texts;
+  const size_t subjects = size_t(names.size());
   Statement ins(store, InsertSql(def));
-  for (size_t i = 0; i < values.size(); ++i) {
-    const size_t s = results.exam.students[i];
+  for (size_t i = 0; i < results.students.size(); ++i) {
+    const size_t s = results.students[i];
     BindText(ins, 1, t, st.school[s]);
     BindText(ins, 2, t, st.cls[s]);
     BindText(ins, 3, t, st.examNo[s]);
     BindText(ins, 4, t, st.name[s]);
-    for (qsizetype j = 0; j < names.size(); ++j) {
-      BindValue(ins, int(5 + 2 * j), values[i].standard[size_t(j)], 100);
-      BindValue(ins, int(6 + 2 * j), values[i].percentile[size_t(j)], 10);
+    for (size_t j = 0; j < subjects; ++j) {
+      BindValue(ins, int(5 + 2 * j), results.standard[i * subjects + j], 100);
+      BindValue(ins, int(6 + 2 * j), results.percentile[i * subjects + j], 10);
     }
     ins.Run();
   }
