@@ -50,8 +50,8 @@ struct WorkbookSheetSource {
   QString table;
   QString sheet;
   bool bySubject = false;  // the subject's rows of `table`, without its first column
-  QString subject;
-  QString scope;              // only the rows of this 范围 (the quality table)
+  QString subject = {};
+  QString scope = {};         // only the rows of this 范围 (the quality table)
   bool freezeHeader = false;  // the header row stays in view
 };
 

@@ -20,7 +20,7 @@ QString Key(Milestone milestone) {
 
 QByteArray ExamDigest(Store& store) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  for (const QString table :
+  for (const QString& table :
        {QStringLiteral("Kmszb"), QStringLiteral("Bjxxb"), QStringLiteral("Fszb")}) {
     hash.addData(table.toUtf8());
     if (!store.TableExists(table)) continue;

@@ -53,11 +53,11 @@ class ExportTest : public StoreFixture {
   // Fills every result table of the analysis with one row per subject, as a finished run leaves.
   void FakeAnalysis() {
     const QStringList subjects = {"语文", "数学"};
-    for (const QString& t : {"Xllyfb"}) {
+    for (const QString t : {"Xllyfb"}) {
       for (const QString& s : subjects)
         Fill(t, kRate, {{1, "一中", s, 50, 48, 47, 80.5, 20, 90, 1, 1, 1}});
     }
-    for (const QString& t : {"Bllyfb", "Jllyfb"}) {
+    for (const QString t : {"Bllyfb", "Jllyfb"}) {
       for (const QString& s : subjects)
         Fill(t, {"序号", "学校", "科目", "任课教师", "班级"}, {{1, "一中", s, "张", "一班"}});
     }
@@ -76,7 +76,7 @@ class ExportTest : public StoreFixture {
       Fill(SubjectBandTable(s), {"学校", "含100—80含"}, {{"一中", 1}});
     }
     CreateTable(store(), KmzlfxbDef());
-    for (const QString& scope : {"全片", "学校", "班级", "教师"})
+    for (const QString scope : {"全片", "学校", "班级", "教师"})
       Fill("Kmzlfxb", {"范围", "学校", "科目", "参考人数", "平均分"},
            {{scope, "一中", "语文", 3, 75.25}});
     CreateTable(store(), XsbzfbDef(subjects));
@@ -360,7 +360,7 @@ TEST_F(ExportTest, SixteenSubjectsGiveSixteenColumnsEach) {
 TEST_F(ExportTest, ExportedAndBlankSheetsImportBackUnchanged) {
   Fill("Fszb", kFszb, {{"二中", "三班", "003", "张三", 120, 150}});
   store().Exec("UPDATE Fszb SET 数学 = 0 WHERE 数学 IS NULL");
-  for (const QString& table : {"Kmszb", "Bjxxb", "Fszb"}) {
+  for (const QString table : {"Kmszb", "Bjxxb", "Fszb"}) {
     SCOPED_TRACE(table.toStdString());
     const auto before = Rows(table);
     const QString path = Out(table + ".xlsx");

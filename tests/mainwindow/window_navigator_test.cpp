@@ -64,7 +64,9 @@ TEST_F(WindowNavigatorTest, OpensEachKindOfWindow) {
   nav_->Open(Navigator::Window::SubjectSetup);
   ASSERT_EQ(Shown(), QStringList{"kv::Form2"});
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible()) EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+    if (w->isVisible()) {
+      EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+    }
   }
 }
 
