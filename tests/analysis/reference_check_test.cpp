@@ -167,7 +167,7 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
     const Klass* k;
     int subject;
     qint64 present = 0, excellent = 0, pass = 0;
-    Opt tenths;
+    Opt tenths = {};
   };
   std::vector<Sums> ClassSums() const {
     std::vector<Sums> all;
@@ -198,8 +198,8 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
     struct Row {
       QStringList key;
       qint64 a = 0, p = 0, r = 0;
-      Opt mean, exc, pass;
-      QString subject;
+      Opt mean = {}, exc = {}, pass = {};
+      QString subject = {};
     };
     std::vector<Row> rows;
     for (const auto& [k, list] : groups) {
@@ -260,7 +260,7 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
     struct Row {
       QStringList key;
       qint64 a = 0, p = 0, r = 0;
-      Opt mean;
+      Opt mean = {};
       bool any = false;
     };
     std::vector<Row> rows;
@@ -361,10 +361,10 @@ class ReferenceCheckTest : public AnalysisFixture, public ::testing::WithParamIn
 
 TEST_P(ReferenceCheckTest, EveryResultTableMatchesTheDefinitions) {
   Generate(GetParam());
-  for (const QString& c : {"100", "85", "60", "35"})
+  for (const QString c : {"100", "85", "60", "35"})
     ASSERT_EQ(AddCoefficient(store(), prompter, c), AddResult::Added);
   ASSERT_TRUE(ApplyCoefficients(store(), session(), prompter));
-  for (const QString& b : {"350", "300", "250", "200", "100"})
+  for (const QString b : {"350", "300", "250", "200", "100"})
     ASSERT_EQ(AddTotalBoundary(store(), prompter, b), AddResult::Added);
   ASSERT_TRUE(ApplyTotalBoundaries(store(), session(), prompter));
   RefreshEntrantCounts(store());
