@@ -292,14 +292,15 @@ std::vector<Row> QualityRows(const Exam& exam, const Coefficients& coefficients)
   return rows;
 }
 
-std::vector<StudentValues> StudentStandardScores(const Exam& exam) {
+StandardScoreColumns StudentStandardScoreColumns(const Exam& exam) {
   const size_t nSubjects = exam.subjects.size();
-  std::vector<StudentValues> out(exam.students.size());
-  for (auto& v : out) {
-    v.standard.resize(nSubjects);
-    v.percentile.resize(nSubjects);
-  }
+  StandardScoreColumns out;
+  out.students = exam.students.size();
+  out.standard.assign(nSubjects * out.students, StandardScoreColumns::kNone);
+  out.percentile.assign(nSubjects * out.students, StandardScoreColumns::kNone);
   for (size_t j = 0; j < nSubjects; ++j) {
+    int32_t* standardOf = out.standard.data() + j * out.students;
+    int32_t* percentileOf = out.percentile.data() + j * out.students;
     const std::vector<int> column = ScoreColumn(exam, j);
     const std::vector<int> order = SortedByScore(column);
     const long long n = static_cast<long long>(order.size());
@@ -318,13 +319,28 @@ std::vector<StudentValues> StudentStandardScores(const Exam& exam) {
       const int x = column[size_t(order[i])];
       size_t e = i;
       while (e < order.size() && column[size_t(order[e])] == x) ++e;
-      const Fixed percentile = RoundHalfEven(i128(2 * i + (e - i)) * 1000, i128(2) * n);
-      const Fixed standard = d == 0 ? Fixed() : Fixed(RoundedOverRoot(i128(x) * n - s, 100, d));
+      const auto percentile = int32_t(RoundHalfEven(i128(2 * i + (e - i)) * 1000, i128(2) * n));
+      const int32_t standard =
+          d == 0 ? StandardScoreColumns::kNone : int32_t(RoundedOverRoot(i128(x) * n - s, 100, d));
       for (size_t k = i; k < e; ++k) {
-        out[size_t(order[k])].percentile[j] = percentile;
-        out[size_t(order[k])].standard[j] = standard;
+        percentileOf[order[k]] = percentile;
+        standardOf[order[k]] = standard;
       }
       i = e;
+    }
+  }
+  return out;
+}
+
+std::vector<StudentValues> StudentStandardScores(const Exam& exam) {
+  const StandardScoreColumns columns = StudentStandardScoreColumns(exam);
+  const size_t nSubjects = exam.subjects.size();
+  auto fixed = [](int32_t v) { return v == StandardScoreColumns::kNone ? Fixed() : Fixed(v); };
+  std::vector<StudentValues> out(columns.students);
+  for (size_t i = 0; i < out.size(); ++i) {
+    for (size_t j = 0; j < nSubjects; ++j) {
+      out[i].standard.push_back(fixed(columns.standard[j * columns.students + i]));
+      out[i].percentile.push_back(fixed(columns.percentile[j * columns.students + i]));
     }
   }
   return out;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,16 @@ int Line(int coefficient, int fullMark);
 std::vector<Row> QualityRows(const Exam& exam, const Coefficients& coefficients);
 // One entry per student of `exam`, in the same order.
 std::vector<StudentValues> StudentStandardScores(const Exam& exam);
+// The same values as flat columns, subject by subject: student i's value of subject j is at
+// j × students + i, kNone where it is empty. Small enough for a large exam's values to wait in
+// while they are written.
+struct StandardScoreColumns {
+  static constexpr int32_t kNone = INT32_MIN;
+  size_t students = 0;
+  std::vector<int32_t> standard;    // hundredths
+  std::vector<int32_t> percentile;  // tenths
+};
+StandardScoreColumns StudentStandardScoreColumns(const Exam& exam);
 
 // num / den rounded half to even (den > 0).
 long long RoundHalfEven(__int128 num, __int128 den);

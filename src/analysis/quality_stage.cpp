@@ -19,7 +19,7 @@ Cell Value(const quality::Fixed& v, double scale) {
 }
 
 void BindValue(Statement& st, int index, int32_t v, double scale) {
-  if (v != QualityResults::kNoValue)
+  if (v != quality::StandardScoreColumns::kNone)
     st.BindReal(index, double(v) / scale);
   else
     st.BindNull(index);
@@ -61,19 +61,7 @@ QualityResults ComputeQuality(const ExamSnapshot& snap, const quality::Coefficie
   QualityResults r;
   QualityExam q = QualityExamOf(snap);
   r.rows = quality::QualityRows(q.exam, coefficients);
-  const size_t subjects = snap.subjects.size();
-  r.standard.reserve(q.students.size() * subjects);
-  r.percentile.reserve(q.students.size() * subjects);
-  {
-    const std::vector<quality::StudentValues> values = quality::StudentStandardScores(q.exam);
-    auto flat = [](const quality::Fixed& v) { return v ? int32_t(*v) : QualityResults::kNoValue; };
-    for (const quality::StudentValues& v : values) {
-      for (size_t j = 0; j < subjects; ++j) {
-        r.standard.push_back(flat(v.standard[j]));
-        r.percentile.push_back(flat(v.percentile[j]));
-      }
-    }
-  }
+  r.values = quality::StudentStandardScoreColumns(q.exam);
   r.students = std::move(q.students);
   return r;
 }
@@ -111,8 +99,9 @@ void WriteQuality(Store& store, const ExamSnapshot& snap, const QualityResults& 
     BindText(ins, 3, t, st.examNo[s]);
     BindText(ins, 4, t, st.name[s]);
     for (size_t j = 0; j < subjects; ++j) {
-      BindValue(ins, int(5 + 2 * j), results.standard[i * subjects + j], 100);
-      BindValue(ins, int(6 + 2 * j), results.percentile[i * subjects + j], 10);
+      const size_t at = j * results.values.students + i;
+      BindValue(ins, int(5 + 2 * j), results.values.standard[at], 100);
+      BindValue(ins, int(6 + 2 * j), results.values.percentile[at], 10);
     }
     ins.Run();
   }

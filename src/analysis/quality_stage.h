@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "analysis/exam_snapshot.h"
 #include "analysis/quality.h"
 
@@ -20,11 +18,8 @@ QualityExam QualityExamOf(const ExamSnapshot& snap);
 // The figures of Kmzlfxb and Xsbzfb, from the snapshot alone: any thread may compute them.
 struct QualityResults {
   std::vector<quality::Row> rows;
-  std::vector<size_t> students;  // the snapshot index of each student with values
-  // Student by student, subject by subject: standard scores in hundredths and percentile ranks
-  // in tenths, kNoValue for none. Flat, as a large exam's values wait here to be written.
-  std::vector<int32_t> standard, percentile;
-  static constexpr int32_t kNoValue = INT32_MIN;
+  std::vector<size_t> students;          // the snapshot index of each student with values
+  quality::StandardScoreColumns values;  // of those students, in the same order
 };
 QualityResults ComputeQuality(const ExamSnapshot& snap, const quality::Coefficients& coefficients);
 
