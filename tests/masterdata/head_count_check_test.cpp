@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "masterdata/entrants.h"
 #include "store/progress.h"
 #include "support/store_fixture.h"
 
@@ -77,6 +78,28 @@ TEST_F(HeadCountTest, AClassWithoutStudentsGetsNoCount) {
           "中的学校名称不一至，\r\n\r\n请修改其中一个表中的学校名称，然后重新导入该表！",
           Message::Icon::Critical, Message::Buttons::Ok, "错误提醒！"}));
   EXPECT_EQ(Counts(), (QStringList{"", "2"}));
+}
+
+// BBjxxb groups the join of scores and classes by the class row's 序号, 学校 and 班级, in that
+// text order: a class row listed twice counts its students twice, a class listed under two 序号
+// counts them under each, unnamed students make a count of 0, and classes without scores are left
+// out.
+TEST_F(HeadCountTest, EntrantCountsFollowTheJoinOfScoresAndClasses) {
+  Classes({{"2", "一中", "1", 50, 48},
+           {"10", "一中", "2", 50, 48},
+           {"2", "一中", "1", 50, 48},
+           {"3", "一中", "2", 50, 48},
+           {"4", "一中", "3", 50, 48},
+           {"5", "一中", "4", 50, 48}});
+  Students("一中", "1", 3);
+  Students("一中", "2", 2);
+  Students("一中", "3", 2, false);
+  Fill("Fszb", {"学校", "班级", "姓名", "语文"}, {{QVariant(), "1", "生", 80}});
+  CountEntrants(store());
+  EXPECT_EQ(Rows("BBjxxb"), (QList<QStringList>{{"10", "一中", "2", "2"},
+                                                {"2", "一中", "1", "6"},
+                                                {"3", "一中", "2", "2"},
+                                                {"4", "一中", "3", "0"}}));
 }
 
 TEST_F(HeadCountTest, CountsDecideConsistency) {
