@@ -128,8 +128,10 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
                     kTip);
     return RunCheck::Stop;
   }
+  // The scores outside: the first student of a listed class ends the search, and only the
+  // class list is indexed for it.
   if (store
-          .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Bjxxb b JOIN Fszb f "
+          .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fszb f CROSS JOIN Bjxxb b "
                                  "ON f.学校 = b.学校 AND f.班级 = b.班级)"))
           .toLongLong() == 0) {
     prompter.Inform(QStringLiteral("班级信息表中没有一个班级（学校和班级）与分数总表中的学生对应，"
