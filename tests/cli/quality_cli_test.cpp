@@ -68,7 +68,7 @@ TEST_F(QualityCli, AnalyseShowQueryAndExport) {
   ASSERT_EQ(lines.size(), 4);
   EXPECT_TRUE(lines[1].startsWith("教师\t一中\t\t赵\t语文\t3\t")) << lines[1].toStdString();
 
-  for (const QString& table : {"Kmzlfxb", "Xsbzfb"}) {
+  for (const QString table : {"Kmzlfxb", "Xsbzfb"}) {
     const QString file = TempPath(table + ".xlsx");
     r = Cli({"export", table, file});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();

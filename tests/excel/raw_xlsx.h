@@ -45,9 +45,10 @@ class RawXlsx {
 
   // A stored (uncompressed) entry.
   void Add(const QByteArray& name, const QByteArray& data) {
-    entries_.append({name, data, 0,
-                     crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())),
-                     quint32(data.size())});
+    entries_.append(
+        {name, data, 0,
+         quint32(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()))),
+         quint32(data.size())});
   }
   void Sheet(const QByteArray& rows) { Add("xl/worksheets/sheet1.xml", SheetXml(rows)); }
 

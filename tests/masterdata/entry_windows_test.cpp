@@ -130,7 +130,9 @@ TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
   EXPECT_EQ(Grid(w)->Caption(), "共有：2 个科目！");  // and each delete
   for (const Message& m : prompter.messages) {
-    if (m.text == "你确定要删除此科目吗？") EXPECT_TRUE(m.destructive);  // 否 is the default
+    if (m.text == "你确定要删除此科目吗？") {
+      EXPECT_TRUE(m.destructive);  // 否 is the default
+    }
   }
   EXPECT_EQ(Rows("Kmszb").size(), 3);  // nothing committed yet
 }
