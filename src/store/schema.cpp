@@ -336,7 +336,8 @@ void KeepStaleRankingViews(Store& store, const QStringList& subjects) {
   const QString suffix = SubjectRankingTable(QString());
   QStringList stale;
   {
-    Statement st(store, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'view'"));
+    Statement st(store, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = ?1"));
+    st.Bind(1, QStringLiteral("view"));
     while (st.Step()) {
       const QString name = st.Column(0).toString();
       if (name.endsWith(suffix) && !subjects.contains(name.chopped(suffix.size()))) stale << name;
@@ -471,8 +472,8 @@ int WidenOldLayout(Store& store) {
     // reports some declared types in capitals, hence no regard to case.)
     const QString stored = store
                                .Scalar(QStringLiteral("SELECT sql FROM sqlite_schema WHERE "
-                                                      "type = 'table' AND name = ?1"),
-                                       {table})
+                                                      "type = ?2 AND name = ?1"),
+                                       {table, QStringLiteral("table")})
                                .toString();
     if (stored.compare(CreateTableSql(before), Qt::CaseInsensitive) != 0) continue;
     rewrites.push_back({table, CreateTableSql(after)});
@@ -486,9 +487,8 @@ int WidenOldLayout(Store& store) {
   store.Exec(QStringLiteral("PRAGMA writable_schema = ON"));
   try {
     for (const Rewrite& r : rewrites) {
-      store.Exec(
-          QStringLiteral("UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2"),
-          {r.sql, r.table});
+      store.Exec(QStringLiteral("UPDATE sqlite_schema SET sql = ?1 WHERE type = ?3 AND name = ?2"),
+                 {r.sql, r.table, QStringLiteral("table")});
     }
     store.Exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
   } catch (...) {

@@ -257,15 +257,14 @@ qint64 Store::LastInsertRowid() const {
 }
 
 bool Store::TableExists(const QString& name) {
-  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') "
-                                "AND name = ?1"),
-                 {name})
+  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type IN (?2, ?3) AND name = ?1"),
+                 {name, QStringLiteral("table"), QStringLiteral("view")})
               .isNull();
 }
 
 bool Store::IsView(const QString& name) {
-  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = ?1"),
-                 {name})
+  return !Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = ?2 AND name = ?1"),
+                 {name, QStringLiteral("view")})
               .isNull();
 }
 
@@ -278,9 +277,11 @@ void Store::DropTableIfExists(const QString& name) {
 
 QStringList Store::Tables() {
   QStringList names;
-  Statement st(*this, QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', "
-                                     "'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                     "ORDER BY rowid"));
+  // SQLite's own tables (sqlite_sequence, sqlite_stat1, ...) are left out.
+  Statement st(*this, QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN (?1, ?2) "
+                                     "AND name NOT LIKE ?3 ESCAPE ?4 ORDER BY rowid"));
+  st.BindAll({QStringLiteral("table"), QStringLiteral("view"), QStringLiteral("sqlite\\_%"),
+              QStringLiteral("\\")});
   while (st.Step()) names << st.Column(0).toString();
   return names;
 }
