@@ -160,6 +160,14 @@ void BindText(Statement& st, int index, const TextPool& pool, int id) {
     st.BindNull(index);
 }
 
+void BindStudent(Statement& st, const ExamSnapshot& snap, size_t s) {
+  const SnapshotStudents& students = snap.students;
+  BindText(st, 1, snap.texts, students.school[s]);
+  BindText(st, 2, snap.texts, students.cls[s]);
+  BindText(st, 3, snap.texts, students.examNo[s]);
+  BindText(st, 4, snap.texts, students.name[s]);
+}
+
 void BindTenths(Statement& st, int index, int32_t tenths) {
   if (tenths == kNoScore)
     st.BindNull(index);
@@ -677,10 +685,7 @@ void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const StudentRank
   const int k = int(subjects.size());
   Statement ins(store, InsertSql(def));
   for (size_t s = 0; s < st.size(); ++s) {
-    BindText(ins, 1, t, st.school[s]);
-    BindText(ins, 2, t, st.cls[s]);
-    BindText(ins, 3, t, st.examNo[s]);
-    BindText(ins, 4, t, st.name[s]);
+    BindStudent(ins, snap, s);
     for (int j = 0; j < k; ++j) BindTenths(ins, 5 + j, st.tenths[size_t(j)][s]);
     if (totals[s] == kNoValue)
       ins.BindNull(5 + k);
@@ -729,10 +734,7 @@ void WriteSubjectRankings(Store& store, const ExamSnapshot& snap,
   const std::vector<int> classRow = ClassRowOfStudents(snap);
   Statement ins(store, InsertSql(def));
   for (size_t s = 0; s < st.size(); ++s) {
-    BindText(ins, 1, t, st.school[s]);
-    BindText(ins, 2, t, st.cls[s]);
-    BindText(ins, 3, t, st.examNo[s]);
-    BindText(ins, 4, t, st.name[s]);
+    BindStudent(ins, snap, s);
     if (classRow[s] >= 0)
       ins.BindInt(5, classRow[s] + 1);
     else

@@ -91,6 +91,9 @@ std::vector<qint64> StudentTotals(const ExamSnapshot& snap);
 QString InsertSql(const TableDef& def);
 void Bind(Statement& st, int index, const Cell& cell);
 void BindText(Statement& st, int index, const TextPool& pool, int id);
+// 学校, 班级, 考号, 姓名 of student `s` into the first four columns, as every per-student table
+// begins.
+void BindStudent(Statement& st, const ExamSnapshot& snap, size_t s);
 void BindTenths(Statement& st, int index, int32_t tenths);
 void BindRank(Statement& st, int index, qint64 rank);
 

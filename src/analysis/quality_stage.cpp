@@ -88,16 +88,11 @@ void WriteQuality(Store& store, const ExamSnapshot& snap, const QualityResults& 
   for (const SnapshotSubject& s : snap.subjects) names << s.name;
   const TableDef def = XsbzfbDef(names);
   CreateTable(store, def, false);
-  const SnapshotStudents& st = snap.students;
-  const TextPool& t = snap.texts;
   const size_t subjects = size_t(names.size());
   Statement ins(store, InsertSql(def));
   for (size_t i = 0; i < results.students.size(); ++i) {
     const size_t s = results.students[i];
-    BindText(ins, 1, t, st.school[s]);
-    BindText(ins, 2, t, st.cls[s]);
-    BindText(ins, 3, t, st.examNo[s]);
-    BindText(ins, 4, t, st.name[s]);
+    BindStudent(ins, snap, s);
     for (size_t j = 0; j < subjects; ++j) {
       const size_t at = j * results.values.students + i;
       BindValue(ins, int(5 + 2 * j), results.values.standard[at], 100);
