@@ -513,13 +513,13 @@ RowInserter::RowInserter(Store& store, const QString& table, const QStringList& 
 }
 
 qint64 RowInserter::Insert(const QVariantList& values) {
-  stmt_->Reset();
+  QVariantList converted;
+  converted.reserve(columns_.size());
   for (int i = 0; i < columns_.size(); ++i) {
     const QVariant v = i < values.size() ? values[i] : QVariant();
-    stmt_->Bind(i + 1, ConvertForColumn(types_[size_t(i)], v, table_, columns_[i]));
+    converted << ConvertForColumn(types_[size_t(i)], v, table_, columns_[i]);
   }
-  stmt_->Step();
-  return store_.LastInsertRowid();
+  return InsertConverted(converted);
 }
 
 qint64 RowInserter::InsertConverted(const QVariantList& values) {
