@@ -329,6 +329,17 @@ std::vector<int> ConfirmWorkbookKinds(Prompter& prompter, const QString& folder)
   return kinds;
 }
 
+namespace {
+
+// The one-key workbooks from the largest (a row per student and subject) to the smallest.
+int LargestFirst(int kind) {
+  static constexpr int kOrder[] = {6, 9, 2, 1, 8, 4, 7, 5, 3};
+  const auto* at = std::find(std::begin(kOrder), std::end(kOrder), kind);
+  return int(at - std::begin(kOrder));
+}
+
+}  // namespace
+
 PendingWorkbooks::PendingWorkbooks() = default;
 PendingWorkbooks::PendingWorkbooks(PendingWorkbooks&&) noexcept = default;
 PendingWorkbooks& PendingWorkbooks::operator=(PendingWorkbooks&&) noexcept = default;
@@ -357,12 +368,21 @@ PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
     }
     return stop.load();
   };
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < kinds.size(); ++i) {
-    threads.emplace_back([&, i] {
+  // As many workers as processors, each taking the largest workbook left: the ranking workbook,
+  // which takes longest, gets a processor of its own from the start instead of a share of one.
+  std::vector<size_t> queue(kinds.size());
+  for (size_t i = 0; i < queue.size(); ++i) queue[i] = i;
+  std::stable_sort(queue.begin(), queue.end(), [&](size_t a, size_t b) {
+    return LargestFirst(kinds[a]) < LargestFirst(kinds[b]);
+  });
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t q = next++; q < queue.size(); q = next++) {
+      const size_t i = queue[q];
       KindResult& r = pending.results[i];
       r.kind = kinds[i];
       try {
+        if (stopNow()) throw WriteStopped();
         // A connection of its own: a store connection serves one thread.
         std::unique_ptr<Store> own = Store::Open(storePath, key);
         const QString path = QDir(folder).filePath(stems[r.kind - 1] + kExtension);
@@ -384,8 +404,12 @@ PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
         std::lock_guard<std::mutex> lock(report);
         done(r);
       }
-    });
-  }
+    }
+  };
+  const size_t workers =
+      std::min<size_t>(queue.size(), std::max(1U, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w) threads.emplace_back(work);
   for (std::thread& t : threads) t.join();
   pending.cancelled = stoppedByUser || (cancelled && cancelled());
   return pending;

@@ -73,7 +73,7 @@ enum class KindOutcome { Written, Skipped, NoData, Failed, Dropped };
 KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem,
                                const QString& folder, int kind);
 
-// Asks before replacing each existing workbook of the one-key export; the kinds (1 to 7) to write.
+// Asks before replacing each existing workbook of the one-key export; the kinds (1 to 9) to write.
 std::vector<int> ConfirmWorkbookKinds(Prompter& prompter, const QString& folder);
 struct KindResult {
   int kind = 0;
@@ -93,8 +93,9 @@ struct PendingWorkbooks {
   bool cancelled = false;           // the writing was stopped before every workbook was done
   std::vector<std::unique_ptr<WorkbookWriter>> files;  // per result; set for those Written
 };
-// Writes the workbooks of `kinds` in `folder` in parallel, without questions: one thread and one
-// store connection (to `store`'s file) per workbook, each complete in its temporary file. `done`
+// Writes the workbooks of `kinds` in `folder` in parallel, without questions: a thread per
+// processor, one store connection (to `store`'s file) per workbook, the largest workbooks first,
+// each complete in its temporary file. `done`
 // is called once per workbook as it ends (one call at a time, from any thread); `cancelled` is
 // asked between sheets and every few thousand rows, and true stops every workbook. A failure
 // stops the others too.
