@@ -86,14 +86,31 @@ void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource&
   const bool charts = s.table == QLatin1String("Kmzlfxb") && s.scope == QStringLiteral("学校");
   const int subjectColumn = int(headers.indexOf(QStringLiteral("科目")));
   QStringList rowSubjects;
-  QVariantList values;
+  const int columns = st.ColumnCount();
   int rows = 0;
   while (st.Step()) {
     if (cancelled && ++rows % kRowsPerCancelCheck == 0 && cancelled()) throw WriteStopped{};
-    values.clear();
-    for (int c = first; c < st.ColumnCount(); ++c) values << st.Column(c);
-    if (charts && subjectColumn >= 0) rowSubjects << values[subjectColumn].toString();
-    writer.WriteRow(values);
+    // Straight from the statement to the sheet: a sheet can have a few million cells.
+    for (int c = first; c < columns; ++c) {
+      switch (st.ValueKind(c)) {
+        case Statement::Kind::Null:
+          break;
+        case Statement::Kind::Integer:
+          writer.WriteInteger(c - first, st.Int(c));
+          break;
+        case Statement::Kind::Real:
+          writer.WriteNumber(c - first, st.Real(c));
+          break;
+        case Statement::Kind::Text:
+        case Statement::Kind::Blob:
+          writer.WriteText(c - first, st.Utf8View(c));
+          break;
+      }
+    }
+    writer.EndRow();
+    if (charts && subjectColumn >= 0) {
+      rowSubjects << QString::fromUtf8(st.Utf8View(first + subjectColumn));
+    }
   }
   if (charts) AddSchoolQualityCharts(writer, headers, rowSubjects);
 }

@@ -5,9 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <charconv>
+#include <string>
 
 #include "excel/excel_error.h"
-#include "store/column_type.h"
 #include "store/file_ops.h"
 
 namespace kv {
@@ -33,12 +34,15 @@ struct WorkbookWriter::Impl {
       worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(60, widths[c] + 2), nullptr);
     }
   }
-  void Measure(int c, const QString& text) {
+  void Measure(int c, int width) {
     if (c >= widths.size()) widths.resize(c + 1, 6);
-    int w = 0;
-    for (const QChar ch : text) w += ch.unicode() > 0x2E7F ? 2 : 1;
-    widths[c] = std::max(widths[c], w);
+    widths[c] = std::max(widths[c], width);
   }
+  void RequireSheet() {
+    if (!sheet) Fail(QStringLiteral("没有工作表。"));
+  }
+  // Text the workbook keeps, NUL-terminated for libxlsxwriter; reused from cell to cell.
+  std::string text;
 };
 
 WorkbookWriter::WorkbookWriter(const QString& path, FileOps& ops)
@@ -78,33 +82,75 @@ void WorkbookWriter::FreezeHeader() {
 }
 
 void WorkbookWriter::WriteRow(const QVariantList& values) {
-  if (!impl_->sheet) impl_->Fail(QStringLiteral("没有工作表。"));
+  impl_->RequireSheet();
   for (int c = 0; c < values.size(); ++c) {
     const QVariant& v = values[c];
     if (v.isNull() || !v.isValid()) continue;
-    const auto col = lxw_col_t(c);
     switch (v.typeId()) {
       case QMetaType::Int:
       case QMetaType::LongLong:
       case QMetaType::UInt:
+        WriteInteger(c, v.toLongLong());
+        break;
       case QMetaType::ULongLong:
       case QMetaType::Double:
       case QMetaType::Float:
-        impl_->Check(worksheet_write_number(impl_->sheet, impl_->row, col, v.toDouble(), nullptr));
-        impl_->Measure(c, DisplayText(v));
+        WriteNumber(c, v.toDouble());
         break;
-      default: {
-        const QString s = v.toString();
-        if (s.isEmpty()) break;
-        const QByteArray u = s.toUtf8();
-        impl_->Check(worksheet_write_string(impl_->sheet, impl_->row, col, u.constData(), nullptr));
-        impl_->Measure(c, s);
+      default:
+        WriteText(c, v.toString().toUtf8().toStdString());
         break;
-      }
     }
   }
-  ++impl_->row;
+  EndRow();
 }
+
+void WorkbookWriter::WriteNumber(int column, double value) {
+  impl_->RequireSheet();
+  impl_->Check(worksheet_write_number(impl_->sheet, impl_->row, lxw_col_t(column), value, nullptr));
+  // As wide as the number's shortest plain text.
+  char buf[512];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  const int width = r.ec != std::errc() ? 17 : value == 0 ? 1 : int(r.ptr - buf);
+  impl_->Measure(column, width);
+}
+
+void WorkbookWriter::WriteInteger(int column, qint64 value) {
+  impl_->RequireSheet();
+  impl_->Check(
+      worksheet_write_number(impl_->sheet, impl_->row, lxw_col_t(column), double(value), nullptr));
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  impl_->Measure(column, int(r.ptr - buf));
+}
+
+void WorkbookWriter::WriteText(int column, std::string_view utf8) {
+  impl_->RequireSheet();
+  if (utf8.empty()) return;
+  impl_->text.assign(utf8);
+  impl_->Check(worksheet_write_string(impl_->sheet, impl_->row, lxw_col_t(column),
+                                      impl_->text.c_str(), nullptr));
+  // Two places for a character from the CJK radicals on, one below them; UTF-16 counts one
+  // outside the basic plane as two such characters.
+  int width = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0xC0) {
+      width += b < 0x80 ? 1 : 0;  // a following byte adds nothing
+    } else if (b < 0xE0) {
+      width += 1;
+    } else if (b < 0xF0) {
+      char32_t cp = b & 0x0Fu;
+      for (size_t k = 1; k <= 2 && i + k < utf8.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+      width += cp > 0x2E7F ? 2 : 1;
+    } else {
+      width += 4;
+    }
+  }
+  impl_->Measure(column, width);
+}
+void WorkbookWriter::EndRow() { ++impl_->row; }
 
 void WorkbookWriter::WriteTextRow(const QStringList& texts) {
   QVariantList values;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <string_view>
 
 #include "store/file_ops.h"
 
@@ -23,6 +24,12 @@ class WorkbookWriter {
   // Starts a sheet and writes its header row.
   void AddSheet(const QString& name, const QStringList& headers);
   void WriteRow(const QVariantList& values);
+  // A row cell by cell, for loops over many rows: cells of the current row in any order, then
+  // EndRow(). An empty text writes nothing.
+  void WriteNumber(int column, double value);
+  void WriteInteger(int column, qint64 value);
+  void WriteText(int column, std::string_view utf8);
+  void EndRow();
   // Keeps the header row of the current sheet in view while scrolling.
   void FreezeHeader();
   // Writes cells as text exactly as given (a grid's displayed texts).

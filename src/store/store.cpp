@@ -446,6 +446,21 @@ bool Statement::IsNull(int i) const {
   return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), i) == SQLITE_NULL;
 }
 
+Statement::Kind Statement::ValueKind(int i) const {
+  switch (sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), i)) {
+    case SQLITE_INTEGER:
+      return Kind::Integer;
+    case SQLITE_FLOAT:
+      return Kind::Real;
+    case SQLITE_TEXT:
+      return Kind::Text;
+    case SQLITE_BLOB:
+      return Kind::Blob;
+    default:
+      return Kind::Null;
+  }
+}
+
 qint64 Statement::Int(int i) const {
   return sqlite3_column_int64(static_cast<sqlite3_stmt*>(stmt_), i);
 }

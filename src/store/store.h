@@ -119,6 +119,8 @@ class Statement {
   void BindReal(int index, double value);
   void BindUtf8(int index, const QByteArray& utf8);
   bool IsNull(int i) const;
+  enum class Kind { Null, Integer, Real, Text, Blob };
+  Kind ValueKind(int i) const;  // how the column's value of this row is stored
   qint64 Int(int i) const;
   double Real(int i) const;
   QByteArray Utf8(int i) const;

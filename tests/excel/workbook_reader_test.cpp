@@ -107,6 +107,30 @@ TEST(WorkbookReader, ReadsBackWhatTheWriterWrote) {
   EXPECT_EQ(SheetTexts(path, QStringLiteral("表二")), QList<QStringList>{{"单"}});
 }
 
+TEST(WorkbookWriter, ColumnsFitTheirWidestCellWithTwoPlacesPerChineseCharacter) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("列宽.xlsx"));
+  WorkbookWriter w(path);
+  w.AddSheet(QStringLiteral("表"), {"a", "b", "c", "d", "e", "f", "g"});
+  w.WriteRow({"学校名称", "abc", 1234.125, qint64(12345678901), QVariant(), QVariant(), "x"});
+  // Cell by cell, as the exports write.
+  w.WriteText(4, "\xC3\xA9\xE4\xB8\xAD\xE2\x85\xB0\xC3\xA9\xE4\xB8\xAD\xE2\x85\xB0");  // é中ⅰ twice
+  w.WriteText(5, QString(40, QChar(0x4E2D)).toUtf8().toStdString());
+  w.WriteText(6, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80");  // two characters outside the BMP
+  w.WriteInteger(2, 7);
+  w.EndRow();
+  w.Close();
+  const QString sheet = PartText(path, "xl/worksheets/sheet1.xml");
+  // Widest cell + 2, at least 6 + 2, at most 60.
+  const int widths[] = {10, 8, 10, 13, 10, 60, 10};
+  for (int c = 0; c < 7; ++c) {
+    const QString col =
+        QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"%2.7109375\"").arg(c + 1).arg(widths[c]);
+    EXPECT_TRUE(sheet.contains(col)) << col.toStdString() << "\n" << sheet.left(600).toStdString();
+  }
+  EXPECT_EQ(SheetTexts(path, QStringLiteral("表"))[2][2], QStringLiteral("7"));
+}
+
 TEST(WorkbookReader, FilledRowCountDropsTrailingEmptyRows) {
   SheetCells s;
   s.columnCount = 2;
