@@ -402,6 +402,8 @@ PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
         if (stopNow()) throw WriteStopped();
         // A connection of its own: a store connection serves one thread.
         std::unique_ptr<Store> own = Store::Open(storePath, key);
+        // Room for the per-student results: each subject's ranking sheet reads them again.
+        own->Exec(QStringLiteral("PRAGMA cache_size = -32768"));
         const QString path = QDir(folder).filePath(stems[r.kind - 1] + kExtension);
         pending.files[i] = WriteSourcesAside(
             *own, path, WorkbookKindSheets(SubjectNames(LoadSubjects(*own)), r.kind), stopNow);
