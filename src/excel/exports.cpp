@@ -481,6 +481,9 @@ void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& resu
   }
 }
 
+namespace {
+
+// The folder of the one-key export, or empty when it stops before.
 QString ChooseOneKeyFolder(Store& store, Prompter& prompter, FileChooser& files) {
   if (LoadSubjects(store).empty()) {
     prompter.Inform(QStringLiteral("无任何科目，没有可导出的数据！"), kTipTitle);
@@ -513,11 +516,15 @@ void FinishOneKeyExport(Prompter& prompter, Opener& opener, PendingWorkbooks& pe
   }
 }
 
-void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener) {
+}  // namespace
+
+void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener,
+                     const OneKeyWriting& write) {
   const QString folder = ChooseOneKeyFolder(store, prompter, files);
   if (folder.isEmpty()) return;
+  const std::vector<int> kinds = ConfirmWorkbookKinds(prompter, folder);
   PendingWorkbooks pending =
-      WriteWorkbookKindsAside(store, folder, ConfirmWorkbookKinds(prompter, folder));
+      write ? write(folder, kinds) : WriteWorkbookKindsAside(store, folder, kinds);
   FinishOneKeyExport(prompter, opener, pending);
 }
 

@@ -116,15 +116,16 @@ std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,
                                            const std::function<bool()>& cancelled = {});
 // Tells the outcomes in order: the failures alone when one failed, else the kinds without data.
 void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& results);
-// The checks before the one-key export (subjects), the folder picker and the refusal of the root;
-// the folder, or empty when the export stops there.
-QString ChooseOneKeyFolder(Store& store, Prompter& prompter, FileChooser& files);
-// Ends the one-key export: after 取消 "已取消，数据未改变"; after a failure its message(s); else
-// the workbooks go in place, the kinds without data are told and the folder is offered.
-void FinishOneKeyExport(Prompter& prompter, Opener& opener, PendingWorkbooks& pending);
-// The whole menu entry on the calling thread: folder, the workbooks, and the offer to open the
-// folder.
-void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener);
+// How the one-key export writes its workbooks once the folder and the kinds are settled; the
+// menu entry runs WriteWorkbookKindsAside on a worker behind a progress window.
+using OneKeyWriting =
+    std::function<PendingWorkbooks(const QString& folder, const std::vector<int>& kinds)>;
+// The whole menu entry: the subjects check, the folder (never the root), the questions about
+// existing workbooks, the writing (by `write`, else WriteWorkbookKindsAside on the calling
+// thread), then all or nothing in place: "已取消，数据未改变" after 取消, the failures after a
+// failure, else the kinds without data and the offer to open the folder.
+void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener,
+                     const OneKeyWriting& write = {});
 
 // ---- Blank entry workbook.
 

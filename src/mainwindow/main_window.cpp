@@ -478,29 +478,29 @@ void form1::OnXzffdrstoexcel() { ExportTable("XZffdfstjb", "sheet1", "校总分�
 void form1::OnOnekeyoutalltb() {
   Guarded(ctx_.prompter, [&] {
     Store& store = ctx_.session.store();
-    const QString folder = ChooseOneKeyFolder(store, ctx_.prompter, ctx_.files);
-    if (folder.isEmpty()) return;
-    const std::vector<int> kinds = ConfirmWorkbookKinds(ctx_.prompter, folder);
     // The workbooks are written on a worker; the window stays alive and 取消 leaves the folder
     // as it was.
-    ProgressWindow progress(this, QStringLiteral("一键导出"), int(kinds.size()));
-    progress.show();
-    const QStringList stems = OneKeyStems();
-    PendingWorkbooks pending;
-    RunOnWorker([&] {
-      pending = WriteWorkbookKindsAside(
-          store, folder, kinds,
-          [&](const KindResult& r) {
-            progress.Step(r.outcome == KindOutcome::Written
-                              ? QStringLiteral("已写好：%1.xlsx").arg(stems[r.kind - 1])
-                              : QStringLiteral("未导出：%1.xlsx").arg(stems[r.kind - 1]));
-          },
-          [&] { return progress.Cancelled(); });
-    });
-    // A 取消 that came after the last workbook was written still keeps them all out.
-    pending.cancelled = pending.cancelled || progress.Cancelled();
-    progress.hide();
-    FinishOneKeyExport(ctx_.prompter, ctx_.opener, pending);
+    const auto writeBehindProgress = [&](const QString& folder, const std::vector<int>& kinds) {
+      ProgressWindow progress(this, QStringLiteral("一键导出"), int(kinds.size()));
+      progress.show();
+      const QStringList stems = OneKeyStems();
+      PendingWorkbooks pending;
+      RunOnWorker([&] {
+        pending = WriteWorkbookKindsAside(
+            store, folder, kinds,
+            [&](const KindResult& r) {
+              progress.Step(r.outcome == KindOutcome::Written
+                                ? QStringLiteral("已写好：%1.xlsx").arg(stems[r.kind - 1])
+                                : QStringLiteral("未导出：%1.xlsx").arg(stems[r.kind - 1]));
+            },
+            [&] { return progress.Cancelled(); });
+      });
+      // A 取消 that came after the last workbook was written still keeps them all out.
+      pending.cancelled = pending.cancelled || progress.Cancelled();
+      progress.hide();
+      return pending;
+    };
+    ExportAllTables(store, ctx_.prompter, ctx_.files, ctx_.opener, writeBehindProgress);
   });
 }
 
