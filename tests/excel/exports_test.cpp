@@ -9,6 +9,7 @@
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
 #include "store/schema.h"
+#include "support/file_bytes.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -120,10 +121,7 @@ TEST_F(ExportTest, NoDataBeforeTheDialogForSingleTables) {
 
 TEST_F(ExportTest, OverwriteQuestionNoKeepsTheFileYesReplacesIt) {
   const QString path = Out("班级信息表.xlsx");
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("old");
-  f.close();
+  WriteBytes(path, "old");
   chooser.Give(path);
   prompter.Answer(Button::No);
   ExportTableToExcel(store(), prompter, chooser, "Bjxxb", "sheet1", "班级信息表");
@@ -131,9 +129,7 @@ TEST_F(ExportTest, OverwriteQuestionNoKeepsTheFileYesReplacesIt) {
   EXPECT_EQ(prompter.last(), (Message{path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
                                       Message::Icon::Question, Message::Buttons::YesNo,
                                       QStringLiteral("温馨提示"), true}));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("old"));
-  f.close();
+  EXPECT_EQ(Bytes(path), QByteArray("old"));
   chooser.Give(path);
   prompter.Answer(Button::Yes);
   ExportTableToExcel(store(), prompter, chooser, "Bjxxb", "sheet1", "班级信息表");
@@ -207,21 +203,17 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
   FakeAnalysis();
   const QString folder = TempPath("全部");
   QDir().mkpath(folder);
-  QFile old(QDir(folder).filePath("原始数据表.xlsx"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("old");
-  old.close();
+  const QString old = QDir(folder).filePath("原始数据表.xlsx");
+  WriteBytes(old, "old");
   chooser.Give(folder);
   prompter.Answer({Button::Cancel, Button::No});
   ExportAllTables(store(), prompter, chooser, opener);
   ASSERT_EQ(prompter.messages.size(), 2);
-  EXPECT_EQ(prompter.messages[0],
-            (Message{old.fileName() + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
-                     Message::Icon::Question, Message::Buttons::OkCancel,
-                     QStringLiteral("温馨提示"), true}));
+  EXPECT_EQ(prompter.messages[0], (Message{old + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
+                                           Message::Icon::Question, Message::Buttons::OkCancel,
+                                           QStringLiteral("温馨提示"), true}));
   EXPECT_TRUE(opener.opened.isEmpty());
-  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-  EXPECT_EQ(old.readAll(), QByteArray("old"));
+  EXPECT_EQ(Bytes(old), QByteArray("old"));
   QDir dir(folder);
   EXPECT_EQ(SheetNames(dir.filePath("总分相关统计表.xlsx")),
             (QStringList{"校总分生均分表", "班总分生均表", "个人总分排名表", "班总分分段人数表",
@@ -267,10 +259,8 @@ TEST_F(ExportTest, OneKeyFailureReplacesNothingAndIsToldAlone) {
   const QString folder = TempPath("失败");
   QDir dir(folder);
   ASSERT_TRUE(dir.mkpath("原始数据表.xlsx"));  // a folder in the first workbook's place
-  QFile old(dir.filePath("学生标准分表.xlsx"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("old");
-  old.close();
+  const QString old = dir.filePath("学生标准分表.xlsx");
+  WriteBytes(old, "old");
   chooser.Give(folder);
   prompter.Answer({Button::Ok, Button::Ok});
   ExportAllTables(store(), prompter, chooser, opener);
@@ -282,8 +272,7 @@ TEST_F(ExportTest, OneKeyFailureReplacesNothingAndIsToldAlone) {
   EXPECT_TRUE(opener.opened.isEmpty());
   EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System),
             QStringList{"学生标准分表.xlsx"});
-  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-  EXPECT_EQ(old.readAll(), QByteArray("old"));
+  EXPECT_EQ(Bytes(old), QByteArray("old"));
 }
 
 TEST_F(ExportTest, OneKeyCancelledDropsEveryWorkbook) {

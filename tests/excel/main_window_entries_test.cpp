@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 
 #include "excel/exports.h"
 #include "excel_test_support.h"
 #include "mainwindow/main_window.h"
+#include "support/file_bytes.h"
 #include "support/store_fixture.h"
 #include "ui/qt_worker.h"
 
@@ -98,10 +98,8 @@ TEST_F(OneKeyExportWindow, WritesTheWorkbooksAndOffersTheFolder) {
 
 // 取消 is posted before the export starts, so the first event the run delivers is the click.
 TEST_F(OneKeyExportWindow, CancelLeavesTheFolderExactlyAsItWas) {
-  QFile old(InFolder("原始数据表.xlsx"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("old");
-  old.close();
+  const QString old = InFolder("原始数据表.xlsx");
+  WriteBytes(old, "old");
   QString title;
   bool shown = false;
   QMetaObject::invokeMethod(
@@ -119,8 +117,7 @@ TEST_F(OneKeyExportWindow, CancelLeavesTheFolderExactlyAsItWas) {
   EXPECT_EQ(title, QStringLiteral("一键导出"));
   EXPECT_TRUE(shown);
   EXPECT_EQ(Files(), QStringList{"原始数据表.xlsx"});
-  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-  EXPECT_EQ(old.readAll(), QByteArray("old"));
+  EXPECT_EQ(Bytes(old), QByteArray("old"));
   ASSERT_EQ(prompter.messages.size(), 2);
   EXPECT_EQ(prompter.messages[0].buttons, Message::Buttons::OkCancel);
   EXPECT_EQ(prompter.last(),
