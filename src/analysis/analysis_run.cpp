@@ -176,7 +176,7 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
       }
     }
     LoadBandCoefficients(store, session);
-    if (session.fdxsValue.isEmpty()) {
+    if (session.bandCoefficients.isEmpty()) {
       if (prompter.AskYesNo(
               QStringLiteral("没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？"),
               kKind))
@@ -186,7 +186,7 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
   }
   if (items.totalBands) {
     LoadTotalBands(store, session);
-    if (session.zffdValue.isEmpty()) {
+    if (session.totalBandBoundaries.isEmpty()) {
       if (prompter.AskYesNo(
               QStringLiteral(
                   "没有设置总分分段分数，不能进行总分各分数段人数统计！是否要设置总分分段分数？"),

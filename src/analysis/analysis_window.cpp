@@ -32,7 +32,7 @@ const QString kSlowTip = QStringLiteral("此项统计比较费时！如不需要
 
 }  // namespace
 
-Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -181,15 +181,15 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
   Text2->installEventFilter(this);
   Text3->installEventFilter(this);
   Text4->installEventFilter(this);
-  connect(Check5, &QCheckBox::toggled, this, &Form8::SetSubjectBandControls);
-  connect(Check10, &QCheckBox::toggled, this, &Form8::SetTotalBandControls);
+  connect(Check5, &QCheckBox::toggled, this, &AnalysisWindow::SetSubjectBandControls);
+  connect(Check10, &QCheckBox::toggled, this, &AnalysisWindow::SetTotalBandControls);
   connect(Check6, &QCheckBox::clicked, this, [this](bool on) {
     AnalysisItems items;
     if (on) items = AnalysisItems::All();
     SetCheckedItems(items);
   });
-  connect(Command2, &QPushButton::clicked, this, &Form8::AddCoefficientClicked);
-  connect(Command3, &QPushButton::clicked, this, &Form8::DeleteCoefficientClicked);
+  connect(Command2, &QPushButton::clicked, this, &AnalysisWindow::AddCoefficientClicked);
+  connect(Command3, &QPushButton::clicked, this, &AnalysisWindow::DeleteCoefficientClicked);
   connect(Command1, &QPushButton::clicked, this, [this] {
     bool applied = false;
     Guarded(ctx_.prompter, [&] {
@@ -197,8 +197,8 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     });
     if (applied) ReopenKeepingItems();
   });
-  connect(Command6, &QPushButton::clicked, this, &Form8::AddBoundaryClicked);
-  connect(Command7, &QPushButton::clicked, this, &Form8::DeleteBoundaryClicked);
+  connect(Command6, &QPushButton::clicked, this, &AnalysisWindow::AddBoundaryClicked);
+  connect(Command7, &QPushButton::clicked, this, &AnalysisWindow::DeleteBoundaryClicked);
   connect(Command8, &QPushButton::clicked, this, [this] {
     bool applied = false;
     Guarded(ctx_.prompter, [&] {
@@ -206,8 +206,8 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     });
     if (applied) ReopenKeepingItems();
   });
-  connect(Command10, &QPushButton::clicked, this, &Form8::SaveQualityCoefficientsClicked);
-  connect(Command4, &QPushButton::clicked, this, &Form8::RunClicked);
+  connect(Command10, &QPushButton::clicked, this, &AnalysisWindow::SaveQualityCoefficientsClicked);
+  connect(Command4, &QPushButton::clicked, this, &AnalysisWindow::RunClicked);
   connect(Command5, &QPushButton::clicked, this, &QWidget::close);
 
   Open();
@@ -218,13 +218,13 @@ Form8::Form8(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     move(screen->availableGeometry().center() - rect().center());
 }
 
-QString Form8::Basis() const {
+QString AnalysisWindow::Basis() const {
   if (Option3->isChecked()) return kBasisEnrolled;
   if (Option2->isChecked()) return kBasisPresent;
   return kBasisAssessed;
 }
 
-void Form8::Open() {
+void AnalysisWindow::Open() {
   SetSubjectBandControls(false);
   SetTotalBandControls(false);
   Text1->clear();
@@ -246,13 +246,13 @@ void Form8::Open() {
   });
 }
 
-void Form8::ShowQualityCoefficients() {
+void AnalysisWindow::ShowQualityCoefficients() {
   const quality::Coefficients c = LoadQualityCoefficients(ctx_.session.store());
   Text3->setText(QString::number(c.good));
   Text4->setText(QString::number(c.low));
 }
 
-void Form8::SaveQualityCoefficientsClicked() {
+void AnalysisWindow::SaveQualityCoefficientsClicked() {
   Guarded(ctx_.prompter, [&] {
     if (SetQualityCoefficients(ctx_.session.store(), ctx_.prompter, Text3->text(), Text4->text()))
       return;
@@ -261,7 +261,7 @@ void Form8::SaveQualityCoefficientsClicked() {
   });
 }
 
-void Form8::ReopenKeepingItems() {
+void AnalysisWindow::ReopenKeepingItems() {
   const AnalysisItems items = CheckedItems();
   const bool all = Check6->isChecked();
   Open();
@@ -269,27 +269,27 @@ void Form8::ReopenKeepingItems() {
   Check6->setChecked(all);
 }
 
-void Form8::ShowCoefficients() {
+void AnalysisWindow::ShowCoefficients() {
   coefficients_ = OpenCoefficientList(ctx_.session.store());
   DataGrid1->Bind(coefficients_);
 }
 
-void Form8::ShowBoundaries() {
+void AnalysisWindow::ShowBoundaries() {
   boundaries_ = OpenBoundaryList(ctx_.session.store());
   DataGrid3->Bind(boundaries_);
 }
 
-void Form8::SetSubjectBandControls(bool on) {
+void AnalysisWindow::SetSubjectBandControls(bool on) {
   for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Frame4, Command1, Command2, Command3})
     w->setEnabled(on);
 }
 
-void Form8::SetTotalBandControls(bool on) {
+void AnalysisWindow::SetTotalBandControls(bool on) {
   for (QWidget* w : std::initializer_list<QWidget*>{Frame5, Command6, Command7, Command8})
     w->setEnabled(on);
 }
 
-AnalysisItems Form8::CheckedItems() const {
+AnalysisItems AnalysisWindow::CheckedItems() const {
   AnalysisItems items;
   items.area = Check11->isChecked();
   items.schools = Check1->isChecked();
@@ -305,7 +305,7 @@ AnalysisItems Form8::CheckedItems() const {
   return items;
 }
 
-void Form8::SetCheckedItems(const AnalysisItems& items) {
+void AnalysisWindow::SetCheckedItems(const AnalysisItems& items) {
   Check11->setChecked(items.area);
   Check1->setChecked(items.schools);
   Check2->setChecked(items.classes);
@@ -319,7 +319,7 @@ void Form8::SetCheckedItems(const AnalysisItems& items) {
   Check12->setChecked(items.quality);
 }
 
-bool Form8::eventFilter(QObject* watched, QEvent* event) {
+bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == Text3 || watched == Text4) && event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (!text.isEmpty() && text[0].isPrint())
@@ -340,7 +340,7 @@ bool Form8::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void Form8::AddCoefficientClicked() {
+void AnalysisWindow::AddCoefficientClicked() {
   Guarded(ctx_.prompter, [&] {
     switch (AddCoefficient(ctx_.session.store(), ctx_.prompter, Text2->text())) {
       case AddResult::Empty:
@@ -360,7 +360,7 @@ void Form8::AddCoefficientClicked() {
   });
 }
 
-void Form8::DeleteCoefficientClicked() {
+void AnalysisWindow::DeleteCoefficientClicked() {
   if (!coefficients_ || coefficients_->RecordCount() == 0) return;
   if (!ctx_.prompter.AskToDestroy(QStringLiteral("你确定要删除此分段设置吗？"),
                                   QStringLiteral("提示！"), Message::Icon::Information))
@@ -368,7 +368,7 @@ void Form8::DeleteCoefficientClicked() {
   Guarded(ctx_.prompter, [&] { coefficients_->DeleteCurrent(); });
 }
 
-void Form8::AddBoundaryClicked() {
+void AnalysisWindow::AddBoundaryClicked() {
   Guarded(ctx_.prompter, [&] {
     switch (AddTotalBoundary(ctx_.session.store(), ctx_.prompter, Text1->text())) {
       case AddResult::Empty:
@@ -388,7 +388,7 @@ void Form8::AddBoundaryClicked() {
   });
 }
 
-void Form8::DeleteBoundaryClicked() {
+void AnalysisWindow::DeleteBoundaryClicked() {
   if (!boundaries_ || boundaries_->RecordCount() == 0) return;
   if (!ctx_.prompter.AskToDestroy(QStringLiteral("你确定要删除此分段分数吗？"),
                                   QStringLiteral("提示！"), Message::Icon::Information))
@@ -396,7 +396,7 @@ void Form8::DeleteBoundaryClicked() {
   Guarded(ctx_.prompter, [&] { boundaries_->DeleteCurrent(); });
 }
 
-void Form8::RunClicked() {
+void AnalysisWindow::RunClicked() {
   Store& store = ctx_.session.store();
   AnalysisItems items = CheckedItems();
   RunCheck check = RunCheck::Stop;
@@ -421,7 +421,7 @@ void Form8::RunClicked() {
   RunInBackground(items, skipped);
 }
 
-void Form8::closeEvent(QCloseEvent* event) {
+void AnalysisWindow::closeEvent(QCloseEvent* event) {
   if (running_) {
     event->ignore();
     return;
@@ -429,7 +429,7 @@ void Form8::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void Form8::RunInBackground(const AnalysisItems& items, const QStringList& skipped) {
+void AnalysisWindow::RunInBackground(const AnalysisItems& items, const QStringList& skipped) {
   int total = 0;
   for (const AnalysisStage& stage : AnalysisStages()) total += (items.*stage.item) ? 1 : 0;
   ProgressBar1->setRange(0, std::max(total, 1));

@@ -17,12 +17,12 @@
 
 namespace kv {
 
-// Form8 "数据分析设置": the analysis window. Picks the analyses and the basis, edits the band
+// AnalysisWindow "数据分析设置": the analysis window. Picks the analyses and the basis, edits the band
 // coefficients and the total-score boundaries, and runs the analysis with its checks.
-class Form8 : public QWidget {
+class AnalysisWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit Form8(AppContext& ctx, QWidget* parent = nullptr);
+  explicit AnalysisWindow(AppContext& ctx, QWidget* parent = nullptr);
 
   QGroupBox* Frame1;      // 分析选项
   QRadioButton* Option3;  // 按学生基数分析

@@ -17,7 +17,7 @@ bool SubjectBandsReady(Store& store, Session& session, Prompter& prompter) {
     return false;
   }
   LoadBandCoefficients(store, session);
-  if (session.fdxsValue.isEmpty()) {
+  if (session.bandCoefficients.isEmpty()) {
     prompter.Ask({QStringLiteral("没有设置分段系数，不能进行此项统计分析！"),
                   Message::Icon::None,
                   Message::Buttons::Ok,
@@ -25,8 +25,8 @@ bool SubjectBandsReady(Store& store, Session& session, Prompter& prompter) {
     return false;
   }
   LoadSubjectBands(store, session);
-  if (session.fdbValue.empty() || session.fdbValue[0].isEmpty() ||
-      session.fdbValue[0][0].isEmpty()) {
+  if (session.subjectBandBoundaries.empty() || session.subjectBandBoundaries[0].isEmpty() ||
+      session.subjectBandBoundaries[0][0].isEmpty()) {
     prompter.Ask({QStringLiteral(
                       "没有分段分数，设置完分段系数后要按“确定”按钮以生成相应的各科各分数段分数！"),
                   Message::Icon::Question, Message::Buttons::Ok, QStringLiteral("提示")});
@@ -42,14 +42,14 @@ bool SubjectBandsReady(Store& store, Session& session, Prompter& prompter) {
 
 bool TotalBandsReady(Store& store, Session& session, Prompter& prompter) {
   LoadTotalBands(store, session);
-  if (session.zffdValue.isEmpty()) {
+  if (session.totalBandBoundaries.isEmpty()) {
     prompter.Ask({QStringLiteral("没有设置总分分段分数，不能进行此项统计分析！"),
                   Message::Icon::None,
                   Message::Buttons::Ok,
                   {}});
     return false;
   }
-  if (session.zffdValue[0].isEmpty()) {
+  if (session.totalBandBoundaries[0].isEmpty()) {
     prompter.Ask({QStringLiteral("没有分段分数，设置完分段分段分数后再进行此操！"),
                   Message::Icon::Question, Message::Buttons::Ok, QStringLiteral("提示")});
     return false;

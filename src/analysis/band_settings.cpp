@@ -54,12 +54,12 @@ const QString kDuplicateNames =
 }  // namespace
 
 void LoadBandCoefficients(Store& store, Session& session) {
-  session.fdxsValue =
+  session.bandCoefficients =
       ColumnTexts(store, QStringLiteral("SELECT 分段系数 FROM Fdxsb ORDER BY rowid"), 0);
 }
 
 void LoadTotalBands(Store& store, Session& session) {
-  session.zffdValue =
+  session.totalBandBoundaries =
       ColumnTexts(store, QStringLiteral("SELECT 分段分数 FROM Zffdfsb ORDER BY rowid"), 0);
 }
 
@@ -76,8 +76,8 @@ std::vector<std::pair<QString, QStringList>> ReadFdb(Store& store) {
 }
 
 void LoadSubjectBands(Store& store, Session& session) {
-  session.fdbValue.clear();
-  for (auto& [name, values] : ReadFdb(store)) session.fdbValue.push_back(values);
+  session.subjectBandBoundaries.clear();
+  for (auto& [name, values] : ReadFdb(store)) session.subjectBandBoundaries.push_back(values);
 }
 
 int BandBoundary(int coefficient, int fullMark) {
@@ -100,12 +100,12 @@ void BuildSubjectBands(Store& store, Session& session) {
   LoadBandCoefficients(store, session);
   const auto subjects = LoadSubjects(store);
   Transaction tx(store);
-  const TableDef def = FdbDef(session.fdxsValue);
+  const TableDef def = FdbDef(session.bandCoefficients);
   CreateTable(store, def);
   RowInserter ins(store, def.name, def.ColumnNames());
   for (const auto& s : subjects) {
     QVariantList row{s.name};
-    for (const QString& c : session.fdxsValue) row << BandBoundary(c.toInt(), s.fullMark);
+    for (const QString& c : session.bandCoefficients) row << BandBoundary(c.toInt(), s.fullMark);
     ins.Insert(row);
   }
   tx.Commit();
@@ -131,8 +131,8 @@ void BuildSubjectBandTables(Store& store, Session& session) {
 void BuildTotalBandTables(Store& store, Session& session) {
   LoadTotalBands(store, session);
   Transaction tx(store);
-  CreateTable(store, ZffdfstjbDef(session.zffdValue));
-  CreateTable(store, XZffdfstjbDef(session.zffdValue));
+  CreateTable(store, ZffdfstjbDef(session.totalBandBoundaries));
+  CreateTable(store, XZffdfstjbDef(session.totalBandBoundaries));
   tx.Commit();
 }
 
@@ -200,11 +200,11 @@ AddResult AddTotalBoundary(Store& store, Prompter& prompter, const QString& text
 
 bool ApplyCoefficients(Store& store, Session& session, Prompter& prompter) {
   LoadBandCoefficients(store, session);
-  if (session.fdxsValue.size() < 2) {
+  if (session.bandCoefficients.size() < 2) {
     prompter.Inform(QStringLiteral("至少要设置两个分段系数才能分段！"), kSorry);
     return false;
   }
-  if (HasDuplicateBandNames(store, session.fdxsValue)) {
+  if (HasDuplicateBandNames(store, session.bandCoefficients)) {
     prompter.Inform(kDuplicateNames, kSorry);
     return false;
   }
@@ -217,7 +217,7 @@ bool ApplyCoefficients(Store& store, Session& session, Prompter& prompter) {
 
 bool ApplyTotalBoundaries(Store& store, Session& session, Prompter& prompter) {
   LoadTotalBands(store, session);
-  if (session.zffdValue.size() < 2) {
+  if (session.totalBandBoundaries.size() < 2) {
     prompter.Inform(QStringLiteral("至少要设置两个分段分数才能分段！"), kSorry);
     return false;
   }
@@ -261,7 +261,7 @@ QString SubjectBandsProblem(Store& store, Session& session) {
   LoadBandCoefficients(store, session);
   const QString changed = QStringLiteral("分段系数已改变请单击“确定”按钮以生成新的分段分数！");
   if (!store.TableExists(QStringLiteral("Fdb")) ||
-      store.ColumnNames(QStringLiteral("Fdb")) != FdbDef(session.fdxsValue).ColumnNames())
+      store.ColumnNames(QStringLiteral("Fdb")) != FdbDef(session.bandCoefficients).ColumnNames())
     return changed;
   const auto subjects = LoadSubjects(store);
   const auto fdb = ReadFdb(store);
@@ -269,7 +269,7 @@ QString SubjectBandsProblem(Store& store, Session& session) {
   for (size_t i = 0; same && i < subjects.size(); ++i) {
     const TableDef def = SubjectBandDef(subjects[i].name, fdb[i].second);
     same = fdb[i].first == subjects[i].name &&
-           fdb[i].second == BoundaryTexts(session.fdxsValue, subjects[i].fullMark) &&
+           fdb[i].second == BoundaryTexts(session.bandCoefficients, subjects[i].fullMark) &&
            store.TableExists(def.name) && store.ColumnNames(def.name) == def.ColumnNames();
   }
   if (!same) return QStringLiteral("科目设置已改变请单击“确定”按钮以生成新的分段分数！");
@@ -277,7 +277,7 @@ QString SubjectBandsProblem(Store& store, Session& session) {
 }
 
 bool TotalBandTablesMatch(Store& store, const Session& session) {
-  for (const TableDef& def : {ZffdfstjbDef(session.zffdValue), XZffdfstjbDef(session.zffdValue)}) {
+  for (const TableDef& def : {ZffdfstjbDef(session.totalBandBoundaries), XZffdfstjbDef(session.totalBandBoundaries)}) {
     if (!store.TableExists(def.name) || store.ColumnNames(def.name) != def.ColumnNames())
       return false;
   }

@@ -17,24 +17,24 @@ void WindowNavigator::Open(Window window) {
   QWidget* w = nullptr;
   switch (window) {
     case Window::Subjects:
-      w = new Form2(ctx_);
+      w = new SubjectWindow(ctx_);
       break;
     case Window::SubjectSetup:
-      w = new Form2(ctx_);
+      w = new SubjectWindow(ctx_);
       w->setWindowModality(Qt::ApplicationModal);
       break;
     case Window::Classes:
-      w = new Form3(ctx_);
+      w = new ClassWindow(ctx_);
       break;
     case Window::Scores:
-      w = new Form10(ctx_);
+      w = new ScoreWindow(ctx_);
       break;
     case Window::Analysis:
-      w = new Form8(ctx_);
+      w = new AnalysisWindow(ctx_);
       break;
     case Window::Query: {
-      auto* query = new Form9(ctx_);
-      QObject::connect(query, &Form9::ChartRequested, query,
+      auto* query = new QueryWindow(ctx_);
+      QObject::connect(query, &QueryWindow::ChartRequested, query,
                        [this](const QString& subject, const QString& school,
                               const QString& className) { OpenChart(subject, school, className); });
       w = query;
@@ -44,10 +44,10 @@ void WindowNavigator::Open(Window window) {
       w = new ChartWindow(ctx_, ChartRequest{});
       break;
     case Window::Users:
-      w = new Form5(ctx_);
+      w = new UserAdminWindow(ctx_);
       break;
     case Window::Password:
-      w = new Form6(ctx_);
+      w = new PasswordWindow(ctx_);
       break;
   }
   w->show();
@@ -59,7 +59,7 @@ void WindowNavigator::OpenChart(const QString& subject, const QString& school,
 }
 
 void WindowNavigator::OpenImport(const QString& table) {
-  (new Form4(ctx_, table, TableTitle(table)))->show();
+  (new ImportWindow(ctx_, table, TableTitle(table)))->show();
 }
 
 void WindowNavigator::Imported(const QString& table) {

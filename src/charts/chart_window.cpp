@@ -79,7 +79,7 @@ ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* 
   kindBox->setCurrentIndex(kindBox->findData(int(request.kind)));
   Guarded(ctx_.prompter, [&] {
     ctx_.session.LoadSubjects();
-    subjectBox->addItems(ctx_.session.kmName());
+    subjectBox->addItems(ctx_.session.subjectNames());
     schoolBox->addItems(SchoolList(ctx_.session.store()));
   });
   Choose(subjectBox, request.subject);

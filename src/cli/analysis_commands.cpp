@@ -50,11 +50,11 @@ int SetBands(CliContext& ctx, const QStringList& values, bool coefficients) {
   if (!applied) return 1;
   tx.Commit();
   if (coefficients) {
-    ctx.out << "分段系数：" << session.fdxsValue.join(QStringLiteral(" ")) << "\n";
+    ctx.out << "分段系数：" << session.bandCoefficients.join(QStringLiteral(" ")) << "\n";
     for (const auto& [subject, values] : ReadFdb(store))
       ctx.out << subject << "：" << values.join(QStringLiteral(" ")) << "\n";
   } else {
-    ctx.out << "总分分段分数：" << session.zffdValue.join(QStringLiteral(" ")) << "\n";
+    ctx.out << "总分分段分数：" << session.totalBandBoundaries.join(QStringLiteral(" ")) << "\n";
   }
   return 0;
 }

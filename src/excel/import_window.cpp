@@ -1,4 +1,4 @@
-// Form4 lives here because its role, the import, names it better than its number.
+// ImportWindow lives here because its role, the import, names it better than its number.
 #include "excel/import_window.h"
 
 #include <QApplication>
@@ -29,9 +29,9 @@ W* Make(QWidget* parent, const QString& name, const QRect& geometry) {
 
 }  // namespace
 
-Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle, QWidget* parent)
+ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle, QWidget* parent)
     : QWidget(parent, Qt::Window), ctx_(ctx), table_(table), transferTitle_(transferTitle) {
-  setObjectName(QStringLiteral("Form4"));
+  setObjectName(QStringLiteral("ImportWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Excel数据导入"));
   setFixedSize(Tw(6330), Tw(4590));
@@ -63,9 +63,9 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setVisible(false);
 
-  connect(Command1, &QPushButton::clicked, this, &Form4::OnBrowse);
-  connect(Command2, &QPushButton::clicked, this, &Form4::OnImport);
-  connect(List1, &QListWidget::itemDoubleClicked, this, &Form4::OnImport);
+  connect(Command1, &QPushButton::clicked, this, &ImportWindow::OnBrowse);
+  connect(Command2, &QPushButton::clicked, this, &ImportWindow::OnImport);
+  connect(List1, &QListWidget::itemDoubleClicked, this, &ImportWindow::OnImport);
   connect(Command3, &QPushButton::clicked, this, &QWidget::close);
   connect(Command4, &QPushButton::clicked, this, [this] {
     cancel_ = true;
@@ -77,7 +77,7 @@ Form4::Form4(AppContext& ctx, const QString& table, const QString& transferTitle
   move(owner.center() - rect().center());
 }
 
-void Form4::OnBrowse() {
+void ImportWindow::OnBrowse() {
   const QString path =
       ctx_.files.OpenFile(QStringLiteral("请选择要导入的Excel文件！"),
                           transferTitle_ + QStringLiteral(".xlsx"), kOpenWorkbookFilter);
@@ -92,7 +92,7 @@ void Form4::OnBrowse() {
   });
 }
 
-void Form4::OnImport() {
+void ImportWindow::OnImport() {
   if (running_) return;
   const QListWidgetItem* item = List1->currentItem();
   const QString sheet = item && item->isSelected() ? item->text() : QString();
@@ -126,7 +126,7 @@ void Form4::OnImport() {
   }
 }
 
-ImportResult Form4::RunImport(const QString& sheet) {
+ImportResult ImportWindow::RunImport(const QString& sheet) {
   ImportOptions options;
   options.absentScores = table_ == QLatin1String("Fszb") && Check1->isChecked();
   if (table_ == QLatin1String("Kmszb")) {
@@ -165,7 +165,7 @@ ImportResult Form4::RunImport(const QString& sheet) {
   return result;
 }
 
-void Form4::SetRunning(bool on) {
+void ImportWindow::SetRunning(bool on) {
   running_ = on;
   cancel_ = false;
   for (QWidget* w : std::initializer_list<QWidget*>{Command1, Command2, Command3, List1, Check1})
@@ -175,7 +175,7 @@ void Form4::SetRunning(bool on) {
   Command4->setVisible(on);
 }
 
-void Form4::closeEvent(QCloseEvent* event) {
+void ImportWindow::closeEvent(QCloseEvent* event) {
   if (running_) {
     event->ignore();
     return;

@@ -14,14 +14,14 @@
 
 namespace kv {
 
-// Form4 "Excel数据导入": reads one worksheet of a workbook into Kmszb, Bjxxb or Fszb (the logic is
+// ImportWindow "Excel数据导入": reads one worksheet of a workbook into Kmszb, Bjxxb or Fszb (the logic is
 // excel/import.h) and, after a successful import, tells the navigator which table it filled.
-class Form4 : public QWidget {
+class ImportWindow : public QWidget {
   Q_OBJECT
  public:
   // `table`: "Kmszb", "Bjxxb" or "Fszb"; `transferTitle`: the table's Chinese title, the stem of
   // the file name the open dialog offers.
-  Form4(AppContext& ctx, const QString& table, const QString& transferTitle,
+  ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle,
         QWidget* parent = nullptr);
 
   const QString& table() const { return table_; }

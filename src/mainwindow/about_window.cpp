@@ -7,10 +7,10 @@
 
 namespace kv {
 
-frmAbout::frmAbout(AppContext& /*ctx*/, QWidget* parent)
+AboutWindow::AboutWindow(AppContext& /*ctx*/, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
-  setObjectName(QStringLiteral("frmAbout"));
+  setObjectName(QStringLiteral("AboutWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("关于本应用程序"));
 

@@ -11,10 +11,10 @@ class QFrame;
 namespace kv {
 
 // The about box: title, version, contact lines and "确定" (Enter and Esc close it).
-class frmAbout : public QDialog {
+class AboutWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit frmAbout(AppContext& ctx, QWidget* parent = nullptr);
+  explicit AboutWindow(AppContext& ctx, QWidget* parent = nullptr);
 
  private:
   QLabel* picIcon;     // the program's picture

@@ -19,8 +19,8 @@ QLineEdit* KeyBox(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-frmKey::frmKey(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
-  setObjectName(QStringLiteral("frmKey"));
+KeyWindow::KeyWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
+  setObjectName(QStringLiteral("KeyWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("更改数据库密钥"));
 
@@ -46,13 +46,13 @@ frmKey::frmKey(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), 
   buttons->addWidget(Command2);
   grid->addLayout(buttons, 2, 0, 1, 2);
 
-  connect(Command1, &QPushButton::clicked, this, &frmKey::OnCommand1);
+  connect(Command1, &QPushButton::clicked, this, &KeyWindow::OnCommand1);
   connect(Command2, &QPushButton::clicked, this, &QWidget::close);
   resize(280, 130);
   if (parent) move(parent->geometry().center() - rect().center());
 }
 
-void frmKey::OnCommand1() {
+void KeyWindow::OnCommand1() {
   bool changed = false;
   Guarded(ctx_.prompter, [&] {
     changed = ChangeStoreKey(ctx_.session, ctx_.prompter, Text1->text(), Text2->text());

@@ -10,10 +10,10 @@
 namespace kv {
 
 // Gives the open store a key of the bureau's own, typed twice ("更改数据库密钥").
-class frmKey : public QWidget {
+class KeyWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit frmKey(AppContext& ctx, QWidget* parent = nullptr);
+  explicit KeyWindow(AppContext& ctx, QWidget* parent = nullptr);
 
  private:
   void OnCommand1();

@@ -37,10 +37,10 @@ QToolButton* MakePicture(QWidget* parent, const QString& name, const QString& ic
 
 }  // namespace
 
-form1::form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
-  setObjectName(QStringLiteral("form1"));
+MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
+  setObjectName(QStringLiteral("MainWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(MainTitle(ctx_.session.curUserName, ctx_.session.curUserType));
+  setWindowTitle(MainTitle(ctx_.session.userName, ctx_.session.userType));
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
@@ -55,15 +55,15 @@ form1::form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   }
 }
 
-QAction* form1::Entry(const QString& objectName) const {
+QAction* MainWindow::Entry(const QString& objectName) const {
   return findChild<QAction*>(objectName, Qt::FindChildrenRecursively);
 }
 
-QMenu* form1::Menu(const QString& objectName) const {
+QMenu* MainWindow::Menu(const QString& objectName) const {
   return findChild<QMenu*>(objectName, Qt::FindChildrenRecursively);
 }
 
-void form1::BuildMenu() {
+void MainWindow::BuildMenu() {
   QMenuBar* bar = menuBar();
   auto menu = [this](QWidget* owner, const QString& name, const QString& caption) {
     QMenu* m = new QMenu(caption, owner);
@@ -77,7 +77,7 @@ void form1::BuildMenu() {
     return m;
   };
   auto entry = [this](QWidget* owner, const QString& name, const QString& caption,
-                      void (form1::*handler)()) {
+                      void (MainWindow::*handler)()) {
     QAction* a = new QAction(caption, owner);
     a->setObjectName(name);
     owner->addAction(a);
@@ -86,79 +86,79 @@ void form1::BuildMenu() {
   };
 
   QMenu* setup = menu(bar, QStringLiteral("setup"), QStringLiteral("系统设置"));
-  entry(setup, QStringLiteral("Reset"), QStringLiteral("初始化"), &form1::OnReset);
+  entry(setup, QStringLiteral("Reset"), QStringLiteral("初始化"), &MainWindow::OnReset);
   setup->addSeparator();
-  entry(setup, QStringLiteral("usersetup"), QStringLiteral("用户管理"), &form1::OnUsersetup);
-  entry(setup, QStringLiteral("editpass"), QStringLiteral("用户密码修改"), &form1::OnEditpass);
+  entry(setup, QStringLiteral("usersetup"), QStringLiteral("用户管理"), &MainWindow::OnUsersetup);
+  entry(setup, QStringLiteral("editpass"), QStringLiteral("用户密码修改"), &MainWindow::OnEditpass);
   setup->addSeparator();
-  entry(setup, QStringLiteral("copymdb"), QStringLiteral("数据库备份"), &form1::OnCopymdb);
-  entry(setup, QStringLiteral("bakcopymdb"), QStringLiteral("数据库还原"), &form1::OnBakcopymdb);
-  entry(setup, QStringLiteral("ysmdb"), QStringLiteral("数据库压缩保存"), &form1::OnYsmdb);
-  entry(setup, QStringLiteral("rekey"), QStringLiteral("更改数据库密钥"), &form1::OnRekey);
+  entry(setup, QStringLiteral("copymdb"), QStringLiteral("数据库备份"), &MainWindow::OnCopymdb);
+  entry(setup, QStringLiteral("bakcopymdb"), QStringLiteral("数据库还原"), &MainWindow::OnBakcopymdb);
+  entry(setup, QStringLiteral("ysmdb"), QStringLiteral("数据库压缩保存"), &MainWindow::OnYsmdb);
+  entry(setup, QStringLiteral("rekey"), QStringLiteral("更改数据库密钥"), &MainWindow::OnRekey);
 
   QMenu* inputdata = menu(bar, QStringLiteral("inputdata"), QStringLiteral("数据录入"));
   QMenu* kmsetup = menu(inputdata, QStringLiteral("Kmsetup"), QStringLiteral("科目设置"));
-  entry(kmsetup, QStringLiteral("inputKmsetup"), QStringLiteral("录入"), &form1::OnInputKmsetup);
+  entry(kmsetup, QStringLiteral("inputKmsetup"), QStringLiteral("录入"), &MainWindow::OnInputKmsetup);
   entry(kmsetup, QStringLiteral("fromexcelKmsetup"), QStringLiteral("从Excel导入"),
-        &form1::OnFromexcelKmsetup);
+        &MainWindow::OnFromexcelKmsetup);
   entry(inputdata, QStringLiteral("createexcel"), QStringLiteral("生成空表"),
-        &form1::OnCreateexcel);
+        &MainWindow::OnCreateexcel);
   QMenu* classinf = menu(inputdata, QStringLiteral("classinf"), QStringLiteral("班级信息"));
-  entry(classinf, QStringLiteral("enter"), QStringLiteral("录入\\修改"), &form1::OnEnter);
+  entry(classinf, QStringLiteral("enter"), QStringLiteral("录入\\修改"), &MainWindow::OnEnter);
   entry(classinf, QStringLiteral("cfromexcel"), QStringLiteral("导入Excel数据"),
-        &form1::OnCfromexcel);
+        &MainWindow::OnCfromexcel);
   QMenu* fenshu = menu(inputdata, QStringLiteral("fenshu"), QStringLiteral("考试成绩"));
-  entry(fenshu, QStringLiteral("fenshuenter"), QStringLiteral("录入\\修改"), &form1::OnFenshuenter);
-  entry(fenshu, QStringLiteral("fromexcel"), QStringLiteral("导入Excel数据"), &form1::OnFromexcel);
+  entry(fenshu, QStringLiteral("fenshuenter"), QStringLiteral("录入\\修改"), &MainWindow::OnFenshuenter);
+  entry(fenshu, QStringLiteral("fromexcel"), QStringLiteral("导入Excel数据"), &MainWindow::OnFromexcel);
 
-  entry(bar, QStringLiteral("dataanalysis"), QStringLiteral("数据分析"), &form1::OnDataanalysis);
-  entry(bar, QStringLiteral("Dataquiry0"), QStringLiteral("数据查询"), &form1::OnDataquiry0);
-  entry(bar, QStringLiteral("charts"), QStringLiteral("图表"), &form1::OnCharts);
+  entry(bar, QStringLiteral("dataanalysis"), QStringLiteral("数据分析"), &MainWindow::OnDataanalysis);
+  entry(bar, QStringLiteral("Dataquiry0"), QStringLiteral("数据查询"), &MainWindow::OnDataquiry0);
+  entry(bar, QStringLiteral("charts"), QStringLiteral("图表"), &MainWindow::OnCharts);
 
   QMenu* outputdata = menu(bar, QStringLiteral("outputdata"), QStringLiteral("数据输出"));
   QMenu* tj =
       menu(outputdata, QStringLiteral("Tjjgtoexcel"), QStringLiteral("手动导出统计结果到Excel"));
   entry(tj, QStringLiteral("Kmsetuptoexcel"), QStringLiteral("导出科目设置表到Excel"),
-        &form1::OnKmsetuptoexcel);
+        &MainWindow::OnKmsetuptoexcel);
   entry(tj, QStringLiteral("Bjxxbtoexcel"), QStringLiteral("导出班级信息表到Excel"),
-        &form1::OnBjxxbtoexcel);
+        &MainWindow::OnBjxxbtoexcel);
   entry(tj, QStringLiteral("Fszbtoexcel"), QStringLiteral("导出分数总表到Excel"),
-        &form1::OnFszbtoexcel);
+        &MainWindow::OnFszbtoexcel);
   tj->addSeparator();
   entry(tj, QStringLiteral("Pllyftoexcel"), QStringLiteral("导出片两率一分"),
-        &form1::OnPllyftoexcel);
+        &MainWindow::OnPllyftoexcel);
   entry(tj, QStringLiteral("Xllyftoexcel"), QStringLiteral("导出分校两率一分"),
-        &form1::OnXllyftoexcel);
+        &MainWindow::OnXllyftoexcel);
   entry(tj, QStringLiteral("Bllyftoexcel"), QStringLiteral("导出分班两率一分"),
-        &form1::OnBllyftoexcel);
+        &MainWindow::OnBllyftoexcel);
   entry(tj, QStringLiteral("Jllyftoexcel"), QStringLiteral("导出分教师两率一分"),
-        &form1::OnJllyftoexcel);
+        &MainWindow::OnJllyftoexcel);
   tj->addSeparator();
   entry(tj, QStringLiteral("Xzfsjfbtoexcel"), QStringLiteral("导出校总分生均分"),
-        &form1::OnXzfsjfbtoexcel);
+        &MainWindow::OnXzfsjfbtoexcel);
   entry(tj, QStringLiteral("Bzfsjfbtoexcel"), QStringLiteral("导出班总分生均分"),
-        &form1::OnBzfsjfbtoexcel);
-  entry(tj, QStringLiteral("Zfmcbtoexcel"), QStringLiteral("导出总分排名"), &form1::OnZfmcbtoexcel);
+        &MainWindow::OnBzfsjfbtoexcel);
+  entry(tj, QStringLiteral("Zfmcbtoexcel"), QStringLiteral("导出总分排名"), &MainWindow::OnZfmcbtoexcel);
   entry(tj, QStringLiteral("Fdrsbtoexcel"), QStringLiteral("导出单科分数段人数"),
-        &form1::OnFdrsbtoexcel);
-  entry(tj, QStringLiteral("Dkpmtoexcel"), QStringLiteral("导出单科排名"), &form1::OnDkpmtoexcel);
+        &MainWindow::OnFdrsbtoexcel);
+  entry(tj, QStringLiteral("Dkpmtoexcel"), QStringLiteral("导出单科排名"), &MainWindow::OnDkpmtoexcel);
   tj->addSeparator();
   entry(tj, QStringLiteral("Bfdrsbtoexcel"), QStringLiteral("导出班总分分段人数表"),
-        &form1::OnBfdrsbtoexcel);
+        &MainWindow::OnBfdrsbtoexcel);
   entry(tj, QStringLiteral("Xzffdrstoexcel"), QStringLiteral("导出校总分分段人数表"),
-        &form1::OnXzffdrstoexcel);
+        &MainWindow::OnXzffdrstoexcel);
   outputdata->addSeparator();
   entry(outputdata, QStringLiteral("Onekeyoutalltb"), QStringLiteral("一键导出所有表"),
-        &form1::OnOnekeyoutalltb);
+        &MainWindow::OnOnekeyoutalltb);
 
   QMenu* help = menu(bar, QStringLiteral("help"), QStringLiteral("帮助"));
-  entry(help, QStringLiteral("usehelp"), QStringLiteral("使用帮助"), &form1::OnUsehelp);
-  entry(help, QStringLiteral("about"), QStringLiteral("关于"), &form1::OnAbout);
+  entry(help, QStringLiteral("usehelp"), QStringLiteral("使用帮助"), &MainWindow::OnUsehelp);
+  entry(help, QStringLiteral("about"), QStringLiteral("关于"), &MainWindow::OnAbout);
 
-  entry(bar, QStringLiteral("Exit"), QStringLiteral("退出"), &form1::OnExit);
+  entry(bar, QStringLiteral("Exit"), QStringLiteral("退出"), &MainWindow::OnExit);
 }
 
-void form1::BuildFrame() {
+void MainWindow::BuildFrame() {
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -223,7 +223,7 @@ void form1::BuildFrame() {
   Guide->setAlignment(Qt::AlignCenter);
   Guide->setTextFormat(Qt::RichText);
   Guide->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  connect(Guide, &QLabel::linkActivated, this, &form1::OnGuideLink);
+  connect(Guide, &QLabel::linkActivated, this, &MainWindow::OnGuideLink);
   outer->addWidget(Guide);
   outer->addStretch();
   Label10 = MakeLabel(central, QStringLiteral("Label10"), ExcelVersionLine());
@@ -232,8 +232,8 @@ void form1::BuildFrame() {
   setCentralWidget(central);
 }
 
-void form1::ApplyRights() {
-  for (const QString& name : DeniedEntries(ctx_.session.curUserType)) {
+void MainWindow::ApplyRights() {
+  for (const QString& name : DeniedEntries(ctx_.session.userType)) {
     if (QMenu* m = Menu(name)) {
       m->menuAction()->setEnabled(false);
     } else if (QAction* a = Entry(name)) {
@@ -242,8 +242,8 @@ void form1::ApplyRights() {
   }
 }
 
-void form1::OnPicture(int picture) {
-  if (!PictureAllowed(ctx_.session.curUserType, picture)) {
+void MainWindow::OnPicture(int picture) {
+  if (!PictureAllowed(ctx_.session.userType, picture)) {
     ctx_.prompter.Ask({QStringLiteral("没有操作权限！"), Message::Icon::Question,
                        Message::Buttons::Ok, QStringLiteral("提示信息")});
     return;
@@ -269,7 +269,7 @@ void form1::OnPicture(int picture) {
   }
 }
 
-void form1::RefreshGuide() {
+void MainWindow::RefreshGuide() {
   QList<GuideStep> steps;
   if (!Guarded(ctx_.prompter, [&] { steps = GuideSteps(ctx_.session); })) return;
   if (GuideFinished(steps)) {
@@ -288,7 +288,7 @@ void form1::RefreshGuide() {
   Guide->show();
 }
 
-void form1::OnGuideLink(const QString& link) {
+void MainWindow::OnGuideLink(const QString& link) {
   // Each step goes where its menu entry goes, with the same rights and the same checks.
   static const QHash<QString, QString> kEntries = {
       {QStringLiteral("step1"), QStringLiteral("inputKmsetup")},
@@ -311,13 +311,13 @@ void form1::OnGuideLink(const QString& link) {
   entry->trigger();
 }
 
-void form1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   // Back from another window: the store may have moved on.
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshGuide();
   QMainWindow::changeEvent(event);
 }
 
-void form1::mousePressEvent(QMouseEvent* event) {
+void MainWindow::mousePressEvent(QMouseEvent* event) {
   // The welcome texts go at the first click; they come back only with a new main window.
   Label1->clear();
   Label2->clear();
@@ -326,7 +326,7 @@ void form1::mousePressEvent(QMouseEvent* event) {
   QMainWindow::mousePressEvent(event);
 }
 
-bool form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Frame1 && event->type() == QEvent::MouseButtonPress) {
     Label1->clear();
     Label2->clear();
@@ -336,146 +336,146 @@ bool form1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   CloseOtherWindows();
   event->accept();
 }
 
-void form1::CloseOtherWindows() {
+void MainWindow::CloseOtherWindows() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w != this && w->isVisible()) w->close();
   }
 }
 
-bool form1::RequireTable(const QString& table) {
+bool MainWindow::RequireTable(const QString& table) {
   bool found = false;
   Guarded(ctx_.prompter, [&] { found = ctx_.session.store().TableExists(table); });
   if (!found) msgKmsz();
   return found;
 }
 
-void form1::msgKmsz() {
+void MainWindow::msgKmsz() {
   if (AskOpenSubjectSetup(ctx_.prompter)) OpenForm2(false);
 }
 
-void form1::OpenForm2(bool modal) {
+void MainWindow::OpenForm2(bool modal) {
   ctx_.navigator.Open(modal ? Navigator::Window::SubjectSetup : Navigator::Window::Subjects);
 }
 
-void form1::OnReset() {
+void MainWindow::OnReset() {
   Guarded(ctx_.prompter,
           [this] { Reset(ctx_.session, ctx_.prompter, [this] { CloseOtherWindows(); }); });
 }
 
-void form1::OnUsersetup() { ctx_.navigator.Open(Navigator::Window::Users); }
+void MainWindow::OnUsersetup() { ctx_.navigator.Open(Navigator::Window::Users); }
 
-void form1::OnEditpass() { ctx_.navigator.Open(Navigator::Window::Password); }
+void MainWindow::OnEditpass() { ctx_.navigator.Open(Navigator::Window::Password); }
 
-void form1::OnCopymdb() {
+void MainWindow::OnCopymdb() {
   Guarded(ctx_.prompter, [this] { BackupStore(ctx_.session, ctx_.prompter, ctx_.files); });
 }
 
-void form1::OnBakcopymdb() {
+void MainWindow::OnBakcopymdb() {
   Guarded(ctx_.prompter, [this] { RestoreStore(ctx_.session, ctx_.prompter, ctx_.files); });
 }
 
-void form1::OnYsmdb() {
+void MainWindow::OnYsmdb() {
   Guarded(ctx_.prompter, [this] { CompactStore(ctx_.session, ctx_.prompter, ctx_.files); });
 }
 
-void form1::OnRekey() {
-  auto* w = new frmKey(ctx_, this);
+void MainWindow::OnRekey() {
+  auto* w = new KeyWindow(ctx_, this);
   w->setWindowModality(Qt::ApplicationModal);
   w->show();
 }
 
-void form1::OnInputKmsetup() { OpenForm2(true); }
+void MainWindow::OnInputKmsetup() { OpenForm2(true); }
 
-void form1::OnFromexcelKmsetup() { ctx_.navigator.OpenImport(QStringLiteral("Kmszb")); }
+void MainWindow::OnFromexcelKmsetup() { ctx_.navigator.OpenImport(QStringLiteral("Kmszb")); }
 
-void form1::OnCreateexcel() {
+void MainWindow::OnCreateexcel() {
   BlankOutcome outcome = BlankOutcome::Cancelled;
   Guarded(ctx_.prompter,
           [&] { outcome = CreateBlankWorkbook(ctx_.session.store(), ctx_.prompter, ctx_.files); });
   if (outcome == BlankOutcome::NoSubjects) msgKmsz();
 }
 
-void form1::OnEnter() {
+void MainWindow::OnEnter() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
   ctx_.navigator.Open(Navigator::Window::Classes);
 }
 
-void form1::OnCfromexcel() {
+void MainWindow::OnCfromexcel() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
   ctx_.navigator.OpenImport(QStringLiteral("Bjxxb"));
 }
 
-void form1::OnFenshuenter() {
+void MainWindow::OnFenshuenter() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
   ctx_.navigator.Open(Navigator::Window::Scores);
 }
 
-void form1::OnFromexcel() {
+void MainWindow::OnFromexcel() {
   if (!RequireTable(QStringLiteral("Fszb"))) return;
   ctx_.navigator.OpenImport(QStringLiteral("Fszb"));
 }
 
-void form1::OnDataanalysis() {
+void MainWindow::OnDataanalysis() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartAnalysis(ctx_.session, ctx_.prompter); });
   if (!ok) return;
   ctx_.navigator.Open(Navigator::Window::Analysis);
 }
 
-void form1::OnDataquiry0() {
+void MainWindow::OnDataquiry0() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
   if (!ok) return;
   ctx_.navigator.Open(Navigator::Window::Query);
 }
 
-void form1::OnCharts() {
+void MainWindow::OnCharts() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
   if (!ok) return;
   ctx_.navigator.Open(Navigator::Window::Charts);
 }
 
-void form1::ExportTable(const QString& table, const QString& sheet, const QString& title) {
+void MainWindow::ExportTable(const QString& table, const QString& sheet, const QString& title) {
   Guarded(ctx_.prompter, [&] {
     ExportTableToExcel(ctx_.session.store(), ctx_.prompter, ctx_.files, table, sheet, title);
   });
 }
 
-void form1::ExportBySubject(const QString& table, const QString& title) {
+void MainWindow::ExportBySubject(const QString& table, const QString& title) {
   Guarded(ctx_.prompter, [&] {
     ExportBySubjectToExcel(ctx_.session.store(), ctx_.prompter, ctx_.files, table, title);
   });
 }
 
-void form1::ExportSubjectTables(const QString& suffix) {
+void MainWindow::ExportSubjectTables(const QString& suffix) {
   Guarded(ctx_.prompter, [&] {
     ExportSubjectTablesToExcel(ctx_.session.store(), ctx_.prompter, ctx_.files, suffix);
   });
 }
 
-void form1::OnKmsetuptoexcel() { ExportTable("Kmszb", "sheet1", "科目设置表"); }
-void form1::OnBjxxbtoexcel() { ExportTable("Bjxxb", "sheet1", "班级信息表"); }
-void form1::OnFszbtoexcel() { ExportTable("Fszb", "sheet1", "分数总表"); }
-void form1::OnPllyftoexcel() { ExportTable("Pllyfb", "sheet1", "片两率一分表"); }
-void form1::OnXllyftoexcel() { ExportBySubject("Xllyfb", "校两率一分"); }
-void form1::OnBllyftoexcel() { ExportBySubject("Bllyfb", "班两率一分"); }
-void form1::OnJllyftoexcel() { ExportBySubject("Jllyfb", "教师两率一分"); }
-void form1::OnXzfsjfbtoexcel() { ExportTable("Xzfsjfb", "sheet1", "校总分生均分"); }
-void form1::OnBzfsjfbtoexcel() { ExportTable("Bzfsjfb", "sheet1", "班总分生均分"); }
-void form1::OnZfmcbtoexcel() { ExportTable("Zfmcb", "sheet1", "总分排名"); }
-void form1::OnFdrsbtoexcel() { ExportSubjectTables("单科分段人数表"); }
-void form1::OnDkpmtoexcel() { ExportSubjectTables("单科排名表"); }
+void MainWindow::OnKmsetuptoexcel() { ExportTable("Kmszb", "sheet1", "科目设置表"); }
+void MainWindow::OnBjxxbtoexcel() { ExportTable("Bjxxb", "sheet1", "班级信息表"); }
+void MainWindow::OnFszbtoexcel() { ExportTable("Fszb", "sheet1", "分数总表"); }
+void MainWindow::OnPllyftoexcel() { ExportTable("Pllyfb", "sheet1", "片两率一分表"); }
+void MainWindow::OnXllyftoexcel() { ExportBySubject("Xllyfb", "校两率一分"); }
+void MainWindow::OnBllyftoexcel() { ExportBySubject("Bllyfb", "班两率一分"); }
+void MainWindow::OnJllyftoexcel() { ExportBySubject("Jllyfb", "教师两率一分"); }
+void MainWindow::OnXzfsjfbtoexcel() { ExportTable("Xzfsjfb", "sheet1", "校总分生均分"); }
+void MainWindow::OnBzfsjfbtoexcel() { ExportTable("Bzfsjfb", "sheet1", "班总分生均分"); }
+void MainWindow::OnZfmcbtoexcel() { ExportTable("Zfmcb", "sheet1", "总分排名"); }
+void MainWindow::OnFdrsbtoexcel() { ExportSubjectTables("单科分段人数表"); }
+void MainWindow::OnDkpmtoexcel() { ExportSubjectTables("单科排名表"); }
 // The file and sheet name of this entry read "统表", as the menu has always written them.
-void form1::OnBfdrsbtoexcel() { ExportTable("Zffdfstjb", "sheet1", "班总分分段人数统表"); }
-void form1::OnXzffdrstoexcel() { ExportTable("XZffdfstjb", "sheet1", "校总分分段人数表"); }
+void MainWindow::OnBfdrsbtoexcel() { ExportTable("Zffdfstjb", "sheet1", "班总分分段人数统表"); }
+void MainWindow::OnXzffdrstoexcel() { ExportTable("XZffdfstjb", "sheet1", "校总分分段人数表"); }
 
-void form1::OnOnekeyoutalltb() {
+void MainWindow::OnOnekeyoutalltb() {
   Guarded(ctx_.prompter, [&] {
     Store& store = ctx_.session.store();
     // The workbooks are written on a worker; the window stays alive and 取消 leaves the folder
@@ -504,10 +504,10 @@ void form1::OnOnekeyoutalltb() {
   });
 }
 
-void form1::OnUsehelp() { (new HelpWindow(this))->show(); }
+void MainWindow::OnUsehelp() { (new HelpWindow(this))->show(); }
 
-void form1::OnAbout() { (new frmAbout(ctx_, this))->show(); }
+void MainWindow::OnAbout() { (new AboutWindow(ctx_, this))->show(); }
 
-void form1::OnExit() { close(); }
+void MainWindow::OnExit() { close(); }
 
 }  // namespace kv

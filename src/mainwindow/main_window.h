@@ -14,12 +14,12 @@ namespace kv {
 // The main window: menu, five picture buttons for the steps of the work, exit picture. Rights
 // follow the signed-in user's type (mainwindow/rights.h) and are applied once, at construction.
 // Each menu entry has its own handler named after the entry's objectName.
-class form1 : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit form1(AppContext& ctx, QWidget* parent = nullptr);
+  explicit MainWindow(AppContext& ctx, QWidget* parent = nullptr);
 
-  // Offers the subject setup when no subjects are set; on Yes opens Form2 (not modal).
+  // Offers the subject setup when no subjects are set; on Yes opens SubjectWindow (not modal).
   void msgKmsz();
 
   QAction* Entry(const QString& objectName) const;

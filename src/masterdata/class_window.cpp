@@ -1,4 +1,4 @@
-// Form3 lives in class_window.h: the file is named by the window's role.
+// ClassWindow lives in class_window.h: the file is named by the window's role.
 #include "masterdata/class_window.h"
 
 #include "excel/grid_export.h"
@@ -20,18 +20,18 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, QRect r) {
 
 }  // namespace
 
-int Form3::FrameWidthTwips(int kmCount) {
-  return 880 * kmCount + (1170 + 435 + 750 + 750 + 750) + 2000;
+int ClassWindow::FrameWidthTwips(int subjectCount) {
+  return 880 * subjectCount + (1170 + 435 + 750 + 750 + 750) + 2000;
 }
 
-int Form3::WindowWidthTwips(int kmCount) {
+int ClassWindow::WindowWidthTwips(int subjectCount) {
   const int top = 5370 + 3480 + 2850;
-  const int frame = FrameWidthTwips(kmCount);
+  const int frame = FrameWidthTwips(subjectCount);
   return top + 200 >= frame ? top + 500 : frame + 300;
 }
 
-Form3::Form3(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
-  setObjectName(QStringLiteral("Form3"));
+ClassWindow::ClassWindow(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
+  setObjectName(QStringLiteral("ClassWindow"));
   setWindowTitle(QStringLiteral("班级信息编辑"));
 
   Frame2 = new QGroupBox(QStringLiteral("查 找"), this);
@@ -99,11 +99,11 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   FillOnFocus(Combo2, [this] { return ClassNames(ctx_.session.store(), Combo1->currentText()); });
 
   ConnectCommon();
-  connect(Command1, &QPushButton::clicked, this, &Form3::OnFind);
-  connect(Command12, &QPushButton::clicked, this, &Form3::OnValidate);
-  connect(Command13, &QPushButton::clicked, this, &Form3::ExportGridToExcel);
-  connect(Command14, &QPushButton::clicked, this, &Form3::OnSurplus);
-  connect(Command2, &QPushButton::clicked, this, &Form3::OnImport);
+  connect(Command1, &QPushButton::clicked, this, &ClassWindow::OnFind);
+  connect(Command12, &QPushButton::clicked, this, &ClassWindow::OnValidate);
+  connect(Command13, &QPushButton::clicked, this, &ClassWindow::ExportGridToExcel);
+  connect(Command14, &QPushButton::clicked, this, &ClassWindow::OnSurplus);
+  connect(Command2, &QPushButton::clicked, this, &ClassWindow::OnImport);
   connect(Command11, &QPushButton::clicked, this, &QWidget::close);
 
   LoadSubjectNames();
@@ -128,7 +128,7 @@ Form3::Form3(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   Command3->setEnabled(false);
 }
 
-void Form3::ListAll() {
+void ClassWindow::ListAll() {
   Guarded(ctx_.prompter, [this] {
     Refill(Combo1, SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
     auto rs = ListClasses(ctx_.session.store());
@@ -136,7 +136,7 @@ void Form3::ListAll() {
   });
 }
 
-ClassInput Form3::Input() const {
+ClassInput ClassWindow::Input() const {
   ClassInput in;
   in.school = boxes_.value(QStringLiteral("学校"))->text();
   in.cls = boxes_.value(QStringLiteral("班级"))->text();
@@ -148,7 +148,7 @@ ClassInput Form3::Input() const {
   return in;
 }
 
-void Form3::OnFind() {
+void ClassWindow::OnFind() {
   Guarded(ctx_.prompter, [this] {
     auto rs = FindClasses(ctx_.session.store(), Combo1->currentText(), Combo2->currentText());
     if (rs->RecordCount() > 0) {
@@ -160,7 +160,7 @@ void Form3::OnFind() {
   Command3->setEnabled(false);
 }
 
-void Form3::OnAdd() {
+void ClassWindow::OnAdd() {
   Guarded(ctx_.prompter, [this] {
     auto rs = AddClass(ctx_.session.store(), subjects_, Input(), ctx_.prompter);
     if (!rs) return;
@@ -171,12 +171,12 @@ void Form3::OnAdd() {
   });
 }
 
-void Form3::OnModify() {
+void ClassWindow::OnModify() {
   if (!rs_) return;
   Edit([this] { ModifyClass(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
 }
 
-void Form3::OnDelete() {
+void ClassWindow::OnDelete() {
   if (!rs_ || rs_->RecordCount() == 0) return;
   bool deleted = false;
   Edit([&] { deleted = DeleteClass(ctx_.session.store(), *rs_, ctx_.prompter); });
@@ -188,7 +188,7 @@ void Form3::OnDelete() {
   FitGridColumns();
 }
 
-void Form3::OnValidate() {
+void ClassWindow::OnValidate() {
   HeadCountResult result;
   const bool done = Guarded(ctx_.prompter, [&] {
     result =
@@ -203,7 +203,7 @@ void Form3::OnValidate() {
   if (!done) return;
   switch (result.outcome) {
     case HeadCountOutcome::NoScores:
-      if (result.openScores) SwitchTo(new Form10(ctx_));
+      if (result.openScores) SwitchTo(new ScoreWindow(ctx_));
       break;
     case HeadCountOutcome::SchoolsDiffer:
       break;
@@ -218,7 +218,7 @@ void Form3::OnValidate() {
   }
 }
 
-void Form3::ExportGridToExcel() {
+void ClassWindow::ExportGridToExcel() {
   QString path;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
@@ -228,13 +228,13 @@ void Form3::ExportGridToExcel() {
   if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);
 }
 
-void Form3::OnSurplus() { SwitchTo(new Form10(ctx_)); }
+void ClassWindow::OnSurplus() { SwitchTo(new ScoreWindow(ctx_)); }
 
-void Form3::OnImport() {
+void ClassWindow::OnImport() {
   ctx_.navigator.OpenImport(QStringLiteral("Bjxxb"));
   close();
 }
 
-void Form3::Reopen() { SwitchTo(new Form3(ctx_)); }
+void ClassWindow::Reopen() { SwitchTo(new ClassWindow(ctx_)); }
 
 }  // namespace kv

@@ -10,16 +10,16 @@
 
 namespace kv {
 
-// Form3 "班级信息编辑" (class information): finds and edits Bjxxb with one teacher box per
+// ClassWindow "班级信息编辑" (class information): finds and edits Bjxxb with one teacher box per
 // subject, and validates the head counts against the score rows.
-class Form3 : public EntryWindow {
+class ClassWindow : public EntryWindow {
   Q_OBJECT
  public:
-  explicit Form3(AppContext& ctx, QWidget* parent = nullptr);
+  explicit ClassWindow(AppContext& ctx, QWidget* parent = nullptr);
 
   // Widths in twips of the edit frame and of the window for a number of subjects.
-  static int FrameWidthTwips(int kmCount);
-  static int WindowWidthTwips(int kmCount);
+  static int FrameWidthTwips(int subjectCount);
+  static int WindowWidthTwips(int subjectCount);
 
   // Edit boxes: 学校, 班级, 学生基数, 参评人数, 参考人数, a subject name (its teacher), 班主任.
 

@@ -132,7 +132,7 @@ void EntryWindow::AfterDelete() {
 void EntryWindow::LoadSubjectNames() {
   Guarded(ctx_.prompter, [this] {
     ctx_.session.LoadSubjects();
-    subjects_ = ctx_.session.kmName();
+    subjects_ = ctx_.session.subjectNames();
   });
 }
 
@@ -144,7 +144,7 @@ void EntryWindow::CentreOnScreen() {
 
 void EntryWindow::Reread() {
   if (Guarded(ctx_.prompter, [this] { ctx_.session.LoadSubjects(); }) &&
-      ctx_.session.kmName() != subjects_) {
+      ctx_.session.subjectNames() != subjects_) {
     Reopen();
     return;
   }

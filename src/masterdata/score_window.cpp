@@ -1,4 +1,4 @@
-// Form10 lives in score_window.h: the file is named by the window's role.
+// ScoreWindow lives in score_window.h: the file is named by the window's role.
 #include "masterdata/score_window.h"
 
 #include "masterdata/class_editor.h"
@@ -20,16 +20,16 @@ void ShowCount(DataGrid* grid, bool opening) {
 
 }  // namespace
 
-int Form10::FrameWidthTwips(int kmCount) { return 800 * kmCount + (1170 + 435 + 1065 + 960) + 800; }
+int ScoreWindow::FrameWidthTwips(int subjectCount) { return 800 * subjectCount + (1170 + 435 + 1065 + 960) + 800; }
 
-int Form10::WindowWidthTwips(int kmCount) {
+int ScoreWindow::WindowWidthTwips(int subjectCount) {
   const int top = 2955 + 7680;
-  const int frame = FrameWidthTwips(kmCount);
+  const int frame = FrameWidthTwips(subjectCount);
   return top + 100 >= frame ? top + 400 : frame + 300;
 }
 
-Form10::Form10(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
-  setObjectName(QStringLiteral("Form10"));
+ScoreWindow::ScoreWindow(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
+  setObjectName(QStringLiteral("ScoreWindow"));
   setWindowTitle(QStringLiteral("分数录入"));
 
   Frame1 = new QGroupBox(QStringLiteral("按学号查询"), this);
@@ -110,10 +110,10 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   });
 
   ConnectCommon();
-  connect(Command2, &QPushButton::clicked, this, &Form10::OnFindByNumber);
-  connect(Command1, &QPushButton::clicked, this, &Form10::OnFind);
-  connect(Command13, &QPushButton::clicked, this, &Form10::OnClassWindow);
-  connect(Command11, &QPushButton::clicked, this, &Form10::OnImport);
+  connect(Command2, &QPushButton::clicked, this, &ScoreWindow::OnFindByNumber);
+  connect(Command1, &QPushButton::clicked, this, &ScoreWindow::OnFind);
+  connect(Command13, &QPushButton::clicked, this, &ScoreWindow::OnClassWindow);
+  connect(Command11, &QPushButton::clicked, this, &ScoreWindow::OnImport);
   connect(Command12, &QPushButton::clicked, this, &QWidget::close);
 
   LoadSubjectNames();
@@ -132,7 +132,7 @@ Form10::Form10(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, parent) {
   Command3->setEnabled(false);
 }
 
-void Form10::ListAll() {
+void ScoreWindow::ListAll() {
   Guarded(ctx_.prompter, [this] {
     Refill(Combo1, SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
     auto rs = ListScores(ctx_.session.store(), subjects_);
@@ -140,7 +140,7 @@ void Form10::ListAll() {
   });
 }
 
-ScoreInput Form10::Input() const {
+ScoreInput ScoreWindow::Input() const {
   ScoreInput in;
   in.school = boxes_.value(QStringLiteral("学校"))->text();
   in.cls = boxes_.value(QStringLiteral("班级"))->text();
@@ -150,7 +150,7 @@ ScoreInput Form10::Input() const {
   return in;
 }
 
-void Form10::OnFindByNumber() {
+void ScoreWindow::OnFindByNumber() {
   const QString number = Combo4->currentText();
   if (number.isEmpty() || number == kNumberPrompt) {
     ctx_.prompter.Ask({QStringLiteral("请输入考号后再查询！"), Message::Icon::None,
@@ -169,7 +169,7 @@ void Form10::OnFindByNumber() {
   Command3->setEnabled(false);
 }
 
-void Form10::OnFind() {
+void ScoreWindow::OnFind() {
   Guarded(ctx_.prompter, [this] {
     auto rs = FindScores(ctx_.session.store(), subjects_, Combo1->currentText(),
                          Combo2->currentText(), Combo3->currentText(), Combo5->currentText());
@@ -182,31 +182,31 @@ void Form10::OnFind() {
   Command3->setEnabled(false);
 }
 
-void Form10::OnAdd() {
+void ScoreWindow::OnAdd() {
   if (!rs_) return;
   Guarded(ctx_.prompter,
           [this] { AddScore(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
 }
 
-void Form10::OnModify() {
+void ScoreWindow::OnModify() {
   if (!rs_ || rs_->RecordCount() == 0) return;
   Edit([this] { ModifyScore(ctx_.session.store(), *rs_, subjects_, Input(), ctx_.prompter); });
 }
 
-void Form10::OnDelete() {
+void ScoreWindow::OnDelete() {
   if (!rs_ || rs_->RecordCount() == 0) return;
   bool deleted = false;
   Edit([&] { deleted = DeleteScore(*rs_, ctx_.prompter); });
   if (deleted) AfterDelete();
 }
 
-void Form10::OnClassWindow() { SwitchTo(new Form3(ctx_)); }
+void ScoreWindow::OnClassWindow() { SwitchTo(new ClassWindow(ctx_)); }
 
-void Form10::OnImport() {
+void ScoreWindow::OnImport() {
   ctx_.navigator.OpenImport(QStringLiteral("Fszb"));
   close();
 }
 
-void Form10::Reopen() { SwitchTo(new Form10(ctx_)); }
+void ScoreWindow::Reopen() { SwitchTo(new ScoreWindow(ctx_)); }
 
 }  // namespace kv

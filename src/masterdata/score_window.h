@@ -10,16 +10,16 @@
 
 namespace kv {
 
-// Form10 "分数录入" (score entry): finds, sorts and edits Fszb with one score box per subject and
+// ScoreWindow "分数录入" (score entry): finds, sorts and edits Fszb with one score box per subject and
 // a computed 总分.
-class Form10 : public EntryWindow {
+class ScoreWindow : public EntryWindow {
   Q_OBJECT
  public:
-  explicit Form10(AppContext& ctx, QWidget* parent = nullptr);
+  explicit ScoreWindow(AppContext& ctx, QWidget* parent = nullptr);
 
   // Widths in twips of the edit frame and of the window for a number of subjects.
-  static int FrameWidthTwips(int kmCount);
-  static int WindowWidthTwips(int kmCount);
+  static int FrameWidthTwips(int subjectCount);
+  static int WindowWidthTwips(int subjectCount);
 
   // Edit boxes: 学校, 班级, 考号, 姓名 and one per subject name.
 

@@ -1,4 +1,4 @@
-// Form2 lives in subject_window.h: the file is named by the window's role.
+// SubjectWindow lives in subject_window.h: the file is named by the window's role.
 #include "masterdata/subject_window.h"
 
 #include <QKeyEvent>
@@ -22,14 +22,14 @@ QLineEdit* MakeBox(QWidget* parent, const char* name, const QString& text, int m
 
 }  // namespace
 
-Form2::Form2(AppContext& ctx, QWidget* parent)
+SubjectWindow::SubjectWindow(AppContext& ctx, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx),
       list_(ctx.session.store()) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setObjectName(QStringLiteral("Form2"));
+  setObjectName(QStringLiteral("SubjectWindow"));
   setWindowTitle(QStringLiteral("科目设置"));
   setFixedSize(Tw(8130), Tw(4935));
 
@@ -75,14 +75,14 @@ Form2::Form2(AppContext& ctx, QWidget* parent)
     e->setValidator(new QRegularExpressionValidator(digits, e));
   for (QLineEdit* e : {Text1, Text2, Text3, Text4}) e->installEventFilter(this);
 
-  connect(Command1, &QPushButton::clicked, this, &Form2::OnAdd);
-  connect(Command6, &QPushButton::clicked, this, &Form2::OnModify);
-  connect(Command2, &QPushButton::clicked, this, &Form2::OnDelete);
-  connect(Command4, &QPushButton::clicked, this, &Form2::OnReset);
-  connect(Command3, &QPushButton::clicked, this, &Form2::OnConfirm);
+  connect(Command1, &QPushButton::clicked, this, &SubjectWindow::OnAdd);
+  connect(Command6, &QPushButton::clicked, this, &SubjectWindow::OnModify);
+  connect(Command2, &QPushButton::clicked, this, &SubjectWindow::OnDelete);
+  connect(Command4, &QPushButton::clicked, this, &SubjectWindow::OnReset);
+  connect(Command3, &QPushButton::clicked, this, &SubjectWindow::OnConfirm);
   connect(Command5, &QPushButton::clicked, this, &QWidget::close);
-  connect(Command7, &QPushButton::clicked, this, &Form2::OnImport);
-  connect(DataGrid1, &DataGrid::RowColChange, this, &Form2::ShowCurrentSubject);
+  connect(Command7, &QPushButton::clicked, this, &SubjectWindow::OnImport);
+  connect(DataGrid1, &DataGrid::RowColChange, this, &SubjectWindow::ShowCurrentSubject);
 
   if (parent) move(parent->geometry().center() - rect().center());
 
@@ -98,24 +98,24 @@ Form2::Form2(AppContext& ctx, QWidget* parent)
   });
 }
 
-bool Form2::checkKm() {
+bool SubjectWindow::checkKm() {
   bool repeated = false;
   Guarded(ctx_.prompter, [&] { repeated = list_.checkKm(Text1->text()); });
   return repeated;
 }
 
-void Form2::ShowCurrentSubject() {
+void SubjectWindow::ShowCurrentSubject() {
   const RowSetPtr& rs = list_.rows();
   if (!rs || !rs->HasCurrent()) return;
   Text1->setText(rs->Value(QStringLiteral("科目名称")).toString());
   Text2->setText(DisplayText(rs->Value(QStringLiteral("科目满分"))));
 }
 
-SubjectInput Form2::Input() const {
+SubjectInput SubjectWindow::Input() const {
   return SubjectInput{Text1->text(), Text2->text(), Text3->text(), Text4->text()};
 }
 
-void Form2::OnAdd() {
+void SubjectWindow::OnAdd() {
   Guarded(ctx_.prompter, [this] {
     if (!list_.Add(Input(), ctx_.prompter)) return;
     DataGrid1->Bind(list_.rows());
@@ -127,11 +127,11 @@ void Form2::OnAdd() {
   });
 }
 
-void Form2::OnModify() {
+void SubjectWindow::OnModify() {
   Guarded(ctx_.prompter, [this] { list_.Modify(Input(), ctx_.prompter); });
 }
 
-void Form2::OnDelete() {
+void SubjectWindow::OnDelete() {
   Guarded(ctx_.prompter, [this] {
     if (list_.Delete(ctx_.prompter)) {
       Text1->clear();
@@ -140,12 +140,12 @@ void Form2::OnDelete() {
   });
 }
 
-void Form2::OnReset() {
+void SubjectWindow::OnReset() {
   Text1->clear();
   Text2->clear();
 }
 
-void Form2::OnConfirm() {
+void SubjectWindow::OnConfirm() {
   bool committed = false;
   bool rebuilt = false;
   Guarded(ctx_.prompter, [&] {
@@ -157,12 +157,12 @@ void Form2::OnConfirm() {
   close();
 }
 
-void Form2::OnImport() {
+void SubjectWindow::OnImport() {
   ctx_.navigator.OpenImport(QStringLiteral("Kmszb"));
   close();
 }
 
-bool Form2::eventFilter(QObject* watched, QEvent* event) {
+bool SubjectWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* k = static_cast<QKeyEvent*>(event);
   if (watched == Text1 && IsEnter(k)) {
@@ -185,7 +185,7 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void Form2::changeEvent(QEvent* event) {
+void SubjectWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) Text1->setFocus();
   QWidget::changeEvent(event);
 }

@@ -12,12 +12,12 @@
 
 namespace kv {
 
-// Form2 "科目设置" (subject setup): edits the working copy Kmszb0 and commits it to Kmszb. Its
+// SubjectWindow "科目设置" (subject setup): edits the working copy Kmszb0 and commits it to Kmszb. Its
 // modality is the opener's choice.
-class Form2 : public QWidget {
+class SubjectWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit Form2(AppContext& ctx, QWidget* parent = nullptr);
+  explicit SubjectWindow(AppContext& ctx, QWidget* parent = nullptr);
 
   // True when a row of the working list is named as Text1 (the add's duplicate check).
   bool checkKm();

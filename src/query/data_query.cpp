@@ -206,13 +206,13 @@ QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QSt
   return {};
 }
 
-QueryOutcome RunTotalQuery(Store& store, int kmCount, const QString& itemText,
+QueryOutcome RunTotalQuery(Store& store, int subjectCount, const QString& itemText,
                            const QString& schoolText, const QString& classText) {
   if (itemText == kChooseItem) {
     return Said({QStringLiteral("请选择查询项目！"), Message::Icon::Information,
                  Message::Buttons::Ok, QStringLiteral("查询提示")});
   }
-  if (kmCount == 0) return Said(NoData());
+  if (subjectCount == 0) return Said(NoData());
   // Until the total-score ranking has run once, none of these results is trusted.
   if (!store.TableExists(QStringLiteral("Zfmcb"))) return Said(NoData());
 

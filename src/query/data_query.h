@@ -39,9 +39,9 @@ struct QueryOutcome {
 // names no item gives an outcome that changes nothing.
 QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QString& itemText);
 // Runs a school, class or student item with the school and class texts ("全部" or empty: no
-// filter; the class counts only with a school and only for the items that use it). `kmCount`
+// filter; the class counts only with a school and only for the items that use it). `subjectCount`
 // is the number of subjects loaded.
-QueryOutcome RunTotalQuery(Store& store, int kmCount, const QString& itemText,
+QueryOutcome RunTotalQuery(Store& store, int subjectCount, const QString& itemText,
                            const QString& schoolText, const QString& classText);
 
 // The quality items: "学科质量分析", "学生标准分", "临界生名单"; the scopes of the first one

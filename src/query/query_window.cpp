@@ -47,8 +47,8 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
 
 }  // namespace
 
-Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
-  setObjectName(QStringLiteral("Form9"));
+QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
+  setObjectName(QStringLiteral("QueryWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("数据查询"));
 
@@ -145,7 +145,7 @@ Form9::Form9(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   Load();
 }
 
-void Form9::Load() {
+void QueryWindow::Load() {
   Combo4->addItems(SubjectQueryItems());
   Combo4->setCurrentIndex(-1);
   Combo4->setEditText(kChooseItem);
@@ -160,8 +160,8 @@ void Form9::Load() {
   Combo1->addItem(kQueryAll);
   Guarded(ctx_.prompter, [&] {
     ctx_.session.LoadSubjects();
-    if (ctx_.session.kmCount() == 0) return;
-    Combo1->addItems(ctx_.session.kmName());
+    if (ctx_.session.subjectCount() == 0) return;
+    Combo1->addItems(ctx_.session.subjectNames());
     Combo2->addItems(SchoolList(ctx_.session.store()));
   });
   WidenListToItems(Combo2);
@@ -170,7 +170,7 @@ void Form9::Load() {
   Combo2->setEditText(kQueryAll);
 }
 
-bool Form9::eventFilter(QObject* watched, QEvent* event) {
+bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
   // Coming back from the box's own list is not a new visit: refilling then would lose the pick.
   if (watched == Combo3 && event->type() == QEvent::FocusIn &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -179,7 +179,7 @@ bool Form9::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void Form9::Combo3GotFocus() {
+void QueryWindow::Combo3GotFocus() {
   // Refilling the list must not lose what the user typed into the box.
   const QString text = Combo3->currentText();
   Guarded(ctx_.prompter, [&] {
@@ -191,7 +191,7 @@ void Form9::Combo3GotFocus() {
   Combo3->setEditText(text);
 }
 
-void Form9::ChartClick() {
+void QueryWindow::ChartClick() {
   // The prompts and "全部" choose nothing; the chart window then takes its defaults.
   auto chosen = [](const QComboBox* box) {
     const QString text = box->currentText().trimmed();
@@ -202,9 +202,9 @@ void Form9::ChartClick() {
   emit ChartRequested(chosen(Combo1), school, className);
 }
 
-void Form9::Combo5Click() { Combo3->setEnabled(!IsSchoolLevelItem(Combo5->currentText())); }
+void QueryWindow::Combo5Click() { Combo3->setEnabled(!IsSchoolLevelItem(Combo5->currentText())); }
 
-void Form9::Apply(const QueryOutcome& outcome) {
+void QueryWindow::Apply(const QueryOutcome& outcome) {
   if (outcome.Shown()) {
     DataGrid1->Bind(outcome.rows);
     if (outcome.hideFirstColumn) DataGrid1->SetColumnHidden(0, true);
@@ -216,7 +216,7 @@ void Form9::Apply(const QueryOutcome& outcome) {
   if (outcome.message) ctx_.prompter.Ask(*outcome.message);
 }
 
-void Form9::Command10Click() {
+void QueryWindow::Command10Click() {
   Guarded(ctx_.prompter, [&] {
     QueryOutcome outcome;
     {
@@ -227,19 +227,19 @@ void Form9::Command10Click() {
   });
 }
 
-void Form9::Command4Click() {
+void QueryWindow::Command4Click() {
   Guarded(ctx_.prompter, [&] {
     QueryOutcome outcome;
     {
       WaitCursor wait;
-      outcome = RunTotalQuery(ctx_.session.store(), ctx_.session.kmCount(), Combo5->currentText(),
+      outcome = RunTotalQuery(ctx_.session.store(), ctx_.session.subjectCount(), Combo5->currentText(),
                               Combo2->currentText(), Combo3->currentText());
     }
     Apply(outcome);
   });
 }
 
-void Form9::Command11Click() {
+void QueryWindow::Command11Click() {
   Guarded(ctx_.prompter, [&] {
     QualityQuery q;
     q.item = Combo7->currentText();
@@ -258,7 +258,7 @@ void Form9::Command11Click() {
   });
 }
 
-void Form9::Command5Click() {
+void QueryWindow::Command5Click() {
   if (!DataGrid1->rowSet()) {
     ctx_.prompter.Ask({QStringLiteral("没有可以导出的数据！"), Message::Icon::None,
                        Message::Buttons::Ok, QString()});

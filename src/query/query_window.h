@@ -13,13 +13,13 @@
 
 namespace kv {
 
-// Form9, the data query window: shows one analysis result at a time in the grid, chosen by a
+// QueryWindow, the data query window: shows one analysis result at a time in the grid, chosen by a
 // single-subject item or by a school, class or student item, and hands the grid to a workbook.
 // It only reads the store.
-class Form9 : public QWidget {
+class QueryWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit Form9(AppContext& ctx, QWidget* parent = nullptr);
+  explicit QueryWindow(AppContext& ctx, QWidget* parent = nullptr);
 
   QGroupBox* Frame2;         // "单科查询"
   QComboBox* Combo1;         // subject: "全部" and the subjects

@@ -19,8 +19,8 @@ QLineEdit* PasswordBox(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-Form6::Form6(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
-  setObjectName(QStringLiteral("Form6"));
+PasswordWindow::PasswordWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
+  setObjectName(QStringLiteral("PasswordWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("用户密码修改"));
 
@@ -59,7 +59,7 @@ Form6::Form6(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
   buttons->addWidget(Command2);
   grid->addLayout(buttons, 4, 0, 1, 2);
 
-  connect(Command1, &QPushButton::clicked, this, &Form6::OnCommand1);
+  connect(Command1, &QPushButton::clicked, this, &PasswordWindow::OnCommand1);
   connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 
   resize(257, 193);  // 3855 x 2895 twips
@@ -67,24 +67,24 @@ Form6::Form6(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ct
 
   bool found = false;
   Guarded(ctx_.prompter, [&] {
-    found = CanChangePassword(ctx_.session.store(), ctx_.session.curUserName, ctx_.prompter);
+    found = CanChangePassword(ctx_.session.store(), ctx_.session.userName, ctx_.prompter);
   });
   if (found) {
-    Text1->setText(ctx_.session.curUserName);
+    Text1->setText(ctx_.session.userName);
   } else {
     Command1->setEnabled(false);
   }
 }
 
-void Form6::showEvent(QShowEvent* event) {
+void PasswordWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   Text2->setFocus();
 }
 
-void Form6::OnCommand1() {
+void PasswordWindow::OnCommand1() {
   bool changed = false;
   Guarded(ctx_.prompter, [&] {
-    changed = ChangePassword(ctx_.session.store(), ctx_.session.curUserName, Text2->text(),
+    changed = ChangePassword(ctx_.session.store(), ctx_.session.userName, Text2->text(),
                              Text3->text(), Text4->text(), ctx_.prompter);
   });
   if (changed) close();

@@ -9,11 +9,11 @@
 
 namespace kv {
 
-// Changes the password of the signed-in user (Session::curUserName).
-class Form6 : public QWidget {
+// Changes the password of the signed-in user (Session::userName).
+class PasswordWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit Form6(AppContext& ctx, QWidget* parent = nullptr);
+  explicit PasswordWindow(AppContext& ctx, QWidget* parent = nullptr);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -18,7 +18,7 @@ QString RememberFile(const QString& storePath);
 // folder of that name exists. Throws StoreError.
 std::unique_ptr<Store> OpenOrCreateStore(const QString& path, const QString& key);
 
-// The sign-in of Form0 without its widgets.
+// The sign-in of SignInWindow without its widgets.
 //
 // Remembered sign-in: no password is ever stored or shown. Yhb.密码保存 holds the remember flag,
 // written for every attempt as before. A successful sign-in with "记住密码" ticked also writes a

@@ -11,15 +11,15 @@
 
 namespace kv {
 
-const QString Form0::kMask = QStringLiteral("********");
+const QString SignInWindow::kMask = QStringLiteral("********");
 
-Form0::Form0(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
+SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
              std::function<void()> onSignedIn, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       ctx_(ctx),
       onSignedIn_(std::move(onSignedIn)) {
-  setObjectName(QStringLiteral("Form0"));
+  setObjectName(QStringLiteral("SignInWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("用户登陆"));
 
@@ -83,9 +83,9 @@ Form0::Form0(AppContext& ctx, const QString& defaultPassword, const QString& rem
   outer->addWidget(Label2);
   outer->addLayout(buttons);
 
-  connect(Combusername, &QComboBox::activated, this, &Form0::OnPick);
+  connect(Combusername, &QComboBox::activated, this, &SignInWindow::OnPick);
   connect(txtPassword, &QLineEdit::textEdited, this, [this] { maskShown_ = false; });
-  connect(Command1, &QPushButton::clicked, this, &Form0::OnCommand1);
+  connect(Command1, &QPushButton::clicked, this, &SignInWindow::OnCommand1);
   connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 
   Guarded(ctx_.prompter, [&] {
@@ -109,12 +109,12 @@ Form0::Form0(AppContext& ctx, const QString& defaultPassword, const QString& rem
   }
 }
 
-void Form0::showEvent(QShowEvent* event) {
+void SignInWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   txtPassword->setFocus();
 }
 
-bool Form0::eventFilter(QObject* watched, QEvent* event) {
+bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtPassword && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -125,7 +125,7 @@ bool Form0::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void Form0::OnPick(int index) {
+void SignInWindow::OnPick(int index) {
   if (!signIn_ || index < 0) return;
   bool remembered = false;
   Guarded(ctx_.prompter, [&] { remembered = signIn_->Pick(Combusername->itemText(index)); });
@@ -134,7 +134,7 @@ void Form0::OnPick(int index) {
   Check1->setChecked(remembered);
 }
 
-void Form0::OnCommand1() {
+void SignInWindow::OnCommand1() {
   if (!signIn_) {
     close();
     return;
@@ -152,8 +152,8 @@ void Form0::OnCommand1() {
     case SignIn::Result::Empty:
       break;
     case SignIn::Result::Success:
-      ctx_.session.curUserName = signIn_->userName();
-      ctx_.session.curUserType = signIn_->userType();
+      ctx_.session.userName = signIn_->userName();
+      ctx_.session.userType = signIn_->userType();
       // The main window is shown before this one closes, so the program does not end between.
       if (onSignedIn_) onSignedIn_();
       close();

@@ -17,11 +17,11 @@ namespace kv {
 // The sign-in window. On success it records the user in the session, calls `onSignedIn` (which
 // shows the main window) and closes itself; "退 出", the close box and exhausted attempts just
 // close it.
-class Form0 : public QWidget {
+class SignInWindow : public QWidget {
   Q_OBJECT
  public:
   // `rememberFile`: where remembered sign-ins are kept (RememberFile beside the store).
-  Form0(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
+  SignInWindow(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
         std::function<void()> onSignedIn, QWidget* parent = nullptr);
 
   // What the password box shows for a remembered user (never a password).

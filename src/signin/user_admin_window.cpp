@@ -9,12 +9,12 @@
 
 namespace kv {
 
-Form5::Form5(AppContext& ctx, QWidget* parent)
+UserAdminWindow::UserAdminWindow(AppContext& ctx, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint),
       ctx_(ctx) {
-  setObjectName(QStringLiteral("Form5"));
+  setObjectName(QStringLiteral("UserAdminWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("用户管理"));
 
@@ -64,8 +64,8 @@ Form5::Form5(AppContext& ctx, QWidget* parent)
 
   txtusername->installEventFilter(this);
   txtuserpass->installEventFilter(this);
-  connect(comdadduser, &QPushButton::clicked, this, &Form5::OnAdd);
-  connect(comddeluser, &QPushButton::clicked, this, &Form5::OnDelete);
+  connect(comdadduser, &QPushButton::clicked, this, &UserAdminWindow::OnAdd);
+  connect(comddeluser, &QPushButton::clicked, this, &UserAdminWindow::OnDelete);
   connect(Command1, &QPushButton::clicked, this, &QWidget::close);
 
   Combusertype->setEditText(QStringLiteral("user"));
@@ -82,17 +82,17 @@ Form5::Form5(AppContext& ctx, QWidget* parent)
   if (parent) move(parent->geometry().center() - rect().center());
 }
 
-void Form5::HideSecretColumns() {
+void UserAdminWindow::HideSecretColumns() {
   DataGrid1->SetColumnHidden(QStringLiteral("用户ID"), true);
   DataGrid1->SetColumnHidden(QStringLiteral("用户密码"), true);
 }
 
-void Form5::showEvent(QShowEvent* event) {
+void UserAdminWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   txtusername->setFocus();
 }
 
-bool Form5::eventFilter(QObject* watched, QEvent* event) {
+bool UserAdminWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -109,7 +109,7 @@ bool Form5::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void Form5::OnAdd() {
+void UserAdminWindow::OnAdd() {
   if (!rs_) return;
   bool added = false;
   Guarded(ctx_.prompter, [&] {
@@ -126,7 +126,7 @@ void Form5::OnAdd() {
   txtusername->setFocus();
 }
 
-void Form5::OnDelete() {
+void UserAdminWindow::OnDelete() {
   if (!rs_) return;
   Guarded(ctx_.prompter, [&] { DeleteUser(*rs_, ctx_.prompter); });
 }

@@ -13,10 +13,10 @@
 namespace kv {
 
 // User administration: lists Yhb (id and password hash hidden), adds and deletes accounts.
-class Form5 : public QWidget {
+class UserAdminWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit Form5(AppContext& ctx, QWidget* parent = nullptr);
+  explicit UserAdminWindow(AppContext& ctx, QWidget* parent = nullptr);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -34,16 +34,16 @@ class Session {
   // Reloads `subjects` from Kmszb and returns them.
   const std::vector<Subject>& LoadSubjects();
   const std::vector<Subject>& subjects() const { return subjects_; }
-  int kmCount() const { return int(subjects_.size()); }
-  QStringList kmName() const { return SubjectNames(subjects_); }
+  int subjectCount() const { return int(subjects_.size()); }
+  QStringList subjectNames() const { return SubjectNames(subjects_); }
 
   // Band settings as loaded by the analysis window.
-  QStringList fdxsValue;              // band coefficients, Fdxsb.分段系数 in order
-  QStringList zffdValue;              // total-score boundaries, Zffdfsb.分段分数 in order
-  std::vector<QStringList> fdbValue;  // per subject row: its boundary scores from Fdb
+  QStringList bandCoefficients;              // band coefficients, Fdxsb.分段系数 in order
+  QStringList totalBandBoundaries;              // total-score boundaries, Zffdfsb.分段分数 in order
+  std::vector<QStringList> subjectBandBoundaries;  // per subject row: its boundary scores from Fdb
 
-  QString curUserName;
-  QString curUserType;
+  QString userName;
+  QString userType;
 
   // "The store changed under you": a restore, a reset, an import or a renumbering replaced rows
   // that open windows may be showing. Each listener re-reads; the id removes it again.

@@ -16,11 +16,11 @@ class AnalysisFixture : public StoreFixture {
   };
   void AddClasses(const QList<ClassRow>& classes) {
     QStringList cols{"序号", "学校", "班级", "学生基数", "参评人数"};
-    for (const auto& s : session().kmName()) cols << TeacherColumn(s);
+    for (const auto& s : session().subjectNames()) cols << TeacherColumn(s);
     cols << "班主任";
     for (const auto& c : classes) {
       QVariantList row{QString::number(++classNo_), c.school, c.cls, c.enrolled, c.assessed};
-      for (int i = 0; i < session().kmCount(); ++i) row << c.teachers.value(i);
+      for (int i = 0; i < session().subjectCount(); ++i) row << c.teachers.value(i);
       row << c.head;
       Fill("Bjxxb", cols, {row});
     }
@@ -29,7 +29,7 @@ class AnalysisFixture : public StoreFixture {
   void AddStudent(const QString& school, const QString& cls, const QVariantList& scores,
                   const QVariant& name = QStringLiteral("学生"), const QVariant& examNo = {}) {
     QStringList cols{"学校", "班级", "考号", "姓名"};
-    cols << session().kmName();
+    cols << session().subjectNames();
     QVariantList row{school, cls,
                      examNo.isValid() ? examNo : QVariant(QString::number(++studentNo_)), name};
     row << scores;

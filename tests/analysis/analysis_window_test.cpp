@@ -18,14 +18,14 @@ class Form8Test : public AnalysisFixture {
     AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"}});
     AddStudent("一中", "1班", {135});
   }
-  std::unique_ptr<Form8> Make() {
+  std::unique_ptr<AnalysisWindow> Make() {
     ctx_ =
         std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
-    auto w = std::make_unique<Form8>(*ctx_);
+    auto w = std::make_unique<AnalysisWindow>(*ctx_);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
   }
-  QList<QCheckBox*> AnalysisBoxes(Form8& w) {
+  QList<QCheckBox*> AnalysisBoxes(AnalysisWindow& w) {
     return {w.Check1, w.Check2, w.Check3,  w.Check4,  w.Check5, w.Check7,
             w.Check8, w.Check9, w.Check10, w.Check11, w.Check12};
   }
@@ -203,7 +203,7 @@ TEST_F(Form8Test, CancelEndsTheRunWithEveryTableAsItWas) {
   QList<int> shown;
   bool visible = false;
   bool closeRefused = false;
-  QObject::connect(w.get(), &Form8::StageShown, w.get(), [&](int number) {
+  QObject::connect(w.get(), &AnalysisWindow::StageShown, w.get(), [&](int number) {
     shown << number;
     visible =
         w->Picture1->isVisibleTo(w.get()) && w->Command9->isEnabled() && !w->Command4->isEnabled();

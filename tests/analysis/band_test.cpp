@@ -47,7 +47,7 @@ TEST_F(BandTest, ApplyingCoefficientsBuildsFdbAndTheBandTables) {
   EXPECT_EQ(store().ColumnNames("语文单科分段人数表"),
             (QStringList{"学校", "班级", "任课教师", "学生基数", "参评人数", "参考人数",
                          "含150—135含", "135—120含", "120—105含", "105—90含"}));
-  EXPECT_EQ(session().fdbValue.size(), 2u);
+  EXPECT_EQ(session().subjectBandBoundaries.size(), 2u);
   EXPECT_TRUE(SubjectBandsProblem(store(), session()).isEmpty());
   EXPECT_TRUE(prompter.messages.isEmpty());
 }

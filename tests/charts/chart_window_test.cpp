@@ -94,9 +94,9 @@ TEST_F(ChartWindowTest, SavesTheShownChartWhereTheUserChose) {
 
 TEST_F(ChartWindowTest, QueryWindowAsksForTheChartOfItsChoices) {
   Analyse();
-  auto* query = new Form9(*ctx_);
+  auto* query = new QueryWindow(*ctx_);
   QList<QStringList> asked;
-  QObject::connect(query, &Form9::ChartRequested,
+  QObject::connect(query, &QueryWindow::ChartRequested,
                    [&](const QString& subject, const QString& school, const QString& className) {
                      asked << QStringList{subject, school, className};
                    });
@@ -118,8 +118,8 @@ TEST_F(ChartWindowTest, QueryWindowAsksForTheChartOfItsChoices) {
 
 TEST_F(ChartWindowTest, MainWindowMenuOpensTheChartWindow) {
   Analyse();
-  session().curUserType = QStringLiteral("user");
-  auto* main = new form1(*ctx_);
+  session().userType = QStringLiteral("user");
+  auto* main = new MainWindow(*ctx_);
   QAction* entry = main->Entry(QStringLiteral("charts"));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->text(), QStringLiteral("图表"));

@@ -26,7 +26,7 @@ class ImportWindowTest : public StoreFixture {
     CommitSubjects({{"语文", 120}, {"数学", 150}});
     ctx_ =
         std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
-    form_ = new Form4(*ctx_, "Fszb", "分数总表");
+    form_ = new ImportWindow(*ctx_, "Fszb", "分数总表");
     form_->show();
   }
   void TearDown() override { delete form_.data(); }
@@ -36,7 +36,7 @@ class ImportWindowTest : public StoreFixture {
   }
 
   std::unique_ptr<AppContext> ctx_;
-  QPointer<Form4> form_;
+  QPointer<ImportWindow> form_;
 };
 
 TEST_F(ImportWindowTest, StartsWithItsControlsAndHiddenBar) {
@@ -174,7 +174,7 @@ TEST_F(ImportWindowTest, AbsentScoresBoxOffByDefaultAndShownForScoresOnly) {
   EXPECT_EQ(box->text(), QStringLiteral("空白成绩按缺考（无成绩）导入"));
   EXPECT_TRUE(box->isVisible());
   EXPECT_FALSE(box->isChecked());
-  Form4 classes(*ctx_, "Bjxxb", "班级信息表");
+  ImportWindow classes(*ctx_, "Bjxxb", "班级信息表");
   classes.show();
   EXPECT_FALSE(classes.findChild<QCheckBox*>("Check1")->isVisible());
 
@@ -200,7 +200,7 @@ TEST_F(ImportWindowTest, AbsentScoresBoxOffByDefaultAndShownForScoresOnly) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QList<QPointer<QWidget>> opened;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (QString::fromLatin1(w->metaObject()->className()) == QLatin1String("kv::Form10"))
+    if (QString::fromLatin1(w->metaObject()->className()) == QLatin1String("kv::ScoreWindow"))
       opened << w;
   }
   for (const auto& w : opened) delete w.data();

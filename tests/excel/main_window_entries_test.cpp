@@ -20,11 +20,11 @@ class MainWindowExcelEntries : public StoreFixture {
   void SetUp() override {
     StoreFixture::SetUp();
     CommitSubjects({{"语文", 120}});
-    session().curUserName = "admin";
-    session().curUserType = "sys";
+    session().userName = "admin";
+    session().userType = "sys";
     ctx_ =
         std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
-    main_ = std::make_unique<form1>(*ctx_);
+    main_ = std::make_unique<MainWindow>(*ctx_);
   }
   void Trigger(const QString& entry) {
     QAction* a = main_->Entry(entry);
@@ -33,7 +33,7 @@ class MainWindowExcelEntries : public StoreFixture {
   }
 
   std::unique_ptr<AppContext> ctx_;
-  std::unique_ptr<form1> main_;
+  std::unique_ptr<MainWindow> main_;
 };
 
 TEST_F(MainWindowExcelEntries, ImportEntriesAskForTheImportOfTheirTables) {

@@ -30,13 +30,13 @@ class MainWindowTest : public StoreFixture {
     for (QWidget* w : QApplication::topLevelWidgets()) all << w;
     for (const auto& w : all) delete w.data();
   }
-  form1* Open(const QString& user, const QString& type) {
-    session().curUserName = user;
-    session().curUserType = type;
-    return new form1(*ctx_);
+  MainWindow* Open(const QString& user, const QString& type) {
+    session().userName = user;
+    session().userType = type;
+    return new MainWindow(*ctx_);
   }
   // An entry is usable when it and every menu above it are enabled.
-  static bool Usable(form1* w, const QString& name) {
+  static bool Usable(MainWindow* w, const QString& name) {
     QAction* a = w->Entry(name);
     if (!a) a = w->Menu(name)->menuAction();
     if (!a->isEnabled()) return false;
@@ -72,7 +72,7 @@ QStringList Layout(QMenu* menu) {
 }
 
 TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
-  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   QStringList bar;
   for (QAction* a : w->menuBar()->actions()) {
     bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') + a->text();
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
 }
 
 TEST_F(MainWindowTest, TitleCaptionsAndBottomLine) {
-  form1* w = Open(QStringLiteral("lk01"), QStringLiteral("sys"));
+  MainWindow* w = Open(QStringLiteral("lk01"), QStringLiteral("sys"));
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Kevomar V4.0  当前用户：lk01  你的权限是：sys"));
   const QList<QPair<QString, QString>> labels = {
       {"Label1", "欢迎使用Kevomar！"},
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, TitleCaptionsAndBottomLine) {
 }
 
 TEST_F(MainWindowTest, ClicksOnBackgroundAndFrameClearTheWelcomeTexts) {
-  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   w->show();
   QTest::mouseClick(w->findChild<QWidget*>("Frame1"), Qt::LeftButton);
   EXPECT_TRUE(w->findChild<QLabel*>("Label1")->text().isEmpty());
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, ClicksOnBackgroundAndFrameClearTheWelcomeTexts) {
 }
 
 // The guide's steps as shown: "+" for a ticked step, "-" for one still to do.
-QStringList GuideMarks(form1* w) {
+QStringList GuideMarks(MainWindow* w) {
   const QString html = w->findChild<QLabel*>("Guide")->text();
   QStringList marks;
   for (const QString& part : html.split(QStringLiteral(" → "))) {
@@ -160,7 +160,7 @@ QStringList GuideMarks(form1* w) {
 }
 
 TEST_F(MainWindowTest, GuidedStartFollowsTheStoreAndStepsAsideWhenAllIsDone) {
-  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   auto* guide = w->findChild<QLabel*>("Guide");
   ASSERT_NE(guide, nullptr);
   EXPECT_FALSE(guide->isHidden());
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, GuidedStartFollowsTheStoreAndStepsAsideWhenAllIsDone) {
 }
 
 TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
-  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   auto* guide = w->findChild<QLabel*>("Guide");
   // Without subjects the class step offers the subject setup, as the menu does.
   emit guide->linkActivated("step2");
@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
     emit guide->linkActivated(link);
   EXPECT_EQ(navigator.requests, (QStringList{"classes", "scores", "classes", "analysis", "query"}));
   // A user without the right to the analysis is told so.
-  form1* user = Open(QStringLiteral("u1"), QStringLiteral("user"));
+  MainWindow* user = Open(QStringLiteral("u1"), QStringLiteral("user"));
   prompter.Clear();
   emit user->findChild<QLabel*>("Guide")->linkActivated("step5");
   ASSERT_EQ(prompter.messages.size(), 1);
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, RightsTable) {
       {"user", "001000000011111100010"},  {"Admin", "111111111111111111111"},
       {"guest", "111111111111111111111"}, {"", "111111111111111111111"}};
   for (const auto& [type, expected] : cases) {
-    form1* w = Open(QStringLiteral("u"), type);
+    MainWindow* w = Open(QStringLiteral("u"), type);
     QString got;
     for (const QString& e : entries) got += Usable(w, e) ? QLatin1Char('1') : QLatin1Char('0');
     EXPECT_EQ(got, expected) << "type " << type.toStdString();
@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, DeniedPicturesSayNoRight) {
   const Message denied{QStringLiteral("没有操作权限！"), Icon::Question, Buttons::Ok,
                        QStringLiteral("提示信息")};
   for (const Case& c : cases) {
-    form1* w = Open(QStringLiteral("u"), c.type);
+    MainWindow* w = Open(QStringLiteral("u"), c.type);
     for (int i = 1; i <= 5; ++i) {
       if (!c.pictures.contains(QString::number(i))) continue;
       prompter.Clear();
@@ -254,7 +254,7 @@ TEST_F(MainWindowTest, DeniedPicturesSayNoRight) {
 }
 
 TEST_F(MainWindowTest, ClassEntryWithoutSubjectsOffersTheSubjectSetup) {
-  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   const Message ask{
       QStringLiteral("你还没有设置科目！\r\n\r\n是否打开科目设置窗口进一步查看并确定？"),
       Icon::Question, Buttons::YesNo, QStringLiteral("提示！")};
@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, ClassEntryWithoutSubjectsOffersTheSubjectSetup) {
 }
 
 TEST_F(MainWindowTest, AnalysisAndQueryGuards) {
-  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   auto analysis = [&](const QString& text) {
     prompter.Clear();
     w->Entry("dataanalysis")->trigger();
@@ -315,16 +315,16 @@ TEST_F(MainWindowTest, AnalysisAndQueryGuards) {
 TEST_F(MainWindowTest, ExitClosesEveryWindow) {
   // The real windows this time, opened the way the program opens them.
   WindowNavigator windows(session(), prompter, chooser, opener);
-  session().curUserName = QStringLiteral("admin");
-  session().curUserType = QStringLiteral("sys");
+  session().userName = QStringLiteral("admin");
+  session().userType = QStringLiteral("sys");
   for (const char* how : {"menu", "picture", "closebox"}) {
-    form1* w = new form1(windows.context());
+    MainWindow* w = new MainWindow(windows.context());
     w->show();
     w->Entry("editpass")->trigger();
     w->Entry("about")->trigger();
     w->Entry("usehelp")->trigger();
     ASSERT_EQ(VisibleOthers(w).size(), 3) << how;
-    QPointer<form1> guard(w);
+    QPointer<MainWindow> guard(w);
     if (QString::fromLatin1(how) == QLatin1String("menu")) {
       w->Entry("Exit")->trigger();
     } else if (QString::fromLatin1(how) == QLatin1String("picture")) {
@@ -339,9 +339,9 @@ TEST_F(MainWindowTest, ExitClosesEveryWindow) {
 }
 
 TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
-  form1* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
+  MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   w->Entry("about")->trigger();
-  auto* about = w->findChild<frmAbout*>();
+  auto* about = w->findChild<AboutWindow*>();
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->windowTitle(), QStringLiteral("关于本应用程序"));
   QStringList texts;
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
   EXPECT_EQ(ok->text(), QStringLiteral("确定"));
   EXPECT_TRUE(ok->isDefault());
   about->show();
-  QPointer<frmAbout> guard(about);
+  QPointer<AboutWindow> guard(about);
   QTest::keyClick(about, Qt::Key_Escape);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());

@@ -26,9 +26,9 @@ class MaintenanceTest : public StoreFixture {
     StoreFixture::SetUp();
     // Real windows: a reset must close whatever the user has open.
     windows_ = std::make_unique<WindowNavigator>(session(), prompter, chooser, opener);
-    session().curUserName = QStringLiteral("admin");
-    session().curUserType = QStringLiteral("sys");
-    main_ = new form1(windows_->context());
+    session().userName = QStringLiteral("admin");
+    session().userType = QStringLiteral("sys");
+    main_ = new MainWindow(windows_->context());
   }
   void TearDown() override {
     QList<QPointer<QWidget>> all;
@@ -66,7 +66,7 @@ class MaintenanceTest : public StoreFixture {
   }
 
   std::unique_ptr<WindowNavigator> windows_;
-  form1* main_ = nullptr;
+  MainWindow* main_ = nullptr;
 };
 
 TEST_F(MaintenanceTest, ResetAnsweredNoChangesNothing) {
@@ -89,7 +89,7 @@ TEST_F(MaintenanceTest, ResetLeavesEmptyBaseTablesAndClosesOtherWindows) {
   int others = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) others += (w != main_ && w->isVisible());
   ASSERT_EQ(others, 2);
-  prompter.Clear();  // Form6 said that admin has no row here
+  prompter.Clear();  // PasswordWindow said that admin has no row here
   prompter.Answer(Button::Yes);
   QTest::mouseClick(main_->findChild<QToolButton*>("Picture1"), Qt::LeftButton);
   ASSERT_EQ(prompter.messages.size(), 2);
@@ -103,9 +103,9 @@ TEST_F(MaintenanceTest, ResetLeavesEmptyBaseTablesAndClosesOtherWindows) {
   for (const TableDef& t : BaseTableDefs()) base << t.name;
   EXPECT_EQ(store().Tables(), base);
   for (const QString& t : base) EXPECT_TRUE(Rows(t).isEmpty()) << t.toStdString();
-  EXPECT_EQ(session().kmCount(), 0);
+  EXPECT_EQ(session().subjectCount(), 0);
   // The user stays signed in and the store works.
-  EXPECT_EQ(session().curUserType, QStringLiteral("sys"));
+  EXPECT_EQ(session().userType, QStringLiteral("sys"));
   prompter.Clear();
   Trigger("dataanalysis");
   EXPECT_EQ(prompter.last().text, QStringLiteral("目前没有任何科目！\r\n\r\n请先录入科目！"));
@@ -193,7 +193,7 @@ TEST_F(MaintenanceTest, RekeyWindowChangesTheKeyTypedTwice) {
   Trigger("rekey");
   QWidget* w = nullptr;
   for (QWidget* t : QApplication::topLevelWidgets()) {
-    if (t->objectName() == QLatin1String("frmKey")) w = t;
+    if (t->objectName() == QLatin1String("KeyWindow")) w = t;
   }
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("更改数据库密钥"));
@@ -287,8 +287,8 @@ TEST_F(MaintenanceTest, RestoreBringsBackABackup) {
   EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库恢复成功！"))});
   EXPECT_EQ(Rows("Yhb").size(), 1);
   EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"一中", "1", "001", "张三", "99.5", "120"}}));
-  EXPECT_EQ(session().kmCount(), 2);
-  EXPECT_EQ(session().curUserName, QStringLiteral("admin"));
+  EXPECT_EQ(session().subjectCount(), 2);
+  EXPECT_EQ(session().userName, QStringLiteral("admin"));
 }
 
 TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotOurStore) {

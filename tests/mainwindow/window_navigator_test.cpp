@@ -50,10 +50,10 @@ TEST_F(WindowNavigatorTest, HandsWindowsItsOwnContext) {
 
 TEST_F(WindowNavigatorTest, OpensEachKindOfWindow) {
   const std::pair<Navigator::Window, const char*> cases[] = {
-      {Navigator::Window::Subjects, "kv::Form2"}, {Navigator::Window::Classes, "kv::Form3"},
-      {Navigator::Window::Scores, "kv::Form10"},  {Navigator::Window::Analysis, "kv::Form8"},
-      {Navigator::Window::Query, "kv::Form9"},    {Navigator::Window::Users, "kv::Form5"},
-      {Navigator::Window::Password, "kv::Form6"},
+      {Navigator::Window::Subjects, "kv::SubjectWindow"}, {Navigator::Window::Classes, "kv::ClassWindow"},
+      {Navigator::Window::Scores, "kv::ScoreWindow"},  {Navigator::Window::Analysis, "kv::AnalysisWindow"},
+      {Navigator::Window::Query, "kv::QueryWindow"},    {Navigator::Window::Users, "kv::UserAdminWindow"},
+      {Navigator::Window::Password, "kv::PasswordWindow"},
   };
   for (const auto& [window, name] : cases) {
     nav_->Open(window);
@@ -62,7 +62,7 @@ TEST_F(WindowNavigatorTest, OpensEachKindOfWindow) {
   }
   // The subject setup of the main window's own entry waits for its answer.
   nav_->Open(Navigator::Window::SubjectSetup);
-  ASSERT_EQ(Shown(), QStringList{"kv::Form2"});
+  ASSERT_EQ(Shown(), QStringList{"kv::SubjectWindow"});
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible()) {
       EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
@@ -73,9 +73,9 @@ TEST_F(WindowNavigatorTest, OpensEachKindOfWindow) {
 TEST_F(WindowNavigatorTest, ImportWindowOffersTheTablesTitleAsFileName) {
   nav_->OpenImport("Bjxxb");
   const auto imports = QApplication::topLevelWidgets();
-  Form4* form = nullptr;
+  ImportWindow* form = nullptr;
   for (QWidget* w : imports) {
-    if (auto* f = qobject_cast<Form4*>(w)) form = f;
+    if (auto* f = qobject_cast<ImportWindow*>(w)) form = f;
   }
   ASSERT_TRUE(form);
   EXPECT_EQ(form->table(), "Bjxxb");
@@ -88,7 +88,7 @@ TEST_F(WindowNavigatorTest, ImportWindowOffersTheTablesTitleAsFileName) {
 
 TEST_F(WindowNavigatorTest, AnImportReopensTheWindowOfItsTable) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Kmszb", "kv::Form2"}, {"Bjxxb", "kv::Form3"}, {"Fszb", "kv::Form10"}};
+      {"Kmszb", "kv::SubjectWindow"}, {"Bjxxb", "kv::ClassWindow"}, {"Fszb", "kv::ScoreWindow"}};
   for (const auto& [table, name] : cases) {
     nav_->Imported(table);
     EXPECT_EQ(Shown(), QStringList{name}) << table;

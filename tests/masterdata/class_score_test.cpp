@@ -25,7 +25,7 @@ class ClassScoreTest : public StoreFixture {
   void SetUp() override {
     StoreFixture::SetUp();
     CommitSubjects({{"语文", 150}, {"数学", 120}});
-    subjects = session().kmName();
+    subjects = session().subjectNames();
   }
   ClassInput Class(const QString& school, const QString& cls, QString enrolled = "50",
                    QString assessed = "48", QString sat = "47") {

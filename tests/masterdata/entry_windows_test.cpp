@@ -74,7 +74,7 @@ class EntryWindowTest : public StoreFixture {
 // Subject setup.
 
 TEST_F(EntryWindowTest, SubjectWindowOpensEmptyAndTheFirstAddEnablesEditing) {
-  auto* w = Show<Form2>();
+  auto* w = Show<SubjectWindow>();
   EXPECT_EQ(w->windowTitle(), "科目设置");
   EXPECT_EQ(w->size(), QSize(Px(8130), Px(4935)));
   EXPECT_EQ(Grid(w)->Caption(), "共有：0 个科目！");
@@ -109,7 +109,7 @@ TEST_F(EntryWindowTest, SubjectWindowOpensEmptyAndTheFirstAddEnablesEditing) {
 
 TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
   CommitSubjects({{"语文", 150}, {"数学", 120}, {"英语", 100}});
-  auto* w = Show<Form2>();
+  auto* w = Show<SubjectWindow>();
   EXPECT_EQ(Grid(w)->Caption(), "共有：3 个科目！");
   EXPECT_EQ(Text(w, "Text1"), "语文");
   EXPECT_EQ(Text(w, "Text2"), "150");
@@ -138,7 +138,7 @@ TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
 }
 
 TEST_F(EntryWindowTest, SubjectBoxesTakeOnlyDigitsAndEnterMovesOn) {
-  auto* w = Show<Form2>();
+  auto* w = Show<SubjectWindow>();
   QApplication::setActiveWindow(w);
   auto* text1 = Get<QLineEdit>(w, "Text1");
   auto* text2 = Get<QLineEdit>(w, "Text2");
@@ -164,7 +164,7 @@ TEST_F(EntryWindowTest, SubjectBoxesTakeOnlyDigitsAndEnterMovesOn) {
 TEST_F(EntryWindowTest, SubjectConfirmCommitsRebuildsOnYesAndCloses) {
   CommitSubjects({{"物理", 100}});
   Fill("Fszb", {"学校", "班级", "姓名", "物理"}, {{"一中", "1", "张三", 90}});
-  QPointer<Form2> w = Show<Form2>();
+  QPointer<SubjectWindow> w = Show<SubjectWindow>();
   Type(w, "Text1", "语文");
   Type(w, "Text2", "150");
   Click(w, "Command1");
@@ -177,13 +177,13 @@ TEST_F(EntryWindowTest, SubjectConfirmCommitsRebuildsOnYesAndCloses) {
             (Table{{"1", "物理", "100", "80", "60"}, {"2", "语文", "150", "120", "90"}}));
   EXPECT_TRUE(Rows("Fszb").isEmpty());
   EXPECT_EQ(store().ColumnNames("Fszb").mid(4), (QStringList{"物理", "语文"}));
-  EXPECT_EQ(session().kmName(), (QStringList{"物理", "语文"}));
+  EXPECT_EQ(session().subjectNames(), (QStringList{"物理", "语文"}));
 }
 
 TEST_F(EntryWindowTest, SubjectConfirmThenNoKeepsScoresAndStillCloses) {
   CommitSubjects({{"语文", 150}});
   Fill("Fszb", {"学校", "班级", "姓名", "语文"}, {{"一中", "1", "张三", 90}});
-  QPointer<Form2> w = Show<Form2>();
+  QPointer<SubjectWindow> w = Show<SubjectWindow>();
   Type(w, "Text1", "语文");
   Type(w, "Text2", "120");
   Click(w, "Command6");
@@ -197,7 +197,7 @@ TEST_F(EntryWindowTest, SubjectConfirmThenNoKeepsScoresAndStillCloses) {
 }
 
 TEST_F(EntryWindowTest, SubjectConfirmOfAnEmptyListKeepsTheWindow) {
-  QPointer<Form2> w = Show<Form2>();
+  QPointer<SubjectWindow> w = Show<SubjectWindow>();
   Click(w, "Command3");
   EXPECT_EQ(prompter.last(),
             (Message{"你没输入任何科目！", Message::Icon::None, Message::Buttons::Ok, ""}));
@@ -215,9 +215,9 @@ TEST_F(EntryWindowTest, ImportButtonsAskForTheImportOfTheirTable) {
     const char* request;
   };
   const Case cases[] = {
-      {[this] { return Show<Form2>(); }, "Command7", "import Kmszb"},
-      {[this] { return Show<Form3>(); }, "Command2", "import Bjxxb"},
-      {[this] { return Show<Form10>(); }, "Command11", "import Fszb"},
+      {[this] { return Show<SubjectWindow>(); }, "Command7", "import Kmszb"},
+      {[this] { return Show<ClassWindow>(); }, "Command2", "import Bjxxb"},
+      {[this] { return Show<ScoreWindow>(); }, "Command11", "import Fszb"},
   };
   for (const Case& c : cases) {
     navigator.requests.clear();
@@ -237,12 +237,12 @@ TEST_F(EntryWindowTest, ClassWindowWidthGrowsWithTheSubjects) {
   };
   for (const Case& c : {Case{0, 5855, 12200}, Case{6, 11135, 12200}, Case{7, 12015, 12315},
                         Case{16, 19935, 20235}}) {
-    EXPECT_EQ(Form3::FrameWidthTwips(c.subjects), c.frame);
-    EXPECT_EQ(Form3::WindowWidthTwips(c.subjects), c.window);
+    EXPECT_EQ(ClassWindow::FrameWidthTwips(c.subjects), c.frame);
+    EXPECT_EQ(ClassWindow::WindowWidthTwips(c.subjects), c.window);
   }
   for (const Case& c : {Case{0, 4430, 11035}, Case{7, 10030, 11035}, Case{8, 10830, 11130}}) {
-    EXPECT_EQ(Form10::FrameWidthTwips(c.subjects), c.frame);
-    EXPECT_EQ(Form10::WindowWidthTwips(c.subjects), c.window);
+    EXPECT_EQ(ScoreWindow::FrameWidthTwips(c.subjects), c.frame);
+    EXPECT_EQ(ScoreWindow::WindowWidthTwips(c.subjects), c.window);
   }
   CommitSubjects({{"语文", 150},
                   {"数学", 150},
@@ -251,13 +251,13 @@ TEST_F(EntryWindowTest, ClassWindowWidthGrowsWithTheSubjects) {
                   {"化学", 100},
                   {"生物", 100},
                   {"政治", 100}});
-  auto* w = Show<Form3>();
+  auto* w = Show<ClassWindow>();
   EXPECT_EQ(w->width(), Px(12315));
   EXPECT_EQ(Get<QGroupBox>(w, "Frame1")->width(), Px(12015));
   EXPECT_EQ(Get<QLabel>(w, "政治a")->text(), "政治教师");
   EXPECT_EQ(Get<QLabel>(w, "班主任a")->text(), "班主任");
   EXPECT_EQ(Get<QLineEdit>(w, "班主任")->x(), Px(4950 + 880 * 7));
-  auto* s = Show<Form10>();
+  auto* s = Show<ScoreWindow>();
   EXPECT_EQ(s->width(), Px(11035));
   EXPECT_EQ(Get<QLabel>(s, "政治a")->text(), "政治");
 }
@@ -295,7 +295,7 @@ class ClassWindowTest : public EntryWindowTest {
 };
 
 TEST_F(ClassWindowTest, OpensEmptyAndAddsClasses) {
-  auto* w = Show<Form3>();
+  auto* w = Show<ClassWindow>();
   EXPECT_EQ(w->windowTitle(), "班级信息编辑");
   EXPECT_EQ(w->width(), Px(12200));
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：0 条！");
@@ -334,7 +334,7 @@ TEST_F(ClassWindowTest, ACountyHasRoomForItsClassesAndNames) {
                   50, 48});
     tx.Commit();
   }
-  auto* w = Show<Form3>();
+  auto* w = Show<ClassWindow>();
   Click(w, "Command10");
   const QString school = QString(30, QChar(0x4E00));
   TypeClass(w, school, "高三（十二）班", "50 48 0");
@@ -361,7 +361,7 @@ TEST_F(ClassWindowTest, ACountyHasRoomForItsClassesAndNames) {
 
 TEST_F(ClassWindowTest, FindsNavigatesAndDeletes) {
   ThreeClasses();
-  auto* w = Show<Form3>();
+  auto* w = Show<ClassWindow>();
   EXPECT_EQ(Get<QComboBox>(w, "Combo1")->count(), 3);
   EXPECT_EQ(Text(w, "学校"), "一中");
   Click(w, "Command7");  // 上一条 on the first row
@@ -421,7 +421,7 @@ TEST_F(ClassWindowTest, NavigationButtonsFollowTheirTable) {
       {0, "Command9", "1", "二中", {true, true, true, false}},
   };
   for (const Case& c : cases) {
-    auto* w = Show<Form3>();
+    auto* w = Show<ClassWindow>();
     Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(c.start, 0));
     Click(w, c.button);
     const std::string where = std::string(c.button) + " from " + std::to_string(c.start);
@@ -440,7 +440,7 @@ TEST_F(ClassWindowTest, ValidationListsInconsistentClassesForEditingAndExport) {
   Students("一中", "1", 49);
   Students("一中", "2", 40);
   Students("二中", "1", 41);
-  auto* w = Show<Form3>();
+  auto* w = Show<ClassWindow>();
   Click(w, "Command12");
   EXPECT_EQ(prompter.last().title, "验证结果提示");
   EXPECT_TRUE(prompter.last().text.startsWith("有 2 个班的人数逻辑关系不正确，"));
@@ -466,11 +466,11 @@ TEST_F(ClassWindowTest, ValidationListsInconsistentClassesForEditingAndExport) {
   Click(w, "Command5");
   EXPECT_EQ(Rows("Bjxxb")[0].mid(3, 3), (QStringList{"49", "49", "49"}));
 
-  QPointer<Form3> old = w;
+  QPointer<ClassWindow> old = w;
   Click(w, "Command14");
   Deleted();
   EXPECT_TRUE(old.isNull());
-  EXPECT_EQ(Open<Form10>().size(), 1);
+  EXPECT_EQ(Open<ScoreWindow>().size(), 1);
 }
 
 TEST_F(ClassWindowTest, ValidationThatPassesReopensTheWindow) {
@@ -478,15 +478,15 @@ TEST_F(ClassWindowTest, ValidationThatPassesReopensTheWindow) {
   Students("一中", "1", 48);
   Students("一中", "2", 48);
   Students("二中", "1", 40);
-  QPointer<Form3> w = Show<Form3>();
+  QPointer<ClassWindow> w = Show<ClassWindow>();
   Click(w, "Command12");
   EXPECT_EQ(prompter.last(),
             (Message{"恭喜你！人数逻辑关系正确！可以行统计分析了。", Message::Icon::Information,
                      Message::Buttons::Ok, "验证结果提示"}));
   Deleted();
   EXPECT_TRUE(w.isNull());
-  ASSERT_EQ(Open<Form3>().size(), 1);
-  EXPECT_FALSE(Get(Open<Form3>()[0], "Command13")->isEnabled());
+  ASSERT_EQ(Open<ClassWindow>().size(), 1);
+  EXPECT_FALSE(Get(Open<ClassWindow>()[0], "Command13")->isEnabled());
   EXPECT_EQ(Rows("Bjxxb")[2][5], "40");
 }
 
@@ -494,7 +494,7 @@ TEST_F(ClassWindowTest, SchoolMismatchKeepsTheListing) {
   ThreeClasses();
   Students("一中", "1", 48);
   Students("三中", "1", 48);
-  auto* w = Show<Form3>();
+  auto* w = Show<ClassWindow>();
   Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(1, 0));
   Click(w, "Command12");
   EXPECT_EQ(prompter.last().title, "错误提醒！");
@@ -506,13 +506,13 @@ TEST_F(ClassWindowTest, SchoolMismatchKeepsTheListing) {
 
 TEST_F(ClassWindowTest, ValidationWithoutScoresOffersTheScoreWindow) {
   ThreeClasses();
-  QPointer<Form3> w = Show<Form3>();
+  QPointer<ClassWindow> w = Show<ClassWindow>();
   prompter.Answer(Button::Yes);
   Click(w, "Command12");
   EXPECT_EQ(prompter.last().buttons, Message::Buttons::YesNo);
   Deleted();
   EXPECT_TRUE(w.isNull());
-  EXPECT_EQ(Open<Form10>().size(), 1);
+  EXPECT_EQ(Open<ScoreWindow>().size(), 1);
 }
 
 // Score entry.
@@ -530,7 +530,7 @@ class ScoreWindowTest : public ClassWindowTest {
 };
 
 TEST_F(ScoreWindowTest, OpensWithTotalsAndFinds) {
-  auto* w = Show<Form10>();
+  auto* w = Show<ScoreWindow>();
   EXPECT_EQ(w->windowTitle(), "分数录入");
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：3 条！");
   EXPECT_EQ(Grid(w)->DisplayedHeaders(),
@@ -566,9 +566,9 @@ TEST_F(ScoreWindowTest, OpensWithTotalsAndFinds) {
 }
 
 TEST_F(ScoreWindowTest, EachWindowKeepsItsOwnRows) {
-  auto* classes = Show<Form3>();
+  auto* classes = Show<ClassWindow>();
   Grid(classes)->view()->setCurrentIndex(Grid(classes)->view()->model()->index(2, 0));
-  auto* scores = Show<Form10>();
+  auto* scores = Show<ScoreWindow>();
   Get<QComboBox>(scores, "Combo1")->setCurrentText("二中");
   Click(scores, "Command1");
   ASSERT_EQ(scores->rows()->RecordCount(), 1);
@@ -582,7 +582,7 @@ TEST_F(ScoreWindowTest, EachWindowKeepsItsOwnRows) {
 }
 
 TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
-  auto* w = Show<Form10>();
+  auto* w = Show<ScoreWindow>();
   Click(w, "Command10");
   EXPECT_EQ(Text(w, "姓名"), "");
   Type(w, "学校", "一中");
@@ -614,7 +614,7 @@ TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
 }
 
 TEST_F(ScoreWindowTest, AfterADeleteTheBoxesShowTheRowThatBecameCurrent) {
-  auto* w = Show<Form10>();  // 001 张三, 002 李四, 003 王五 by 考号
+  auto* w = Show<ScoreWindow>();  // 001 张三, 002 李四, 003 王五 by 考号
   const Table before = Rows("Fszb");
   prompter.Answer(Button::Yes);
   Click(w, "Command4");
@@ -652,7 +652,7 @@ TEST_F(ScoreWindowTest, AfterADeleteTheBoxesShowTheRowThatBecameCurrent) {
 
 // Another window (an import, a restore, a reset) replaced Fszb: its rowids now name others.
 TEST_F(ScoreWindowTest, AWriteToARowReplacedUnderTheWindowIsRefusedAndTheWindowRereads) {
-  auto* w = Show<Form10>();
+  auto* w = Show<ScoreWindow>();
   const QStringList cols{"学校", "班级", "考号", "姓名", "语文", "数学"};
   CreateTable(store(), FszbDef({"语文", "数学"}));
   Fill("Fszb", cols, {{"三中", "2", "101", "周八", 60, 70}, {"三中", "2", "102", "吴九", 61, 71}});
@@ -677,8 +677,8 @@ TEST_F(ScoreWindowTest, AWriteToARowReplacedUnderTheWindowIsRefusedAndTheWindowR
 }
 
 TEST_F(ScoreWindowTest, OpenWindowsRereadWhenTheStoreChanges) {
-  auto* scores = Show<Form10>();
-  auto* classes = Show<Form3>();
+  auto* scores = Show<ScoreWindow>();
+  auto* classes = Show<ClassWindow>();
   CreateTable(store(), FszbDef({"语文", "数学"}));
   Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"},
        {{"三中", "2", "101", "周八", 60, 70}});
@@ -694,20 +694,20 @@ TEST_F(ScoreWindowTest, OpenWindowsRereadWhenTheStoreChanges) {
   CommitSubjects({{"物理", 100}});
   session().NotifyStoreChanged();
   Deleted();
-  ASSERT_EQ(Open<Form10>().size(), 1);
-  EXPECT_TRUE(Open<Form10>()[0]->Box("物理"));
-  EXPECT_FALSE(Open<Form10>()[0]->Box("语文"));
-  ASSERT_EQ(Open<Form3>().size(), 1);
-  EXPECT_TRUE(Open<Form3>()[0]->Box("物理"));
+  ASSERT_EQ(Open<ScoreWindow>().size(), 1);
+  EXPECT_TRUE(Open<ScoreWindow>()[0]->Box("物理"));
+  EXPECT_FALSE(Open<ScoreWindow>()[0]->Box("语文"));
+  ASSERT_EQ(Open<ClassWindow>().size(), 1);
+  EXPECT_TRUE(Open<ClassWindow>()[0]->Box("物理"));
   // A closed window hears nothing more.
   for (QWidget* x : QApplication::topLevelWidgets()) x->close();
   Deleted();
   session().NotifyStoreChanged();
-  EXPECT_TRUE(Open<Form10>().isEmpty());
+  EXPECT_TRUE(Open<ScoreWindow>().isEmpty());
 }
 
 TEST_F(ScoreWindowTest, TypedScoresOutsideTheirSubjectAreRefusedAndTotalsAreExactTenths) {
-  auto* w = Show<Form10>();  // 语文 full 150, 数学 full 120
+  auto* w = Show<ScoreWindow>();  // 语文 full 150, 数学 full 120
   struct Case {
     const char* chinese;
     bool refused;
@@ -747,7 +747,7 @@ TEST_F(ScoreWindowTest, TypedScoresOutsideTheirSubjectAreRefusedAndTotalsAreExac
 }
 
 TEST_F(ScoreWindowTest, LongNamesAndExamNumbersFit) {
-  auto* w = Show<Form10>();
+  auto* w = Show<ScoreWindow>();
   const QString name20 = QString(20, QChar(0x5F20));
   Type(w, "姓名", name20);
   Type(w, "考号", "12345678901234567890");
@@ -763,16 +763,16 @@ TEST_F(ScoreWindowTest, LongNamesAndExamNumbersFit) {
 }
 
 TEST_F(ScoreWindowTest, LeadsToTheClassWindow) {
-  QPointer<Form10> w = Show<Form10>();
+  QPointer<ScoreWindow> w = Show<ScoreWindow>();
   Click(w, "Command13");
   Deleted();
   EXPECT_TRUE(w.isNull());
-  ASSERT_EQ(Open<Form3>().size(), 1);
+  ASSERT_EQ(Open<ClassWindow>().size(), 1);
 }
 
 // The whole first day of a user, through the windows only.
 TEST_F(EntryWindowTest, SubjectsClassesAndStudentsThenAValidation) {
-  auto* subjects = Show<Form2>();
+  auto* subjects = Show<SubjectWindow>();
   for (auto [name, full] : {std::pair{"语文", "150"}, {"数学", "120"}}) {
     Type(subjects, "Text1", name);
     Type(subjects, "Text2", full);
@@ -782,7 +782,7 @@ TEST_F(EntryWindowTest, SubjectsClassesAndStudentsThenAValidation) {
   Click(subjects, "Command3");
   Deleted();
 
-  auto* classes = Show<Form3>();
+  auto* classes = Show<ClassWindow>();
   const QStringList classBoxes{"学校", "班级", "学生基数", "参评人数", "参考人数", "语文", "数学"};
   for (const QString& row : {QString("一中 1 4 4 0 甲 乙"), QString("一中 2 4 3 0 甲 乙"),
                              QString("二中 1 3 3 0 丙 丁")}) {
@@ -794,7 +794,7 @@ TEST_F(EntryWindowTest, SubjectsClassesAndStudentsThenAValidation) {
   EXPECT_EQ(Grid(classes)->DisplayedRows().size(), 3);
   classes->close();
 
-  auto* scores = Show<Form10>();
+  auto* scores = Show<ScoreWindow>();
   const QStringList students{"一中 1 01 甲一", "一中 1 02 甲二", "一中 1 03 甲三", "一中 1 04 甲四",
                              "一中 2 05 乙一", "一中 2 06 乙二", "一中 2 07 乙三", "一中 2 08 乙四",
                              "二中 1 09 丙一", "二中 1 10 丙二"};
@@ -810,23 +810,23 @@ TEST_F(EntryWindowTest, SubjectsClassesAndStudentsThenAValidation) {
     Click(scores, "Command3");
   }
   EXPECT_EQ(Grid(scores)->DisplayedRows().size(), 10);
-  QPointer<Form10> scoresWindow = scores;
+  QPointer<ScoreWindow> scoresWindow = scores;
   Click(scores, "Command13");
   Deleted();
   EXPECT_TRUE(scoresWindow.isNull());
-  ASSERT_EQ(Open<Form3>().size(), 1);
-  Click(Open<Form3>()[0], "Command12");
+  ASSERT_EQ(Open<ClassWindow>().size(), 1);
+  Click(Open<ClassWindow>()[0], "Command12");
   EXPECT_TRUE(prompter.last().text.startsWith("有 1 个班的人数逻辑关系不正确，"));
-  EXPECT_EQ(Grid(Open<Form3>()[0])->Caption(), "人数不符合逻辑的记录共有：1 条！");
-  EXPECT_EQ(Grid(Open<Form3>()[0])->DisplayedRows()[0].mid(0, 6),
+  EXPECT_EQ(Grid(Open<ClassWindow>()[0])->Caption(), "人数不符合逻辑的记录共有：1 条！");
+  EXPECT_EQ(Grid(Open<ClassWindow>()[0])->DisplayedRows()[0].mid(0, 6),
             (QStringList{"2", "一中", "2", "4", "3", "4"}));
 }
 
 TEST_F(EntryWindowTest, MainWindowEntriesOpenTheEntryWindows) {
   CommitSubjects({{"语文", 150}});
-  session().curUserName = "admin";
-  session().curUserType = "sys";
-  auto* main = Show<form1>();
+  session().userName = "admin";
+  session().userType = "sys";
+  auto* main = Show<MainWindow>();
   main->Entry("inputKmsetup")->trigger();
   main->Entry("enter")->trigger();
   main->Entry("fenshuenter")->trigger();

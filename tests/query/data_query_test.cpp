@@ -119,7 +119,7 @@ class TotalItems : public QueryFixture, public ::testing::WithParamInterface<Cas
 TEST_P(TotalItems, ShowFilteredRowsOrSayWhy) {
   RankTotals();
   const Case& c = GetParam();
-  const QueryOutcome out = RunTotalQuery(store(), session().kmCount(), c.item, c.subject, c.clazz);
+  const QueryOutcome out = RunTotalQuery(store(), session().subjectCount(), c.item, c.subject, c.clazz);
   Check(out, c, false,
         c.item == QStringLiteral("个人总分名次") ? QStringLiteral("条！") : QStringLiteral("条。"));
 }
@@ -187,7 +187,7 @@ TEST_F(QueryFixture, EveryTotalItemHasNoDataUntilTheTotalRankingRan) {
   // Xzfsjfb and Bzfsjfb have rows, yet nothing is trusted before Zfmcb exists.
   for (const QString& item : TotalQueryItems()) {
     const QueryOutcome out =
-        RunTotalQuery(store(), session().kmCount(), item, kQueryAll, kQueryAll);
+        RunTotalQuery(store(), session().subjectCount(), item, kQueryAll, kQueryAll);
     EXPECT_FALSE(out.Shown()) << item.toStdString();
     EXPECT_EQ(out.message, kNoData) << item.toStdString();
     EXPECT_EQ(out.exportEffect, ExportEffect::Keep) << item.toStdString();
@@ -207,7 +207,7 @@ TEST_F(QueryFixture, TotalBandItemsHaveNoDataWhileTheirTablesWereNeverCreated) {
   for (const QString& item :
        {QStringLiteral("校总分分数段人数"), QStringLiteral("班总分分数段人数")}) {
     const QueryOutcome out =
-        RunTotalQuery(store(), session().kmCount(), item, kQueryAll, kQueryAll);
+        RunTotalQuery(store(), session().subjectCount(), item, kQueryAll, kQueryAll);
     EXPECT_FALSE(out.Shown()) << item.toStdString();
     EXPECT_EQ(out.message, kNoData) << item.toStdString();
     EXPECT_EQ(out.exportEffect, ExportEffect::Keep) << item.toStdString();

@@ -83,7 +83,7 @@ TEST_F(QueryAfterAnalysis, EveryItemShowsItsTableInOrderAndExportsTheSameCells) 
       {false, "班总分分数段人数", "Zffdfstjb", {}, {}},
   };
   AppContext ctx{session(), prompter, chooser, opener, navigator};
-  Form9 w(ctx);
+  QueryWindow w(ctx);
   for (const Item& it : items) {
     SCOPED_TRACE(it.item.toStdString());
     if (it.subjectItem) {

@@ -44,7 +44,7 @@ class QueryFixture : public StoreFixture {
 
   // What the total-score ranking and the total band settings add.
   void RankTotals(bool withBandTables = true) {
-    CreateTable(store(), ZfmcbDef(session().kmName()));
+    CreateTable(store(), ZfmcbDef(session().subjectNames()));
     Fill("Zfmcb", {"学校", "班级", "考号", "姓名", "片名次"},
          {{"一中", "1", "001", "甲", 2},
           {"一中", "3", "002", "乙", 1},

@@ -41,8 +41,8 @@ class QueryWindowTest : public QueryFixture {
   }
   void TearDown() override { delete w_.data(); }
 
-  Form9& Open() {
-    w_ = new Form9(*ctx_);
+  QueryWindow& Open() {
+    w_ = new QueryWindow(*ctx_);
     return *w_;
   }
   void RunSubjectItem(const QString& subject, const QString& item) {
@@ -52,11 +52,11 @@ class QueryWindowTest : public QueryFixture {
   }
 
   std::unique_ptr<AppContext> ctx_;
-  QPointer<Form9> w_;
+  QPointer<QueryWindow> w_;
 };
 
 TEST_F(QueryWindowTest, OpensWithItsListsAndInitialTexts) {
-  Form9& w = Open();
+  QueryWindow& w = Open();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("数据查询"));
   EXPECT_EQ(w.Frame2->title(), QStringLiteral("单科查询"));
   EXPECT_EQ(w.Frame1->title(), QStringLiteral("学校班级个人查询"));
@@ -83,7 +83,7 @@ TEST_F(QueryWindowTest, OpensWithItsListsAndInitialTexts) {
 
 TEST_F(StoreFixture, QueryWindowWithoutSubjectsListsOnlyAll) {
   AppContext ctx{session(), prompter, chooser, opener, navigator};
-  Form9 w(ctx);
+  QueryWindow w(ctx);
   EXPECT_EQ(Items(w.Combo1), QStringList{"全部"});
   EXPECT_TRUE(Items(w.Combo2).isEmpty());
   EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("全部"));
@@ -93,7 +93,7 @@ TEST_F(StoreFixture, QueryWindowWithoutSubjectsListsOnlyAll) {
 }
 
 TEST_F(QueryWindowTest, RateItemsHideTheNumberColumnAndCountTheRows) {
-  Form9& w = Open();
+  QueryWindow& w = Open();
   RunSubjectItem(QStringLiteral("全部"), QStringLiteral("班级两率一分"));
   EXPECT_TRUE(prompter.messages.isEmpty());
   EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：3条。"));
@@ -107,7 +107,7 @@ TEST_F(QueryWindowTest, RateItemsHideTheNumberColumnAndCountTheRows) {
 }
 
 TEST_F(QueryWindowTest, EmptyOutcomeKeepsTheGridAndDisablesTheExport) {
-  Form9& w = Open();
+  QueryWindow& w = Open();
   RunSubjectItem(QStringLiteral("全部"), QStringLiteral("学校两率一分"));
   ASSERT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：5条。"));
 
@@ -145,7 +145,7 @@ TEST_F(QueryWindowTest, RefusalsBeforeAnyQuery) {
 
 TEST_F(QueryWindowTest, TotalItemsUseSchoolAndClassAndEndTheRankingCaptionDifferently) {
   RankTotals();
-  Form9& w = Open();
+  QueryWindow& w = Open();
   Pick(w.Combo5, QStringLiteral("个人总分名次"));
   QTest::mouseClick(w.Command4, Qt::LeftButton);
   EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：4条！"));
@@ -172,7 +172,7 @@ TEST_F(QueryWindowTest, TotalItemsUseSchoolAndClassAndEndTheRankingCaptionDiffer
 }
 
 TEST_F(QueryWindowTest, ClassListIsReadWhenTheBoxGetsTheFocus) {
-  Form9& w = Open();
+  QueryWindow& w = Open();
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -194,7 +194,7 @@ TEST_F(QueryWindowTest, ClassListIsReadWhenTheBoxGetsTheFocus) {
 TEST_F(QueryWindowTest, SchoolAndClassBoxesAreLabelledAndALongSchoolShowsWhole) {
   const QString longName = QStringLiteral("某某市实验中学北校区");  // as long as a school may be
   Fill("Bjxxb", {"序号", "学校", "班级"}, {{"9", longName, "1"}});
-  Form9& w = Open();
+  QueryWindow& w = Open();
   EXPECT_EQ(w.SchoolLabel->text(), QStringLiteral("学校："));
   EXPECT_EQ(w.SchoolLabel->buddy(), w.Combo2);
   EXPECT_EQ(w.ClassLabel->text(), QStringLiteral("班级："));
@@ -206,7 +206,7 @@ TEST_F(QueryWindowTest, SchoolAndClassBoxesAreLabelledAndALongSchoolShowsWhole) 
 
 TEST_F(QueryWindowTest, AClassPickedFromTheListIsKeptAndUsed) {
   RankTotals();
-  Form9& w = Open();
+  QueryWindow& w = Open();
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -232,7 +232,7 @@ TEST_F(QueryWindowTest, AClassPickedFromTheListIsKeptAndUsed) {
 }
 
 TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
-  Form9& w = Open();
+  QueryWindow& w = Open();
   QTest::mouseClick(w.Command5, Qt::LeftButton);
   EXPECT_EQ(
       prompter.messages,
@@ -271,7 +271,7 @@ TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
 }
 
 TEST_F(QueryWindowTest, ExportNamesTheFileWhenNothingOpensIt) {
-  Form9& w = Open();
+  QueryWindow& w = Open();
   opener.opens = false;
   RunSubjectItem(QStringLiteral("语文"), QStringLiteral("片内两率一分"));
   QTest::mouseClick(w.Command5, Qt::LeftButton);
@@ -283,7 +283,7 @@ TEST_F(QueryWindowTest, ExportNamesTheFileWhenNothingOpensIt) {
 }
 
 TEST_F(QueryWindowTest, ExitClosesTheWindow) {
-  Form9& w = Open();
+  QueryWindow& w = Open();
   w.show();
   QTest::mouseClick(w.Command8, Qt::LeftButton);
   EXPECT_FALSE(w.isVisible());
@@ -292,7 +292,7 @@ TEST_F(QueryWindowTest, ExitClosesTheWindow) {
 }
 
 TEST_F(QueryWindowTest, GridFollowsTheWindowSize) {
-  Form9& w = Open();
+  QueryWindow& w = Open();
   w.show();
   w.resize(1000, 700);
   QCoreApplication::processEvents();
@@ -305,11 +305,11 @@ TEST_F(QueryWindowTest, GridFollowsTheWindowSize) {
 
 TEST_F(QueryWindowTest, MainWindowEntryOpensTheQueryWindow) {
   WindowNavigator windows(session(), prompter, chooser, opener);
-  form1 main(windows.context());
+  MainWindow main(windows.context());
   main.Entry(QStringLiteral("Dataquiry0"))->trigger();
-  QPointer<Form9> opened;
+  QPointer<QueryWindow> opened;
   for (QWidget* t : QApplication::topLevelWidgets()) {
-    if (auto* f = qobject_cast<Form9*>(t)) opened = f;
+    if (auto* f = qobject_cast<QueryWindow*>(t)) opened = f;
   }
   ASSERT_FALSE(opened.isNull());
   EXPECT_TRUE(opened->isVisible());
@@ -330,7 +330,7 @@ TEST_F(QueryWindowTest, QualityItemsUseTheSubjectSchoolAndClassBoxes) {
        {{"全片", "", "", "", "语文", 4},
         {"教师", "一中", "", "张三", "语文", 3},
         {"教师", "一中", "", "李四", "数学", 3}});
-  Form9& w = Open();
+  QueryWindow& w = Open();
   EXPECT_EQ(w.Frame3->title(), QStringLiteral("学科质量查询"));
   EXPECT_EQ(Items(w.Combo7), (QStringList{"学科质量分析", "学生标准分", "临界生名单"}));
   EXPECT_EQ(Items(w.Combo6), (QStringList{"全部", "全片", "学校", "班级", "教师"}));

@@ -58,7 +58,7 @@ class AccountsWindowTest : public StoreFixture {
 
 TEST_F(AccountsWindowTest, UserListHidesIdAndPassword) {
   AddDefault();
-  Open<Form5>();
+  Open<UserAdminWindow>();
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户管理"));
   auto* grid = Get<DataGrid>("DataGrid1");
   QStringList visible;
@@ -94,7 +94,7 @@ TEST_F(AccountsWindowTest, AddChecksItsInputs) {
       {"lk01", "p", "administrat", "用户类型不能超过10个字符！"},
       {"张三'李", QString(50, 'x'), "guest", ""},
   };
-  Open<Form5>();
+  Open<UserAdminWindow>();
   EXPECT_FALSE(Get<QPushButton>("comddeluser")->isEnabled());  // no accounts yet
   for (const Case& c : cases) {
     prompter.Clear();
@@ -129,7 +129,7 @@ TEST_F(AccountsWindowTest, AddChecksItsInputs) {
 TEST_F(AccountsWindowTest, DeleteAsksAndDoesNothingWithoutARow) {
   Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
        {{"1", "admin", "h1", "sys"}, {"2", "lk01", "h2", "user"}});
-  Open<Form5>();
+  Open<UserAdminWindow>();
   auto rs = Get<DataGrid>("DataGrid1")->rowSet();
   rs->SetPosition(1);
   const Message ask{QStringLiteral("你确定要删除此用户吗？"), Icon::Information, Buttons::YesNo,
@@ -151,7 +151,7 @@ TEST_F(AccountsWindowTest, DeleteAsksAndDoesNothingWithoutARow) {
 }
 
 TEST_F(AccountsWindowTest, EnterMovesBetweenTheInputs) {
-  Open<Form5>();
+  Open<UserAdminWindow>();
   QApplication::setActiveWindow(window_);
   Get<QLineEdit>("txtusername")->setFocus();
   QTest::keyClick(Get<QLineEdit>("txtusername"), Qt::Key_Return);
@@ -175,9 +175,9 @@ TEST_F(AccountsWindowTest, PasswordWindowRefusesWithoutAUserRow) {
     store().Exec("DELETE FROM Yhb");
     if (c.accounts)
       Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "admin", "h", "sys"}});
-    session().curUserName = c.user;
+    session().userName = c.user;
     prompter.Clear();
-    Open<Form6>();
+    Open<PasswordWindow>();
     EXPECT_EQ(prompter.messages, QList<Message>{Sorry(c.message)});
     EXPECT_FALSE(Get<QPushButton>("Command1")->isEnabled());
     delete window_.data();
@@ -187,8 +187,8 @@ TEST_F(AccountsWindowTest, PasswordWindowRefusesWithoutAUserRow) {
 TEST_F(AccountsWindowTest, PasswordChangeOutcomes) {
   Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
        {{"1", "admin", HashPassword("old"), "sys"}});
-  session().curUserName = QStringLiteral("admin");
-  Open<Form6>();
+  session().userName = QStringLiteral("admin");
+  Open<PasswordWindow>();
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户密码修改"));
   EXPECT_EQ(Get<QLineEdit>("Text1")->text(), QStringLiteral("admin"));
   EXPECT_FALSE(Get<QLineEdit>("Text1")->isEnabled());
@@ -224,8 +224,8 @@ TEST_F(AccountsWindowTest, PasswordChangeOutcomes) {
 
 TEST_F(AccountsWindowTest, CancelClosesWithoutChange) {
   Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "admin", "h", "sys"}});
-  session().curUserName = QStringLiteral("admin");
-  Open<Form6>();
+  session().userName = QStringLiteral("admin");
+  Open<PasswordWindow>();
   EXPECT_TRUE(prompter.messages.isEmpty());
   const QList<QPair<const char*, QString>> labels = {{"Label4", "用户名："},
                                                      {"Label1", "旧密码："},

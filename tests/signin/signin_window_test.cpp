@@ -37,9 +37,9 @@ class SignInWindowTest : public StoreFixture {
   void TearDown() override {
     if (form_) delete form_.data();
   }
-  Form0* Open() {
+  SignInWindow* Open() {
     signedIn_ = 0;
-    form_ = new Form0(*ctx_, QStringLiteral("pelto"), RememberFile(StorePath()),
+    form_ = new SignInWindow(*ctx_, QStringLiteral("pelto"), RememberFile(StorePath()),
                       [this] { ++signedIn_; });
     form_->show();
     return form_;
@@ -75,7 +75,7 @@ class SignInWindowTest : public StoreFixture {
   }
 
   std::unique_ptr<AppContext> ctx_;
-  QPointer<Form0> form_;
+  QPointer<SignInWindow> form_;
   int signedIn_ = 0;
 };
 
@@ -173,8 +173,8 @@ TEST_F(SignInWindowTest, EnterInThePasswordBoxSignsIn) {
   QTest::keyClick(Get<QLineEdit>("txtPassword"), Qt::Key_Return);
   EXPECT_TRUE(prompter.messages.isEmpty());
   EXPECT_EQ(signedIn_, 1);
-  EXPECT_EQ(session().curUserName, QStringLiteral("admin"));
-  EXPECT_EQ(session().curUserType, QStringLiteral("sys"));
+  EXPECT_EQ(session().userName, QStringLiteral("admin"));
+  EXPECT_EQ(session().userType, QStringLiteral("sys"));
   EXPECT_TRUE(Closed());
 }
 
@@ -223,16 +223,16 @@ TEST_F(SignInWindowTest, RememberedUserSignsInWithTheMask) {
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
   EXPECT_FALSE(ini.readAll().contains("pelto"));
 
-  session().curUserName.clear();
+  session().userName.clear();
   Open();
   Pick("admin");
-  EXPECT_EQ(Get<QLineEdit>("txtPassword")->text(), Form0::kMask);
+  EXPECT_EQ(Get<QLineEdit>("txtPassword")->text(), SignInWindow::kMask);
   EXPECT_TRUE(Get<QCheckBox>("Check1")->isChecked());
   // Untick: the mask still signs in, and the user is no longer remembered.
   Get<QCheckBox>("Check1")->setChecked(false);
   Click();
   EXPECT_EQ(signedIn_, 1);
-  EXPECT_EQ(session().curUserName, QStringLiteral("admin"));
+  EXPECT_EQ(session().userName, QStringLiteral("admin"));
   EXPECT_EQ(Flag("admin"), QStringLiteral("0"));
 
   Open();
@@ -240,7 +240,7 @@ TEST_F(SignInWindowTest, RememberedUserSignsInWithTheMask) {
   EXPECT_TRUE(Get<QLineEdit>("txtPassword")->text().isEmpty());
   EXPECT_FALSE(Get<QCheckBox>("Check1")->isChecked());
   // Typing the mask by hand is just a wrong password.
-  Type("admin", Form0::kMask);
+  Type("admin", SignInWindow::kMask);
   Click();
   EXPECT_EQ(prompter.messages, QList<Message>{kWrong});
 }
@@ -258,7 +258,7 @@ TEST_F(SignInWindowTest, AfterAPickOnlyThatUserIsTested) {
   Type("lk01", "b2");
   Click();
   EXPECT_EQ(signedIn_, 1);
-  EXPECT_EQ(session().curUserType, QStringLiteral("user"));
+  EXPECT_EQ(session().userType, QStringLiteral("user"));
 }
 
 }  // namespace
