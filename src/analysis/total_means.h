@@ -2,9 +2,16 @@
 
 #include <QString>
 
+#include "analysis/engine_common.h"
+
 namespace kv {
 
 class Store;
+
+ResultTable SchoolHeadCountsTable(const ExamSnapshot& snap);  // Xcprsb
+ResultTable ClassHeadCountsTable(const ExamSnapshot& snap);   // Bcprsb
+ResultTable SchoolMeansTable(const ExamSnapshot& snap, const ScoreGroups& g, Basis basis);
+ResultTable ClassMeansTable(const ExamSnapshot& snap, const ScoreGroups& g, Basis basis);
 
 // Total-score means: (sum of every subject's scores of the group) / the basis head count,
 // rounded half to even to two decimals on the exact quotient, ranked over the whole area

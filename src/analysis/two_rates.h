@@ -2,9 +2,18 @@
 
 #include <QString>
 
+#include "analysis/engine_common.h"
+
 namespace kv {
 
 class Store;
+
+// BBllyfb (with 班级) or JJllyfb: per class row with students and per subject, the sums the rates
+// fold over.
+ResultTable ClassSumsTable(const ExamSnapshot& snap, const ScoreGroups& g, bool withClass);
+enum class RateScope { Area, Schools, Classes, Teachers };
+// Pllyfb, Xllyfb, Bllyfb or Jllyfb.
+ResultTable RateTable(const ExamSnapshot& snap, const ScoreGroups& g, Basis basis, RateScope scope);
 
 // Two rates and one score (及格率, 优秀率, 平均分) per area, school, class and teacher.
 // `basis` is "学生基数", "参评人数" or "参考人数": the head count every quotient divides by.
