@@ -144,8 +144,18 @@ for n in $sizes; do
     ratio=$(awk -v a="${before:-0}" -v b="${now:-0}" 'BEGIN {if (b > 0) printf "%.1f×", a / b; else print "-"}')
     printf '%-8s %-16s %10s %10s %8s\n' "$n" "$step" "${before:--}" "${now:--}" "$ratio"
   done
+  # What a second analysis costs beside the first, in each version (wall, then processor time).
+  for kind in "" -cpu; do
+    again=()
+    for version in old new; do
+      first=$(awk -v s="analyse$kind" '$1 == s {print $2}' "$work/best-$version")
+      second=$(awk -v s="reanalyse$kind" '$1 == s {print $2}' "$work/best-$version")
+      again+=("$(awk -v a="${first:-0}" -v b="${second:-0}" 'BEGIN {if (a > 0) printf "%.2f×", b / a; else print "-"}')")
+    done
+    printf '%-8s %-16s %10s %10s\n' "$n" "re/first$kind" "${again[0]}" "${again[1]}"
+  done
 done
 echo "(seconds of wall time, best of $runs; *-cpu: processor seconds, user + system, which a busy"
 echo " machine disturbs less; peak memory in MB; stages: of the first analysis; reanalyse: the"
 echo " same analysis again over its results; import-3: the three workbooks; quality did not exist"
-echo " before; ratio = before / now)"
+echo " before; ratio = before / now; re/first: reanalyse / analyse within each version)"

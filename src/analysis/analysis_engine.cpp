@@ -72,8 +72,79 @@ void BindRank(Statement& st, int index, qint64 rank) {
     st.BindNull(index);
 }
 
+namespace {
+
+// No table name made from data holds a dot.
+const QString kReplacedSuffix = QStringLiteral(".replaced");
+
+// Setting a table aside costs a few milliseconds however small it is (the rename reads the whole
+// schema again); a table of fewer cells than this (about a megabyte) is cheaper to drop at once.
+constexpr qint64 kSetAsideCells = 250000;
+
+// Drops result tables without the cipher's zeroing of each freed page, which would copy the page
+// to the journal and write it again: they hold figures derived from scores that stay in the store,
+// and later results are written over their pages.
+void DropResultTables(Store& store, const QStringList& tables) {
+  if (tables.isEmpty()) return;
+  const qint64 zeroing = store.Scalar(QStringLiteral("PRAGMA secure_delete")).toLongLong();
+  auto restore = [&] { store.Exec(QStringLiteral("PRAGMA secure_delete = %1").arg(zeroing)); };
+  store.Exec(QStringLiteral("PRAGMA secure_delete = OFF"));
+  try {
+    for (const QString& t : tables) store.Exec(QStringLiteral("DROP TABLE ") + QuoteName(t));
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+}  // namespace
+
+void CreateResultTable(Store& store, const TableDef& def) {
+  const QString type =
+      store.Scalar(QStringLiteral("SELECT type FROM sqlite_schema WHERE name = ?1"), {def.name})
+          .toString();
+  if (type == QStringLiteral("view")) {
+    store.Exec(QStringLiteral("DROP VIEW ") + QuoteName(def.name));
+  } else if (type == QStringLiteral("table")) {
+    const QString aside = def.name + kReplacedSuffix;
+    const qint64 rows =
+        store.Scalar(QStringLiteral("SELECT max(rowid) FROM ") + QuoteName(def.name)).toLongLong();
+    // A table already set aside in this run: this one was written in it too, on new pages.
+    if (rows * def.columns.size() < kSetAsideCells || store.TableExists(aside)) {
+      DropResultTables(store, {def.name});
+    } else {
+      // Renamed the old way, so that the views over the table keep its name: they read the new
+      // table once it is written.
+      store.Exec(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+      try {
+        store.Exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                       .arg(QuoteName(def.name), QuoteName(aside)));
+      } catch (...) {
+        store.Exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+        throw;
+      }
+      store.Exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+    }
+  }
+  store.Exec(CreateTableSql(def, false));
+}
+
+void DropReplacedTables(Store& store) {
+  QStringList replaced;
+  {
+    Statement st(store, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = ?1"));
+    st.Bind(1, QStringLiteral("table"));
+    while (st.Step()) {
+      const QString name = st.Column(0).toString();
+      if (name.endsWith(kReplacedSuffix)) replaced << name;
+    }
+  }
+  DropResultTables(store, replaced);
+}
+
 void WriteTable(Store& store, const ResultTable& table) {
-  CreateTable(store, table.def, false);
+  CreateResultTable(store, table.def);
   Statement st(store, InsertSql(table.def));
   for (const ResultRow& row : table.rows) {
     for (size_t i = 0; i < row.size(); ++i) Bind(st, int(i + 1), row[i]);
@@ -218,6 +289,7 @@ void RunStagesAlone(Store& store, const QString& basis, const std::vector<int>& 
   EngineRun run(snap, b);
   Transaction tx(store);
   for (int n : numbers) run.WriteStage(store, n, false);
+  DropReplacedTables(store);
   tx.Commit();
 }
 

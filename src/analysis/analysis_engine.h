@@ -27,7 +27,16 @@ void BindStudent(Statement& st, const ExamSnapshot& snap, size_t s);
 void BindTenths(Statement& st, int index, int32_t tenths);
 void BindRank(Statement& st, int index, qint64 rank);
 
-// Drops and re-creates the table (without CHECKs) and fills it through one prepared insert.
+// Creates the result table `def` (without CHECKs) in place of any table or view of its name. A
+// large old table is only set aside under another name, and DropReplacedTables drops it once every
+// new table is written: the pages it frees are then reused by the next run, where they need
+// neither a read nor a copy in the journal, instead of by this one. Old result pages are freed
+// without the cipher's zeroing. The caller holds the transaction.
+void CreateResultTable(Store& store, const TableDef& def);
+// Drops the tables CreateResultTable set aside; the last step of every transaction that wrote
+// results.
+void DropReplacedTables(Store& store);
+// Creates the table as CreateResultTable does and fills it through one prepared insert.
 void WriteTable(Store& store, const ResultTable& table);
 
 // Thrown when a run was cancelled; its transaction rolls back, so nothing changed.

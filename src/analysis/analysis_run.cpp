@@ -248,6 +248,7 @@ void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
     engine.WriteStage(store, stage.number, items.totalRanks);
     if (after) after(stage, timer.elapsed());
   }
+  DropReplacedTables(store);
   checkCancelled();
   tx.Commit();
 }

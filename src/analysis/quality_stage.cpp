@@ -87,7 +87,7 @@ void WriteQuality(Store& store, const ExamSnapshot& snap, const QualityResults& 
   QStringList names;
   for (const SnapshotSubject& s : snap.subjects) names << s.name;
   const TableDef def = XsbzfbDef(names);
-  CreateTable(store, def, false);
+  CreateResultTable(store, def);
   const size_t subjects = size_t(names.size());
   Statement ins(store, InsertSql(def));
   for (size_t i = 0; i < results.students.size(); ++i) {
@@ -106,6 +106,7 @@ void AnalyseQuality(Store& store) {
   const ExamSnapshot snap = ReadExamSnapshot(store);
   Transaction tx(store);
   WriteQuality(store, snap);
+  DropReplacedTables(store);
   tx.Commit();
 }
 

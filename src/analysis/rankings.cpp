@@ -57,7 +57,7 @@ void WriteTotalRanking(Store& store, const ExamSnapshot& snap, const StudentRank
   QStringList subjects;
   for (const SnapshotSubject& s : snap.subjects) subjects << s.name;
   const TableDef def = ZfmcbDef(subjects);
-  CreateTable(store, def, false);
+  CreateResultTable(store, def);
   const std::vector<qint64> totals = StudentTotals(snap);
   const bool ranked = ranks != nullptr;
   std::vector<int> classRow;
@@ -92,9 +92,9 @@ void WriteSubjectRankings(Store& store, const ExamSnapshot& snap,
   for (const SnapshotSubject& s : snap.subjects) subjects << s.name;
   KeepStaleRankingViews(store, subjects);
   const TableDef def = DkmcbDef(subjects);
-  CreateTable(store, def, false);
+  CreateResultTable(store, def);
   const TableDef teachers = DkjsbDef(subjects);
-  CreateTable(store, teachers, false);
+  CreateResultTable(store, teachers);
   for (const QString& s : subjects) {
     store.DropTableIfExists(SubjectRankingTable(s));
     store.Exec(SubjectRankingViewSql(s));
@@ -136,6 +136,7 @@ void BuildTotalScores(Store& store) {
   const ExamSnapshot snap = ReadExamSnapshot(store);
   Transaction tx(store);
   WriteTotalRanking(store, snap, nullptr);
+  DropReplacedTables(store);
   tx.Commit();
 }
 

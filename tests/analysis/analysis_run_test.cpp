@@ -1,8 +1,14 @@
 #include "analysis/analysis_run.h"
 
+#include <functional>
 #include <map>
 
+#include "analysis/band_counts.h"
 #include "analysis/band_settings.h"
+#include "analysis/quality_stage.h"
+#include "analysis/rankings.h"
+#include "analysis/total_means.h"
+#include "analysis/two_rates.h"
 #include "analysis_fixture.h"
 
 namespace kv::test {
@@ -239,6 +245,7 @@ TEST_F(RunTest, AFailedOrCancelledRunLeavesTheEarlierResults) {
   std::map<QString, QList<QStringList>> before;
   for (const QString& t : tables) before[t] = Rows(t);
   ASSERT_EQ(before["Zfmcb"].size(), 2);
+  const QStringList names = store().Tables();
   AddStudent("一中", "1班", {100});  // the next run would change every table
 
   // Cancelled at the last stage.
@@ -249,6 +256,7 @@ TEST_F(RunTest, AFailedOrCancelledRunLeavesTheEarlierResults) {
                RunCancelled);
   EXPECT_EQ(stages, 9);
   for (const QString& t : tables) EXPECT_EQ(Rows(t), before[t]) << t.toStdString();
+  EXPECT_EQ(store().Tables(), names);
 
   // A write that fails in the last stage: an index holds the ranking table's name.
   store().Exec("DROP VIEW \"语文单科排名表\"");
@@ -259,6 +267,96 @@ TEST_F(RunTest, AFailedOrCancelledRunLeavesTheEarlierResults) {
       EXPECT_EQ(Rows(t), before[t]) << t.toStdString();
     }
   }
+  QStringList withoutView = names;
+  withoutView.removeAll("语文单科排名表");
+  EXPECT_EQ(store().Tables(), withoutView);
+}
+
+// A run over earlier results replaces them under the same names, in the same order and with the
+// same kind (table or view); the pages of the old results go back to the store and the next run
+// writes into them, so that running again and again does not grow the store. The cipher's zeroing
+// of freed pages is on again afterwards for every other delete.
+TEST_F(RunTest, ARunOverEarlierResultsKeepsTheNamesAndReusesThePages) {
+  AddClasses({{"一中", "1班", 5, 5, {"张"}, "王"}, {"二中", "1班", 4, 4, {"李"}, "赵"}});
+  AddStudent("一中", "1班", {80});
+  AddStudent("一中", "1班", {60.5});
+  AddStudent("二中", "1班", {75});
+  AddStudent("二中", "1班", {QVariant()});
+  for (const QString c : {"100", "60"})
+    ASSERT_EQ(AddCoefficient(store(), prompter, c), AddResult::Added);
+  ASSERT_TRUE(ApplyCoefficients(store(), session(), prompter));
+  for (const QString b : {"100", "60", "0"})
+    ASSERT_EQ(AddTotalBoundary(store(), prompter, b), AddResult::Added);
+  ASSERT_TRUE(ApplyTotalBoundaries(store(), session(), prompter));
+  RefreshEntrantCounts(store());
+  auto contents = [&] {
+    std::map<QString, QList<QStringList>> all;
+    for (const QString& t : store().Tables()) all[t] = Rows(t);
+    return all;
+  };
+  auto views = [&] {
+    QStringList names;
+    for (const QString& t : store().Tables())
+      if (store().IsView(t)) names << t;
+    return names;
+  };
+  auto pages = [&] { return store().Scalar("PRAGMA page_count").toLongLong(); };
+  auto runAll = [&] {
+    EXPECT_TRUE(
+        RunStages(store(), session(), prompter, "参评人数", AnalysisItems::All()).isEmpty());
+  };
+
+  runAll();
+  const QStringList tables = store().Tables();
+  const auto rows = contents();
+  ASSERT_EQ(views(), QStringList{"语文单科排名表"});
+  ASSERT_EQ(rows.at("Zfmcb").size(), 4);
+  runAll();
+  EXPECT_EQ(store().Tables(), tables);
+  EXPECT_EQ(views(), QStringList{"语文单科排名表"});
+  EXPECT_EQ(contents(), rows);
+  EXPECT_EQ(store().Scalar("PRAGMA secure_delete").toInt(), 1);
+  runAll();
+  const qint64 settled = pages();
+  runAll();
+  EXPECT_EQ(pages(), settled);
+  EXPECT_EQ(contents(), rows);
+
+  // Each analysis on its own, over the results of a whole run: the same tables (a table written
+  // again moves to the end of the list, as it always did) and the same rows.
+  const std::vector<std::pair<QString, std::function<void()>>> alone = {
+      {"AnalyseArea", [&] { AnalyseArea(store(), "参评人数"); }},
+      {"AnalyseSchools", [&] { AnalyseSchools(store(), "参评人数"); }},
+      {"AnalyseClasses", [&] { AnalyseClasses(store(), "参评人数"); }},
+      {"AnalyseTeachers", [&] { AnalyseTeachers(store(), "参评人数"); }},
+      {"SchoolTotalMeans", [&] { SchoolTotalMeans(store(), "参评人数"); }},
+      {"ClassTotalMeans", [&] { ClassTotalMeans(store(), "参评人数"); }},
+      {"CountSubjectBands", [&] { CountSubjectBands(store(), session(), prompter); }},
+      {"BuildTotalScores, RankTotalScores",
+       [&] {
+         BuildTotalScores(store());
+         RankTotalScores(store());
+       }},
+      {"CountTotalBands, RankTotalScores",
+       [&] {
+         CountTotalBands(store(), session(), prompter);
+         RankTotalScores(store());
+       }},
+      {"RankSubjects", [&] { RankSubjects(store()); }},
+      {"AnalyseQuality", [&] { AnalyseQuality(store()); }},
+  };
+  QStringList sorted = tables;
+  sorted.sort();
+  for (const auto& [name, analyse] : alone) {
+    SCOPED_TRACE(name.toStdString());
+    analyse();
+    QStringList now = store().Tables();
+    now.sort();
+    EXPECT_EQ(now, sorted);
+    EXPECT_EQ(views(), QStringList{"语文单科排名表"});
+    EXPECT_EQ(contents(), rows);
+  }
+  EXPECT_EQ(pages(), settled);
 }
 
 // Missing total boundaries are found before the total-rank table is touched.
