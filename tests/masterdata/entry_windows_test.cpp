@@ -827,9 +827,9 @@ TEST_F(EntryWindowTest, MainWindowEntriesOpenTheEntryWindows) {
   session().userName = "admin";
   session().userType = "sys";
   auto* main = Show<MainWindow>();
-  main->Entry("inputKmsetup")->trigger();
-  main->Entry("enter")->trigger();
-  main->Entry("fenshuenter")->trigger();
+  main->Entry("enterSubjects")->trigger();
+  main->Entry("enterClasses")->trigger();
+  main->Entry("enterScores")->trigger();
   EXPECT_EQ(navigator.requests, (QStringList{"subject setup", "classes", "scores"}));
 }
 
