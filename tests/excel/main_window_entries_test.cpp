@@ -109,7 +109,7 @@ TEST_F(OneKeyExportWindow, CancelLeavesTheFolderExactlyAsItWas) {
         if (!progress) return;
         title = progress->windowTitle();
         shown = progress->isVisible();
-        progress->Command1->click();
+        progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
       },
       Qt::QueuedConnection);
   prompter.Answer(Button::Ok);  // replace the old workbook
