@@ -79,9 +79,9 @@ TEST_F(WindowNavigatorTest, ImportWindowOffersTheTablesTitleAsFileName) {
   }
   ASSERT_TRUE(form);
   EXPECT_EQ(form->table(), "Bjxxb");
-  form->findChild<QWidget*>("Command1")
+  form->findChild<QWidget*>("browseButton")
       ->metaObject()
-      ->invokeMethod(form->findChild<QWidget*>("Command1"), "click");
+      ->invokeMethod(form->findChild<QWidget*>("browseButton"), "click");
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("班级信息表.xlsx"));
 }
