@@ -118,7 +118,7 @@ void MainWindow::BuildMenu() {
         &MainWindow::OnImportScores);
 
   entry(bar, QStringLiteral("analysis"), QStringLiteral("数据分析"), &MainWindow::OnAnalysis);
-  entry(bar, QStringLiteral("Dataquiry0"), QStringLiteral("数据查询"), &MainWindow::OnQuery);
+  entry(bar, QStringLiteral("query"), QStringLiteral("数据查询"), &MainWindow::OnQuery);
   entry(bar, QStringLiteral("charts"), QStringLiteral("图表"), &MainWindow::OnCharts);
 
   QMenu* exportMenu = menu(bar, QStringLiteral("export"), QStringLiteral("数据输出"));
@@ -312,7 +312,7 @@ void MainWindow::OnGuideLink(const QString& link) {
       {QStringLiteral("step3"), QStringLiteral("enterScores")},
       {QStringLiteral("step4"), QStringLiteral("enterClasses")},
       {QStringLiteral("step5"), QStringLiteral("analysis")},
-      {QStringLiteral("step6"), QStringLiteral("Dataquiry0")}};
+      {QStringLiteral("step6"), QStringLiteral("query")}};
   QAction* entry = Entry(kEntries.value(link));
   if (!entry) return;
   bool usable = entry->isEnabled();

@@ -7,7 +7,6 @@
 #include "excel/exports.h"
 #include "excel_test_support.h"
 #include "mainwindow/main_window.h"
-#include "support/button_by_caption.h"
 #include "support/file_bytes.h"
 #include "support/store_fixture.h"
 #include "ui/qt_worker.h"
@@ -110,7 +109,7 @@ TEST_F(OneKeyExportWindow, CancelLeavesTheFolderExactlyAsItWas) {
         if (!progress) return;
         title = progress->windowTitle();
         shown = progress->isVisible();
-        ButtonByCaption(progress, QStringLiteral("取　消"))->click();
+        progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
       },
       Qt::QueuedConnection);
   prompter.Answer(Button::Ok);  // replace the old workbook

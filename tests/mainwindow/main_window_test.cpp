@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
     bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') + a->text();
   }
   EXPECT_EQ(bar, QStringList({"setup=系统设置", "dataEntry=数据录入", "analysis=数据分析",
-                              "Dataquiry0=数据查询", "charts=图表", "export=数据输出", "help=帮助",
+                              "query=数据查询", "charts=图表", "export=数据输出", "help=帮助",
                               "exit=退出"}));
   EXPECT_EQ(Layout(w->Menu("setup")),
             QStringList({"reset=初始化", "-", "users=用户管理", "changePassword=用户密码修改", "-",
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
 TEST_F(MainWindowTest, RightsTable) {
   const QStringList entries = {
       "reset",       "users",        "changePassword", "backup",   "restore",       "compact",
-      "dataEntry",   "subjects",     "blankWorkbook",  "analysis", "Dataquiry0",    "export",
+      "dataEntry",   "subjects",     "blankWorkbook",  "analysis", "query",         "export",
       "help",        "helpContents", "about",          "exit",     "enterSubjects", "enterClasses",
       "enterScores", "exportAll",    "rekey"};
   // One column per type: "1" usable, "0" greyed.
@@ -296,7 +296,7 @@ TEST_F(MainWindowTest, AnalysisAndQueryGuards) {
   };
   analysis(QStringLiteral("目前没有任何科目！\r\n\r\n请先录入科目！"));
   prompter.Clear();
-  w->Entry("Dataquiry0")->trigger();
+  w->Entry("query")->trigger();
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(),
             (Message{QStringLiteral("没有数据可以查询！"), Icon::None, Buttons::Ok, {}}));
@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, AnalysisAndQueryGuards) {
   Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "1", "001", "张三", 99}});
   prompter.Clear();
   w->Entry("analysis")->trigger();
-  w->Entry("Dataquiry0")->trigger();
+  w->Entry("query")->trigger();
   EXPECT_TRUE(prompter.messages.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 
@@ -13,7 +14,6 @@
 #include "query/query_window.h"
 #include "signin/password_window.h"
 #include "signin/user_admin_window.h"
-#include "support/button_by_caption.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -83,7 +83,7 @@ TEST_F(WindowNavigatorTest, ImportWindowOffersTheTablesTitleAsFileName) {
   }
   ASSERT_TRUE(window);
   EXPECT_EQ(window->table(), "Bjxxb");
-  QAbstractButton* browse = ButtonByCaption(window, QStringLiteral("浏　览"));
+  auto* browse = window->findChild<QAbstractButton*>("browseButton");
   ASSERT_TRUE(browse);
   browse->click();
   ASSERT_EQ(chooser.requests.size(), 1);
