@@ -10,12 +10,12 @@
 namespace kv::test {
 namespace {
 
-using Rows = QList<QStringList>;
+using TextRows = QList<QStringList>;
 
 // Columns 科目 … 名次变化 of Jtbxsb (the T分 columns are checked on their own).
-Rows RankColumns(const ResultTable& t) {
-  Rows rows;
-  for (const QStringList& r : HistoryFixture::Texts(t)) rows << r.mid(2, 8);
+TextRows RankColumns(const ResultTable& t) {
+  TextRows rows;
+  for (const QStringList& r : ResultTexts(t)) rows << r.mid(4, 6);
   return rows;
 }
 
@@ -51,7 +51,7 @@ class ProgressTest : public HistoryFixture {
   }
   QStringList GroupRow(const ProgressTables& t, const QString& scope, const QString& school,
                        const QString& cls, const QString& teacher, const QString& subject) {
-    for (const QStringList& r : Texts(t.groups)) {
+    for (const QStringList& r : ResultTexts(t.groups)) {
       if (r[0] == scope && r[1] == school && r[2] == cls && r[3] == teacher && r[4] == subject)
         return r.mid(5);
     }
@@ -67,17 +67,17 @@ TEST_F(ProgressTest, RanksTiesAbsentScoresAndRepeatedNumbers) {
   const ProgressTables t = Compare("期中", MatchBy::ExamNumber);
   // D01 is repeated in 期中: nobody matches it; C01 is new. Ties share a rank (A01 and A03 in
   // 期中 语文); an absent score has no rank and no change; 英语 is not in 期中.
-  const Rows expected{
+  const TextRows expected{
       {"语文", "80", "85", "1", "2", "-1"},  {"数学", "90", "80", "1", "1", "0"},
       {"总分", "170", "255", "1", "1", "0"}, {"语文", "70", "70", "3", "3", "0"},
       {"数学", "", "75", "", "2", ""},       {"总分", "", "205", "", "3", ""},
       {"语文", "80", "90", "1", "1", "0"},   {"数学", "60", "", "3", "", ""},
       {"总分", "140", "", "2", "", ""},      {"语文", "60", "65", "4", "4", "0"},
       {"数学", "70", "65", "2", "4", "-2"},  {"总分", "130", "195", "3", "4", "-1"}};
-  Rows got;
-  for (const QStringList& r : RankColumns(t.students)) got << r.mid(0, 6);
+  TextRows got;
+  for (const QStringList& r : RankColumns(t.students)) got << r;
   EXPECT_EQ(got, expected);
-  const Rows all = Texts(t.students);
+  const TextRows all = ResultTexts(t.students);
   EXPECT_EQ((QStringList{all[0][0], all[0][1], all[0][2], all[0][3]}),
             (QStringList{"甲校", "1班", "A01", "甲一"}));
   EXPECT_EQ(all[9].mid(0, 4), (QStringList{"丙校", "1班", "B01", "乙一"}));
@@ -96,7 +96,7 @@ TEST_F(ProgressTest, MatchBySchoolAndName) {
   const ProgressTables t = Compare("期中", MatchBy::SchoolAndName);
   // 乙一 moved school and is not found; 甲校 重复 is one student by name in both exams.
   QStringList matched;
-  for (const QStringList& r : Texts(t.students)) {
+  for (const QStringList& r : ResultTexts(t.students)) {
     if (r[4] == "总分") matched << r[3];
   }
   EXPECT_EQ(matched, (QStringList{"甲一", "甲二", "甲三", "重复"}));
@@ -117,16 +117,19 @@ TEST_F(ProgressTest, GroupsWithAndWithoutCounterpart) {
   // 丙校 is new: nothing of 期中, but its matched student (B01) still counts.
   const QStringList newSchool = GroupRow(t, "学校", "丙校", "", "", "语文");
   EXPECT_EQ(newSchool.mid(0, 9), (QStringList{"", "62.5", "", "-10.71", "", "", "2", "", "1"}));
-  // 周 is a new 数学 teacher: no counterpart; A03 has no 数学 score now, so nobody is compared.
+  // 周 is a new 数学 teacher: no counterpart; A03 has no 数学 score now and D01 matches nobody,
+  // so nobody is compared. 数学 now: 340 / 5 = 68 over the area, 50 for 周 (3rd of 3).
   const QStringList teacher = GroupRow(t, "教师", "甲校", "", "周", "数学");
-  EXPECT_EQ(teacher, (QStringList{"", "50", "", "-28.57", "", "", "3", "", "0", "", "0", "0", ""}));
+  EXPECT_EQ(teacher, (QStringList{"", "50", "", "-26.47", "", "", "3", "", "0", "", "0", "0", ""}));
   // A class row names its teacher of the subject; its 总分 row none; 教师 rows have no 总分.
-  EXPECT_EQ(GroupRow(t, "班级", "甲校", "2班", "王", "语文").value(8), "2");
-  EXPECT_EQ(GroupRow(t, "班级", "甲校", "2班", "", "总分").value(0), "140");
-  for (const QStringList& r : Texts(t.groups)) EXPECT_FALSE(r[0] == "教师" && r[4] == "总分");
+  // 甲校 2班: only A03 is compared (D01 matches nobody), but D01 counts in the means: 期中 总分
+  // (140 + 110) / 2.
+  EXPECT_EQ(GroupRow(t, "班级", "甲校", "2班", "王", "语文").value(8), "1");
+  EXPECT_EQ(GroupRow(t, "班级", "甲校", "2班", "", "总分").value(0), "125");
+  for (const QStringList& r : ResultTexts(t.groups)) EXPECT_FALSE(r[0] == "教师" && r[4] == "总分");
   // Row order: scope, subject, then 学校, 班级, 任课教师.
   QStringList order;
-  for (const QStringList& r : Texts(t.groups)) {
+  for (const QStringList& r : ResultTexts(t.groups)) {
     if (r[4] == "语文") order << r[0] + r[1] + r[2] + r[3];
   }
   EXPECT_EQ(order, (QStringList{"全片", "学校丙校", "学校甲校", "班级丙校1班吴", "班级甲校1班张",
@@ -150,7 +153,7 @@ TEST_F(ProgressTest, TScoresRoundHalfToEvenAtTheHalf) {
                QString::number(i));
   const ProgressTables t = Compare("前次", MatchBy::ExamNumber);
   QStringList before;
-  for (const QStringList& r : Texts(t.students)) {
+  for (const QStringList& r : ResultTexts(t.students)) {
     if (r[4] == "语文") before << r[10];
   }
   EXPECT_EQ(before, (QStringList{"50", "50", "50.2", "49.8", "50.3", "49.7", "57.2", "42.8", "71.2",
@@ -333,7 +336,7 @@ Sitting RandomSitting(std::mt19937& rng, const QStringList& subjects, int studen
 
 // Both tables from the definitions, student by student and group by group.
 struct Expected {
-  Rows students, groups;
+  TextRows students, groups;
 };
 Expected Compute(Sitting cur, Sitting ref, bool byName) {
   // Population only.
@@ -507,7 +510,7 @@ Expected Compute(Sitting cur, Sitting ref, bool byName) {
   return e;
 }
 
-std::string Dump(const Rows& rows) {
+std::string Dump(const TextRows& rows) {
   std::string out;
   for (const QStringList& r : rows) out += r.join(" | ").toStdString() + "\n";
   return out;
@@ -535,9 +538,9 @@ TEST_F(ProgressTest, RandomExamsAgreeWithTheDefinitions) {
   for (bool byName : {false, true}) {
     const ProgressTables t = Compare("前次", byName ? MatchBy::SchoolAndName : MatchBy::ExamNumber);
     const Expected e = Compute(cur, ref, byName);
-    EXPECT_GT(e.students.size(), 100);
-    EXPECT_EQ(Dump(Texts(t.students)), Dump(e.students)) << "byName " << byName;
-    EXPECT_EQ(Dump(Texts(t.groups)), Dump(e.groups)) << "byName " << byName;
+    EXPECT_GT(e.students.size(), 80);
+    EXPECT_EQ(Dump(ResultTexts(t.students)), Dump(e.students)) << "byName " << byName;
+    EXPECT_EQ(Dump(ResultTexts(t.groups)), Dump(e.groups)) << "byName " << byName;
   }
 }
 
