@@ -3,6 +3,7 @@
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
 #include "history_fixture.h"
+#include "mainwindow/maintenance.h"
 
 namespace kv::test {
 namespace {
@@ -183,6 +184,35 @@ TEST_F(ArchiveTest, AStoreMadeBeforeGainsTheArchiveTablesOnOpen) {
   const ExamTitle title = CurrentExamTitle(*reopened);
   EXPECT_EQ(title.name, "本次考试");
   EXPECT_EQ(title.date, QDate::currentDate());
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// 初始化 keeps the archives unless the second question is answered 是.
+TEST_F(ArchiveTest, ResetKeepsArchivesUnlessTheSecondQuestionSaysYes) {
+  SomeExam();
+  SaveArchive(store(), "期中", QDate(2026, 11, 5), false);
+  const QString second = "是否同时删除已存档的1次考试？选“否”保留考试档案。";
+  prompter.Answer({Button::Yes, Button::No});
+  ASSERT_TRUE(Reset(session(), prompter, {}));
+  ASSERT_EQ(prompter.messages.size(), 3);
+  EXPECT_EQ(prompter.messages[1].text, second);
+  EXPECT_TRUE(prompter.messages[1].destructive);
+  EXPECT_EQ(prompter.messages[2].text, "系统初始化完成！已保留1次考试的档案。");
+  EXPECT_EQ(Rows("Fszb").size(), 0);
+  EXPECT_EQ(ArchiveCount(store()), 1);
+  LoadArchive(store(), "期中");
+  EXPECT_EQ(Rows("Fszb").size(), 4);
+
+  prompter.messages.clear();
+  prompter.Answer({Button::Yes, Button::Yes});
+  ASSERT_TRUE(Reset(session(), prompter, {}));
+  EXPECT_EQ(prompter.messages.last().text, "系统初始化完成！");
+  EXPECT_EQ(ArchiveCount(store()), 0);
 }
 
 }  // namespace
