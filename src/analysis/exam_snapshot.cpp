@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -52,6 +53,23 @@ struct SourceSql {
     if (exam != 0) st.BindInt(1, exam);
   }
 };
+
+// One student's scores from the JSON array json_array() wrote ([85.5,90,null]): numbers in
+// their shortest exact form, null for an empty cell. A missing entry is an empty score.
+void ArchivedScores(std::string_view json, size_t n, std::vector<std::vector<int32_t>>& tenths) {
+  size_t at = json.find('[');
+  at = at == std::string_view::npos ? json.size() : at + 1;
+  for (size_t j = 0; j < n; ++j) {
+    while (at < json.size() && (json[at] == ' ' || json[at] == ',')) ++at;
+    size_t end = at;
+    while (end < json.size() && json[end] != ',' && json[end] != ']') ++end;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(json.data() + at, json.data() + end, v);
+    tenths[j].push_back(ec == std::errc() && ptr != json.data() + at ? int32_t(std::llround(v * 10))
+                                                                     : kNoScore);
+    at = end;
+  }
+}
 
 std::vector<Subject> ArchivedSubjects(Store& store, qint64 exam) {
   std::vector<Subject> subjects;
@@ -188,7 +206,12 @@ ExamSnapshot ReadExamSnapshot(Store& store, const SnapshotSource& source) {
                            QStringLiteral("姓名")};
   quoted.clear();
   for (const QString& c : scoreColumns) quoted << QuoteName(c);
-  for (size_t j = 0; j < n; ++j) quoted << from.PerSubject(snap.subjects[j].name, "分数", j);
+  // An archive's scores come as one JSON array per student, parsed here in one pass.
+  if (from.exam == 0) {
+    for (size_t j = 0; j < n; ++j) quoted << QuoteName(snap.subjects[j].name);
+  } else {
+    quoted << QStringLiteral("分数");
+  }
   {
     SnapshotStudents& st = snap.students;
     st.tenths.resize(n);
@@ -202,6 +225,10 @@ ExamSnapshot ReadExamSnapshot(Store& store, const SnapshotSource& source) {
       st.examNo.push_back(TextAt(snap.texts, q, 2));
       st.name.push_back(TextAt(snap.texts, q, 3));
       // Scores hold one decimal (the column refuses more), so ×10 rounds to the exact tenths.
+      if (from.exam != 0) {
+        ArchivedScores(q.Utf8View(4), n, st.tenths);
+        continue;
+      }
       for (size_t j = 0; j < n; ++j)
         st.tenths[j].push_back(
             q.IsNull(int(4 + j)) ? kNoScore : int32_t(std::llround(q.Real(int(4 + j)) * 10)));

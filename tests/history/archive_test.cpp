@@ -203,7 +203,7 @@ TEST_F(ArchiveTest, ResetKeepsArchivesUnlessTheSecondQuestionSaysYes) {
   EXPECT_EQ(prompter.messages[1].text, second);
   EXPECT_TRUE(prompter.messages[1].destructive);
   EXPECT_EQ(prompter.messages[2].text, "系统初始化完成！已保留1次考试的档案。");
-  EXPECT_EQ(Rows("Fszb").size(), 0);
+  EXPECT_FALSE(store().TableExists("Fszb"));
   EXPECT_EQ(ArchiveCount(store()), 1);
   LoadArchive(store(), "期中");
   EXPECT_EQ(Rows("Fszb").size(), 4);
