@@ -2,8 +2,8 @@
 # Benchmark of the exam archive and the comparison: for each size, builds an exam with
 # bench/make_exam, then times (best of three, wall seconds of the whole command) `exam save`,
 # `exam load` and `analyse --items progress`, and prints the comparison stage's own time as the
-# command reports it. The reference is the same exam saved under a second name, so every student
-# is matched.
+# command reports it, and its parts (bench/compare_exams.cpp). The reference is the same exam
+# saved under a second name, so every student is matched.
 # Usage: bench/history.sh [BUILD_DIR]   (default: build; the kevomar-cli target must be built)
 # Environment: KV_BENCH_SIZES ("50000"; 100 schools × 10 classes × N/1000 students),
 # KV_BENCH_WORK (scratch folder), KV_BENCH_RUNS (3).
@@ -21,6 +21,15 @@ if [ ! -x "$work/make_exam" ] || [ bench/make_exam.cpp -nt "$work/make_exam" ]; 
   c++ -O2 -std=c++20 -fPIC bench/make_exam.cpp -o "$work/make_exam" -Isrc \
     $(pkg-config --cflags Qt6Core) "$build/libkv_store.a" "$sqlite_lib" \
     $(pkg-config --libs Qt6Core libsodium) -lpthread -ldl -lm
+fi
+
+if [ ! -x "$work/compare_exams" ] || [ bench/compare_exams.cpp -nt "$work/compare_exams" ]; then
+  sqlite_lib="$(find "$build" -name 'libsqlite3mc.a' | head -1)"
+  libs=""
+  for l in history analysis masterdata excel services store; do libs="$libs $build/libkv_$l.a"; done
+  c++ -O2 -std=c++20 -fPIC bench/compare_exams.cpp -o "$work/compare_exams" -Isrc \
+    $(pkg-config --cflags Qt6Core) $libs "$sqlite_lib" \
+    $(pkg-config --libs Qt6Core libsodium libzip freexl xlsxwriter expat) -lpthread -ldl -lm
 fi
 
 # best_of COMMAND...: the smallest wall time of $runs runs, in seconds.
@@ -46,6 +55,8 @@ for n in $sizes; do
   stage=$($k analyse --items progress --reference 前次 2>&1 >/dev/null | grep -o 'progress .* ms (cpu [0-9]* ms)' \
     | grep -o '[0-9]* ms (cpu [0-9]* ms)')
   rows=$($k show Jtbxsb | wc -l)
+  parts=$("$work/compare_exams" "$store" 前次 "$runs")
   printf '%s students: save %ss, load %ss, analyse --items progress %ss (stage: %s; %s Jtbxsb rows)\n' \
     "$n" "$save" "$load" "$compare" "$stage" "$((rows - 1))"
+  printf '  comparison stage in parts, best of %s: %s\n' "$runs" "$parts"
 done

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "analysis/analysis_window.h"
 #include "history_fixture.h"
 
 namespace kv::test {
@@ -116,6 +117,40 @@ TEST_F(ArchiveWindowTest, RenameDeleteAndLoadAskFirst) {
   EXPECT_EQ(told, 1);
   EXPECT_EQ(Rows("Fszb").size(), 2);
   EXPECT_EQ(Find<QLabel>("currentLabel")->text(), "本次考试：期中考试（2026-11-05）");
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The analysis window offers the archives as references and runs the comparison with its items.
+TEST_F(ArchiveWindowTest, AnalysisWindowComparesWithTheChosenArchive) {
+  SaveArchive(store(), "期中", QDate(2026, 11, 5), false);
+  store().Exec("UPDATE Fszb SET 语文 = 语文 + 5 WHERE 考号 = 'A02'");
+  SetCurrentExamTitle(store(), "期末", QDate(2026, 12, 20));
+  AnalysisWindow analysis(*ctx_);
+  auto* box = analysis.findChild<QCheckBox*>("progressBox");
+  auto* references = analysis.findChild<QComboBox*>("referenceBox");
+  ASSERT_TRUE(box && references);
+  EXPECT_TRUE(box->isEnabled());
+  EXPECT_EQ(references->count(), 1);
+  EXPECT_EQ(references->itemText(0), "期中（2026-11-05）");
+  EXPECT_EQ(box->text(), "进退步分析（参照考试：期中）");
+  analysis.findChild<QComboBox*>("matchBox")->setCurrentIndex(1);
+  box->setChecked(true);
+  prompter.messages.clear();
+  QTest::mouseClick(analysis.findChild<QPushButton*>("analyseButton"), Qt::LeftButton);
+  ASSERT_FALSE(prompter.messages.isEmpty());
+  EXPECT_EQ(
+      prompter.last().text,
+      "已经按你设置的项目，所有分析统计全部完成！\r\n\r\n进退步分析：本次考试2人，参照考试2人，"
+      "按学校和姓名匹配2人。\r\n\r\n你可以在数据查询中查看分析结果。\r\n\r\n你也可以把所有统计结果"
+      "导出到Excel表格中。 ");
+  EXPECT_EQ(Rows("Jtbxsb").size(), 6);
+  EXPECT_EQ(LoadProgressSettings(store()).reference, "期中");
+  EXPECT_EQ(LoadProgressSettings(store()).match, MatchBy::SchoolAndName);
 }
 
 }  // namespace

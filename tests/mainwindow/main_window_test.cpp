@@ -218,12 +218,12 @@ TEST_F(MainWindowTest, RightsTable) {
       "reset",       "users",        "changePassword", "backup",   "restore",       "compact",
       "dataEntry",   "subjects",     "blankWorkbook",  "analysis", "query",         "export",
       "help",        "helpContents", "about",          "exit",     "enterSubjects", "enterClasses",
-      "enterScores", "exportAll",    "rekey"};
+      "enterScores", "exportAll",    "rekey",          "archive"};
   // One column per type: "1" usable, "0" greyed.
   const QList<QPair<QString, QString>> cases = {
-      {"sys", "111111111111111111111"},   {"admin", "001101111111111111110"},
-      {"user", "001000000011111100010"},  {"Admin", "111111111111111111111"},
-      {"guest", "111111111111111111111"}, {"", "111111111111111111111"}};
+      {"sys", "1111111111111111111111"},   {"admin", "0011011111111111111101"},
+      {"user", "0010000000111111000100"},  {"Admin", "1111111111111111111111"},
+      {"guest", "1111111111111111111111"}, {"", "1111111111111111111111"}};
   for (const auto& [type, expected] : cases) {
     MainWindow* w = Open(QStringLiteral("u"), type);
     QString got;
