@@ -78,8 +78,8 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
     bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') + a->text();
   }
   EXPECT_EQ(bar, QStringList({"setup=系统设置", "dataEntry=数据录入", "analysis=数据分析",
-                              "query=数据查询", "charts=图表", "export=数据输出", "help=帮助",
-                              "exit=退出"}));
+                              "archive=考试档案", "query=数据查询", "charts=图表",
+                              "export=数据输出", "help=帮助", "exit=退出"}));
   EXPECT_EQ(Layout(w->Menu("setup")),
             QStringList({"reset=初始化", "-", "users=用户管理", "changePassword=用户密码修改", "-",
                          "backup=数据库备份", "restore=数据库还原", "compact=数据库压缩保存",
