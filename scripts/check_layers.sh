@@ -11,9 +11,10 @@ declare -A may=(
   [masterdata]="masterdata excel ui store"
   [signin]="signin ui store"
   [analysis]="analysis masterdata excel ui store"
+  [history]="history analysis masterdata excel ui store"
   [query]="query analysis masterdata excel ui store"
-  [charts]="charts query analysis masterdata excel ui store"
-  [mainwindow]="mainwindow signin masterdata excel analysis query charts ui store"
+  [charts]="charts history query analysis masterdata excel ui store"
+  [mainwindow]="mainwindow signin masterdata excel analysis history query charts ui store"
 )
 # Windows and the widget side of ui/ belong to the window library, which links every logic area.
 widget_ui='^src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)'

@@ -47,11 +47,15 @@ QStringList SubjectsWithoutColumns(Store& store) {
 
 bool AnalysisItems::Any() const {
   return area || schools || classes || teachers || schoolMeans || classMeans || subjectBands ||
-         totalBands || totalRanks || subjectRanks || quality;
+         totalBands || totalRanks || subjectRanks || quality || progress;
 }
 
 AnalysisItems AnalysisItems::All() {
-  return {true, true, true, true, true, true, true, true, true, true, true};
+  AnalysisItems all;
+  for (const AnalysisStage& stage : AnalysisStages()) all.*stage.item = true;
+  // The comparison needs a reference exam: it is chosen on its own.
+  all.progress = false;
+  return all;
 }
 
 const std::vector<AnalysisStage>& AnalysisStages() {
@@ -90,6 +94,8 @@ const std::vector<AnalysisStage>& AnalysisStages() {
        QStringLiteral("系统正在进行学科质量分析，请稍候！......"),
        QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、难度、"
                       "区分度、标准分）")},
+      {12, &AnalysisItems::progress, "progress",
+       QStringLiteral("系统正在进行进退步分析，请稍候！......"), QStringLiteral("进退步分析")},
   };
   return stages;
 }
@@ -245,7 +251,13 @@ void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
     checkCancelled();
     QElapsedTimer timer;
     timer.start();
-    engine.WriteStage(store, stage.number, items.totalRanks);
+    if (stage.item == &AnalysisItems::progress) {
+      if (!items.writeProgress)
+        throw StoreError(QStringLiteral("没有选择参照考试，不能进行进退步分析！"));
+      items.writeProgress(store, snap);
+    } else {
+      engine.WriteStage(store, stage.number, items.totalRanks);
+    }
     if (after) after(stage, timer.elapsed());
   }
   DropReplacedTables(store);
@@ -265,13 +277,14 @@ QStringList RunStages(Store& store, Session& session, Prompter& prompter, const 
   return skipped;
 }
 
-void ShowRunFinished(Prompter& prompter, const QStringList& skipped) {
+void ShowRunFinished(Prompter& prompter, const QStringList& skipped, const QString& note) {
   const QString br = QStringLiteral("\r\n\r\n");
   const QString head =
       skipped.isEmpty() ? QStringLiteral("已经按你设置的项目，所有分析统计全部完成！")
                         : QStringLiteral("以下项目因设置不全没有进行：%1。其余分析统计已经完成！")
                               .arg(skipped.join(QStringLiteral("、")));
-  prompter.Inform(head + br + QStringLiteral("你可以在数据查询中查看分析结果。") + br +
+  prompter.Inform(head + (note.isEmpty() ? QString() : br + note) + br +
+                      QStringLiteral("你可以在数据查询中查看分析结果。") + br +
                       QStringLiteral("你也可以把所有统计结果导出到Excel表格中。 "),
                   kTip);
 }

@@ -26,13 +26,18 @@ struct AnalysisItems {
   bool totalRanks = false;    // 计算个人总分、班级名次、校内名次、片内名次
   bool subjectRanks = false;  // 学生单科分数班级名次、校内名次、片内名次
   bool quality = false;       // 学科质量分析（…、标准分）
+  bool progress = false;      // 进退步分析（参照考试：…）
+  // Writes the comparison tables of the progress stage from the run's snapshot. The comparison
+  // lives above the analysis, so whoever chose the reference exam sets it; a run asked for the
+  // stage without it is refused.
+  std::function<void(Store&, const ExamSnapshot&)> writeProgress;
   bool Any() const;
   static AnalysisItems All();
 };
 
 // One stage of a run, in run order.
 struct AnalysisStage {
-  int number;  // 1 to 11
+  int number;  // 1 to 12
   bool AnalysisItems::*item;
   QString cliName;  // "area", "schools", ...
   QString label;    // the progress text shown while it runs
@@ -75,8 +80,9 @@ void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
                 const std::function<void(const AnalysisStage&, qint64 ms)>& after = {},
                 const std::function<bool()>& cancelled = {});
 
-// The message that ends a run; the stages that were skipped are named.
-void ShowRunFinished(Prompter& prompter, const QStringList& skipped = {});
+// The message that ends a run; the stages that were skipped are named, and `note` (a stage's own
+// closing line) follows the first sentence.
+void ShowRunFinished(Prompter& prompter, const QStringList& skipped = {}, const QString& note = {});
 // The message after a cancelled run.
 inline const QString& kRunCancelled = kCancelledText;
 

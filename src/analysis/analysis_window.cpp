@@ -8,6 +8,7 @@
 
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
+#include "history/exam_archive.h"
 #include "store/progress.h"
 #include "ui/guard.h"
 #include "ui/qt_worker.h"
@@ -79,6 +80,13 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
           QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、"
                          "难度、区分度、标准分）"),
           QStringLiteral("良好系数和低分系数在右下角设置。"));
+  progressBox_ = Box("progressBox", QStringLiteral("进退步分析（参照考试：…）"),
+                     QStringLiteral("与一次已存档的考试比较：学生的名次和T分变化，各组的超均率、"
+                                    "位次和进步率。"));
+  referenceBox_ = Named(new QComboBox, "referenceBox");
+  matchBox_ = Named(new QComboBox, "matchBox");
+  matchBox_->addItem(QStringLiteral("按考号匹配学生"), MatchByText(MatchBy::ExamNumber));
+  matchBox_->addItem(QStringLiteral("按学校和姓名匹配学生"), MatchByText(MatchBy::SchoolAndName));
   selectAllBox_ = Box("selectAllBox", QStringLiteral("以上项目全选"));
   selectAllBox_->setStyleSheet(QStringLiteral("color: red"));
   auto* checks = new QVBoxLayout(itemsGroup_);
@@ -86,6 +94,15 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
                        schoolRatesBox_, classRatesBox_, teacherRatesBox_, subjectBandsBox_,
                        subjectRanksBox_, totalRanksBox_, qualityBox_, selectAllBox_})
     checks->addWidget(b);
+  // The comparison needs a reference exam of its own, so 全选 leaves it as it is.
+  checks->addWidget(progressBox_);
+  auto* reference = new QHBoxLayout;
+  reference->addSpacing(20);
+  reference->addWidget(referenceBox_, 1);
+  reference->addWidget(matchBox_);
+  checks->addLayout(reference);
+  connect(referenceBox_, &QComboBox::currentIndexChanged, this,
+          &AnalysisWindow::UpdateProgressCaption);
 
   auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add,
                          QPushButton* del, QPushButton* ok, DataGrid* grid) {
@@ -200,6 +217,7 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   connect(selectAllBox_, &QCheckBox::clicked, this, [this](bool on) {
     AnalysisItems items;
     if (on) items = AnalysisItems::All();
+    items.progress = progressBox_->isChecked();
     SetCheckedItems(items);
   });
   connect(addCoefficientButton_, &QPushButton::clicked, this,
@@ -261,7 +279,37 @@ void AnalysisWindow::Open() {
     subjectBandGrid_->Bind(OpenFdb(store));
     ShowBoundaries();
     ShowQualityCoefficients();
+    ShowReferences();
   });
+}
+
+void AnalysisWindow::ShowReferences() {
+  Store& store = ctx_.session.store();
+  const ProgressSettings settings = LoadProgressSettings(store);
+  const QString current = CurrentExamTitle(store).name;
+  referenceBox_->clear();
+  for (const ArchivedExam& e : ListArchives(store)) {
+    if (e.name != current)
+      referenceBox_->addItem(e.name + QStringLiteral("（") + e.date + QStringLiteral("）"), e.name);
+  }
+  const int chosen = referenceBox_->findData(settings.reference);
+  if (chosen >= 0) referenceBox_->setCurrentIndex(chosen);
+  matchBox_->setCurrentIndex(settings.match == MatchBy::SchoolAndName ? 1 : 0);
+  const bool any = referenceBox_->count() > 0;
+  progressBox_->setEnabled(any);
+  referenceBox_->setEnabled(any);
+  matchBox_->setEnabled(any);
+  if (!any) progressBox_->setChecked(false);
+  progressBox_->setToolTip(any ? QString()
+                               : QStringLiteral("还没有可比较的考试档案：请先在“考试档案”中"
+                                                "存档一次考试。"));
+  UpdateProgressCaption();
+}
+
+void AnalysisWindow::UpdateProgressCaption() {
+  const QString name = referenceBox_->currentData().toString();
+  progressBox_->setText(QStringLiteral("进退步分析（参照考试：%1）")
+                            .arg(name.isEmpty() ? QStringLiteral("…") : name));
 }
 
 void AnalysisWindow::ShowQualityCoefficients() {
@@ -324,6 +372,7 @@ AnalysisItems AnalysisWindow::CheckedItems() const {
   items.totalRanks = totalRanksBox_->isChecked();
   items.subjectRanks = subjectRanksBox_->isChecked();
   items.quality = qualityBox_->isChecked();
+  items.progress = progressBox_->isChecked();
   return items;
 }
 
@@ -339,6 +388,7 @@ void AnalysisWindow::SetCheckedItems(const AnalysisItems& items) {
   totalRanksBox_->setChecked(items.totalRanks);
   subjectRanksBox_->setChecked(items.subjectRanks);
   qualityBox_->setChecked(items.quality);
+  progressBox_->setChecked(items.progress);
 }
 
 bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -423,6 +473,22 @@ void AnalysisWindow::DeleteBoundaryClicked() {
 void AnalysisWindow::RunClicked() {
   Store& store = ctx_.session.store();
   AnalysisItems items = CheckedItems();
+  progressNote_.clear();
+  if (items.progress) {
+    // The chosen reference is kept as a setting and checked before anything runs.
+    const ProgressSettings settings{
+        referenceBox_->currentData().toString(),
+        ParseMatchBy(matchBox_->currentData().toString()).value_or(MatchBy::ExamNumber)};
+    if (!Guarded(ctx_.prompter, [&] {
+          SaveProgressSettings(store, settings);
+          CheckReference(store, settings.reference);
+        }))
+      return;
+    items.writeProgress = [settings, note = &progressNote_](Store& own,
+                                                            const ExamSnapshot& current) {
+      *note = WriteProgress(own, current, settings);
+    };
+  }
   RunCheck check = RunCheck::Stop;
   if (!Guarded(ctx_.prompter,
                [&] { check = CheckRun(store, ctx_.session, ctx_.prompter, Basis(), items); }))
@@ -509,7 +575,7 @@ void AnalysisWindow::RunInBackground(const AnalysisItems& items, const QStringLi
   switch (outcome) {
     case Outcome::Done:
       Guarded(ctx_.prompter, [&] { RecordMilestone(ctx_.session.store(), Milestone::Analysed); });
-      ShowRunFinished(ctx_.prompter, skipped);
+      ShowRunFinished(ctx_.prompter, skipped, progressNote_);
       break;
     case Outcome::Cancelled:
       ctx_.prompter.Inform(kRunCancelled, QStringLiteral("提示！"));

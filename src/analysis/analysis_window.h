@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,10 @@ class AnalysisWindow : public QWidget {
   // Runs the checked items on a worker thread with its own store connection; the window stays
   // responsive and 取消 rolls the run back.
   void RunInBackground(const AnalysisItems& items, const QStringList& skipped);
+  // Lists the archived exams as references, the stored choice selected.
+  void ShowReferences();
+  // The progress item names the chosen reference exam.
+  void UpdateProgressCaption();
 
   AppContext& ctx_;
 
@@ -76,6 +81,9 @@ class AnalysisWindow : public QWidget {
   QCheckBox* subjectRanksBox_;
   QCheckBox* totalRanksBox_;
   QCheckBox* qualityBox_;        // 学科质量分析
+  QCheckBox* progressBox_;       // 进退步分析（参照考试：…）
+  QComboBox* referenceBox_;      // the reference exam, from the archives
+  QComboBox* matchBox_;          // 按考号匹配 / 按学校和姓名匹配
   QCheckBox* selectAllBox_;      // 以上项目全选
   QGroupBox* coefficientGroup_;  // 单科分段系数设置：
   QLabel* coefficientLabel_;
@@ -106,6 +114,7 @@ class AnalysisWindow : public QWidget {
 
   RowSetPtr coefficients_;
   RowSetPtr boundaries_;
+  QString progressNote_;  // the comparison's closing line of the last run
   std::atomic<bool> cancel_{false};
   bool running_ = false;
 };

@@ -1,5 +1,9 @@
 #include "analysis/exam_snapshot.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +32,92 @@ int TextAt(TextPool& pool, const Statement& st, int i) {
 Count CountAt(const Statement& st, int i) {
   if (st.IsNull(i)) return std::nullopt;
   return st.Int(i);
+}
+
+// The table and the per-subject columns of each part of an exam, for either source. An archived
+// exam keeps its teachers and scores as JSON arrays in subject order.
+struct SourceSql {
+  qint64 exam = 0;
+  QString From(const char* current, const char* archived) const {
+    return exam == 0 ? QStringLiteral("FROM %1 ORDER BY rowid").arg(QString::fromUtf8(current))
+                     : QStringLiteral("FROM %1 WHERE 考试编号 = ?1 ORDER BY 序")
+                           .arg(QString::fromUtf8(archived));
+  }
+  QString PerSubject(const QString& currentColumn, const char* archiveColumn, size_t j) const {
+    return exam == 0 ? QuoteName(currentColumn)
+                     : QStringLiteral("json_extract(%1, '$[%2]')")
+                           .arg(QString::fromUtf8(archiveColumn))
+                           .arg(j);
+  }
+  void Bind(Statement& st) const {
+    if (exam != 0) st.BindInt(1, exam);
+  }
+};
+
+// One student's scores from the JSON array json_array() wrote ([85.5,90,null]): numbers in
+// their shortest exact form, null for an empty cell. A missing entry is an empty score.
+void ArchivedScores(std::string_view json, size_t n, std::vector<std::vector<int32_t>>& tenths) {
+  size_t at = json.find('[');
+  at = at == std::string_view::npos ? json.size() : at + 1;
+  for (size_t j = 0; j < n; ++j) {
+    while (at < json.size() && (json[at] == ' ' || json[at] == ',')) ++at;
+    size_t end = at;
+    while (end < json.size() && json[end] != ',' && json[end] != ']') ++end;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(json.data() + at, json.data() + end, v);
+    tenths[j].push_back(ec == std::errc() && ptr != json.data() + at ? int32_t(std::llround(v * 10))
+                                                                     : kNoScore);
+    at = end;
+  }
+}
+
+std::vector<Subject> ArchivedSubjects(Store& store, qint64 exam) {
+  std::vector<Subject> subjects;
+  Statement st(store, QStringLiteral("SELECT 科目名称, 科目满分, 优秀分数, 及格分数 FROM "
+                                     "ArchivedSubject WHERE 考试编号 = ?1 ORDER BY 序"));
+  st.BindInt(1, exam);
+  while (st.Step()) {
+    subjects.push_back(Subject{st.Column(0).toString(), st.Column(1).toInt(),
+                               st.Column(2).toDouble(), st.Column(3).toDouble()});
+  }
+  return subjects;
+}
+
+// One column of an archived setting table as texts, in stored order.
+QStringList ArchivedSettingTexts(const QJsonArray& columns, const QJsonArray& rows,
+                                 const QString& column) {
+  QStringList values;
+  int at = -1;
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i].toArray().at(0).toString() == column) at = i;
+  }
+  if (at < 0) return values;
+  for (const QJsonValue& r : rows) values << DisplayText(r.toArray().at(at).toVariant());
+  return values;
+}
+
+void ReadArchivedBands(Store& store, qint64 exam, SnapshotBands& bands) {
+  Statement st(store,
+               QStringLiteral("SELECT 表名, 列, 行 FROM ArchivedSetting WHERE 考试编号 = ?1"));
+  st.BindInt(1, exam);
+  while (st.Step()) {
+    const QString table = st.Column(0).toString();
+    const QJsonArray columns = QJsonDocument::fromJson(st.Utf8(1)).array();
+    const QJsonArray rows = QJsonDocument::fromJson(st.Utf8(2)).array();
+    if (table == QLatin1String("Fdxsb")) {
+      bands.coefficients = ArchivedSettingTexts(columns, rows, QStringLiteral("分段系数"));
+    } else if (table == QLatin1String("Zffdfsb")) {
+      bands.totalBoundaries = ArchivedSettingTexts(columns, rows, QStringLiteral("分段分数"));
+    } else if (table == QLatin1String("Fdb")) {
+      bands.fdbExists = true;
+      for (const QJsonValue& r : rows) {
+        const QJsonArray cells = r.toArray();
+        QStringList values;
+        for (int j = 1; j < cells.size(); ++j) values << DisplayText(cells[j].toVariant());
+        bands.fdb.emplace_back(cells.at(0).toString(), values);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -72,9 +162,12 @@ int TextPool::Compare(int a, int b) const {
   return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
-ExamSnapshot ReadExamSnapshot(Store& store) {
+ExamSnapshot ReadExamSnapshot(Store& store, const SnapshotSource& source) {
+  const SourceSql from{source.archivedExam};
   ExamSnapshot snap;
-  for (const Subject& s : LoadSubjects(store)) {
+  const std::vector<Subject> subjects =
+      from.exam == 0 ? LoadSubjects(store) : ArchivedSubjects(store, from.exam);
+  for (const Subject& s : subjects) {
     snap.subjects.push_back(SnapshotSubject{s.name, snap.texts.Intern(s.name.toUtf8()), s.fullMark,
                                             std::llround(s.excellent * 10),
                                             std::llround(s.pass * 10)});
@@ -85,12 +178,15 @@ ExamSnapshot ReadExamSnapshot(Store& store) {
                            QStringLiteral("班级"),     QStringLiteral("学生基数"),
                            QStringLiteral("参评人数"), QStringLiteral("参考人数"),
                            QStringLiteral("班主任")};
-  for (const SnapshotSubject& s : snap.subjects) classColumns << TeacherColumn(s.name);
   QStringList quoted;
   for (const QString& c : classColumns) quoted << QuoteName(c);
+  for (size_t j = 0; j < n; ++j)
+    quoted << from.PerSubject(TeacherColumn(snap.subjects[j].name), "任课教师", j);
   {
-    Statement st(store, QStringLiteral("SELECT %1 FROM Bjxxb ORDER BY rowid")
-                            .arg(quoted.join(QStringLiteral(", "))));
+    Statement st(store,
+                 QStringLiteral("SELECT %1 %2")
+                     .arg(quoted.join(QStringLiteral(", ")), from.From("Bjxxb", "ArchivedClass")));
+    from.Bind(st);
     while (st.Step()) {
       SnapshotClass c;
       c.number = TextAt(snap.texts, st, 0);
@@ -108,26 +204,41 @@ ExamSnapshot ReadExamSnapshot(Store& store) {
 
   QStringList scoreColumns{QStringLiteral("学校"), QStringLiteral("班级"), QStringLiteral("考号"),
                            QStringLiteral("姓名")};
-  for (const SnapshotSubject& s : snap.subjects) scoreColumns << s.name;
   quoted.clear();
   for (const QString& c : scoreColumns) quoted << QuoteName(c);
+  // An archive's scores come as one JSON array per student, parsed here in one pass.
+  if (from.exam == 0) {
+    for (size_t j = 0; j < n; ++j) quoted << QuoteName(snap.subjects[j].name);
+  } else {
+    quoted << QStringLiteral("分数");
+  }
   {
     SnapshotStudents& st = snap.students;
     st.tenths.resize(n);
-    Statement q(store, QStringLiteral("SELECT %1 FROM Fszb ORDER BY rowid")
-                           .arg(quoted.join(QStringLiteral(", "))));
+    Statement q(store,
+                QStringLiteral("SELECT %1 %2")
+                    .arg(quoted.join(QStringLiteral(", ")), from.From("Fszb", "ArchivedScore")));
+    from.Bind(q);
     while (q.Step()) {
       st.school.push_back(TextAt(snap.texts, q, 0));
       st.cls.push_back(TextAt(snap.texts, q, 1));
       st.examNo.push_back(TextAt(snap.texts, q, 2));
       st.name.push_back(TextAt(snap.texts, q, 3));
       // Scores hold one decimal (the column refuses more), so ×10 rounds to the exact tenths.
+      if (from.exam != 0) {
+        ArchivedScores(q.Utf8View(4), n, st.tenths);
+        continue;
+      }
       for (size_t j = 0; j < n; ++j)
         st.tenths[j].push_back(
             q.IsNull(int(4 + j)) ? kNoScore : int32_t(std::llround(q.Real(int(4 + j)) * 10)));
     }
   }
 
+  if (from.exam != 0) {
+    ReadArchivedBands(store, from.exam, snap.bands);
+    return snap;
+  }
   snap.bands.coefficients = Texts(store, QStringLiteral("Fdxsb"), QStringLiteral("分段系数"));
   snap.bands.totalBoundaries = Texts(store, QStringLiteral("Zffdfsb"), QStringLiteral("分段分数"));
   snap.bands.fdbExists = store.TableExists(QStringLiteral("Fdb"));

@@ -79,8 +79,16 @@ struct ExamSnapshot {
   SnapshotBands bands;
 };
 
-// Reads subjects (Kmszb), classes (Bjxxb), students (Fszb) and band settings. StoreError when a
-// table or a subject's column is missing; the store is not changed.
-ExamSnapshot ReadExamSnapshot(Store& store);
+// Where a snapshot is read from: the current tables, or an archived exam by its 考试编号.
+struct SnapshotSource {
+  qint64 archivedExam = 0;  // 0: the current exam
+  static SnapshotSource Current() { return {}; }
+  static SnapshotSource Archived(qint64 exam) { return {exam}; }
+};
+
+// Reads subjects (Kmszb), classes (Bjxxb), students (Fszb) and band settings, or the same inputs
+// of an archived exam. StoreError when a table or a subject's column is missing; the store is
+// not changed.
+ExamSnapshot ReadExamSnapshot(Store& store, const SnapshotSource& source = {});
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include "analysis/analysis_window.h"
 #include "charts/chart_window.h"
 #include "excel/import_window.h"
+#include "history/archive_window.h"
 #include "masterdata/class_window.h"
 #include "masterdata/score_window.h"
 #include "masterdata/subject_window.h"
@@ -48,6 +49,12 @@ void WindowNavigator::Open(Window window) {
       break;
     case Window::Password:
       w = new PasswordWindow(ctx_);
+      break;
+    case Window::Archive:
+      // A page of its own; as a window until the main window holds pages.
+      w = new ArchiveWindow(ctx_);
+      w->setWindowFlag(Qt::Window);
+      w->setAttribute(Qt::WA_DeleteOnClose);
       break;
   }
   w->show();

@@ -25,6 +25,7 @@ const KindName kKinds[] = {
     {ChartKind::Schools, "schools", "学校比较"},
     {ChartKind::Boxplot, "boxplot", "箱线图"},
     {ChartKind::Profile, "profile", "学科超均率"},
+    {ChartKind::Trend, "trend", "历次考试走势"},
 };
 
 [[noreturn]] void Refuse(const QString& text) { throw ChartError(text); }
@@ -306,6 +307,8 @@ ChartContent ReadChart(Store& store, const ChartRequest& request) {
       return ReadBoxplot(store, request);
     case ChartKind::Profile:
       return ReadProfile(store, request);
+    case ChartKind::Trend:
+      return ReadTrend(store, request);
   }
   return ReadDistribution(store, request);
 }

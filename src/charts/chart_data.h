@@ -21,7 +21,7 @@ class ChartError : public StoreError {
   using StoreError::StoreError;
 };
 
-enum class ChartKind { Distribution, Schools, Boxplot, Profile };
+enum class ChartKind { Distribution, Schools, Boxplot, Profile, Trend };
 
 // "distribution", "schools", "boxplot", "profile" and back; nullopt for any other text.
 std::optional<ChartKind> ParseChartKind(const QString& text);
@@ -38,6 +38,7 @@ struct ChartRequest {
   QString subject;  // empty: the first subject
   QString school;
   QString className;
+  QString student;  // a 考号: the trend of one student
 };
 
 // Five-number summary of a list of scores. The quartiles are the medians of the lower and upper
@@ -99,6 +100,22 @@ struct ProfileData {
   std::vector<ProfileBar> subjects;  // in subject order
 };
 
+// The trend of a school, a class or a student over the archived exams and the current one, in
+// date order: the 超均率 of a subject (or 总分) for a group, the T分 for a student. An exam
+// without the subject, the group or the student has no point.
+struct TrendPoint {
+  QString exam;  // 考试名称
+  QString date;  // YYYY-MM-DD
+  std::optional<double> value;
+};
+struct TrendData {
+  QString scope;    // the school, "school class", or "name（考号）"
+  QString subject;  // a subject or 总分
+  bool student = false;
+  std::vector<TrendPoint> points;
+};
+TrendData ReadTrend(Store& store, const ChartRequest& request);
+
 // The band labels and boundaries a distribution uses: the subject's Fdb boundaries when set,
 // otherwise ten equal bands of the full mark. Scores below the lowest boundary get a band of
 // their own, so the shares add up to 100.
@@ -118,7 +135,8 @@ BoxplotData ReadBoxplot(Store& store, const ChartRequest& request);
 ProfileData ReadProfile(Store& store, const ChartRequest& request);
 
 // Any one chart's data, and the reader of the kind asked for.
-using ChartContent = std::variant<DistributionData, SchoolsData, BoxplotData, ProfileData>;
+using ChartContent =
+    std::variant<DistributionData, SchoolsData, BoxplotData, ProfileData, TrendData>;
 ChartContent ReadChart(Store& store, const ChartRequest& request);
 
 }  // namespace kv

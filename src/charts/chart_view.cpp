@@ -185,6 +185,37 @@ QChart* Profile(const ProfileData& d) {
   return chart;
 }
 
+QChart* Trend(const TrendData& d) {
+  QChart* chart = NewChart(
+      QStringLiteral("%1 %2 %3走势")
+          .arg(d.scope, d.subject, d.student ? QStringLiteral("T分") : QStringLiteral("超均率")));
+  QStringList names;
+  auto* line = new QLineSeries;
+  line->setName(d.student ? QStringLiteral("T分") : QStringLiteral("超均率（%）"));
+  line->setPointsVisible(true);
+  double lo = 0, hi = 0;
+  bool first = true;
+  for (size_t i = 0; i < d.points.size(); ++i) {
+    const TrendPoint& p = d.points[i];
+    names << p.exam + QStringLiteral("\n") + p.date;
+    // An exam without a value leaves a gap in the line's points, not a zero.
+    if (!p.value) continue;
+    line->append(double(i), *p.value);
+    lo = first ? *p.value : std::min(lo, *p.value);
+    hi = first ? *p.value : std::max(hi, *p.value);
+    first = false;
+  }
+  chart->addSeries(line);
+  auto* x = CategoryAxis(names, QStringLiteral("考试"));
+  const double pad = std::max(1.0, (hi - lo) * 0.15);
+  auto* y = ValueAxis(d.student ? QStringLiteral("T分") : QStringLiteral("超均率（%）"),
+                      d.student ? std::min(lo - pad, 40.0) : std::min(lo - pad, -pad),
+                      d.student ? std::max(hi + pad, 60.0) : std::max(hi + pad, pad),
+                      QStringLiteral("%.1f"));
+  PutOnAxes(chart, line, x, y);
+  return chart;
+}
+
 [[noreturn]] void Fail(const QString& path, const QString& why) {
   throw ChartError(QStringLiteral("无法保存图表“%1”：%2").arg(path, why));
 }
@@ -199,6 +230,7 @@ QChart* BuildChart(const ChartContent& content) {
         if constexpr (std::is_same_v<T, SchoolsData>) return Schools(d);
         if constexpr (std::is_same_v<T, BoxplotData>) return Boxplot(d);
         if constexpr (std::is_same_v<T, ProfileData>) return Profile(d);
+        if constexpr (std::is_same_v<T, TrendData>) return Trend(d);
       },
       content);
 }

@@ -5,6 +5,7 @@
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
 #include "cli/cli.h"
+#include "history/exam_archive.h"
 #include "store/session.h"
 #include "ui/prompter.h"
 
@@ -91,9 +92,22 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
   bool quiet = false;
   AnalysisItems items;
   bool chosen = false;
+  bool all = false;
+  std::optional<QString> reference;
+  std::optional<MatchBy> match;
   while (!args.isEmpty()) {
     const QString opt = args.takeFirst();
-    if (opt == QLatin1String("--basis") && !args.isEmpty()) {
+    if (opt == QLatin1String("--reference") && !args.isEmpty()) {
+      reference = args.takeFirst();
+    } else if (opt == QLatin1String("--match") && !args.isEmpty()) {
+      match = ParseMatchBy(args.first());
+      if (!match) {
+        ctx.err << "匹配方式只能是 number（考号）或 name（学校和姓名） / unknown match: "
+                << args.first() << "\n";
+        return 2;
+      }
+      args.removeFirst();
+    } else if (opt == QLatin1String("--basis") && !args.isEmpty()) {
       basis = args.takeFirst();
       if (basis != kBasisEnrolled && basis != kBasisAssessed && basis != kBasisPresent) {
         ctx.err << "基数只能是 学生基数、参评人数 或 参考人数 / unknown basis: " << basis << "\n";
@@ -104,6 +118,7 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
     } else if (opt == QLatin1String("--all")) {
       items = AnalysisItems::All();
       chosen = true;
+      all = true;
     } else if (opt == QLatin1String("--items") && !args.isEmpty()) {
       for (const QString& name : args.takeFirst().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool known = false;
@@ -126,12 +141,26 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
   }
   if (!chosen) {
     ctx.err << "用法 / usage: analyse [--basis 参评人数] [--quiet] (--all | --items "
-               "area,schools,...)\n";
+               "area,schools,...) [--reference NAME [--match number|name]]\n";
     return 2;
   }
+  // --all with a reference exam compares with it too.
+  if (all && reference) items.progress = true;
   Session session(ctx.OpenStore());
   Store& store = session.store();
   PrintingPrompter prompter(ctx.out);
+  QString progressNote;
+  if (items.progress) {
+    // The chosen reference and match are kept for the next run and the window.
+    ProgressSettings progress = LoadProgressSettings(store);
+    if (reference) progress.reference = *reference;
+    if (match) progress.match = *match;
+    CheckReference(store, progress.reference);
+    if (reference || match) SaveProgressSettings(store, progress);
+    items.writeProgress = [progress, &progressNote](Store& s, const ExamSnapshot& current) {
+      progressNote = WriteProgress(s, current, progress);
+    };
+  }
   QElapsedTimer total;
   total.start();
   RefreshEntrantCounts(store);
@@ -151,7 +180,7 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
       });
   ctx.out << "合计 / total: " << total.elapsed() << " ms (cpu "
           << qint64(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << " ms of the stages)\n";
-  ShowRunFinished(prompter, skipped);
+  ShowRunFinished(prompter, skipped, progressNote);
   return 0;
 }
 
@@ -164,9 +193,11 @@ void RegisterAnalysisCommands(CommandTable& table) {
        QStringLiteral("设置并确定单科分段系数、总分分段分数或良好系数和低分系数"), Bands});
   table.insert(
       QStringLiteral("analyse"),
-      {QStringLiteral("analyse [--basis B] [--quiet] (--all | --items a,b,...)"),
+      {QStringLiteral("analyse [--basis B] [--quiet] (--all | --items a,b,...) [--reference NAME "
+                      "[--match number|name]]"),
        QStringLiteral("数据分析；items: area,schools,classes,teachers,school-means,class-means,"
-                      "subject-bands,total-bands,total-ranks,subject-ranks,quality"),
+                      "subject-bands,total-bands,total-ranks,subject-ranks,quality,progress"
+                      "（进退步，与 --reference 指定的已存档考试比较）"),
        Analyse});
 }
 

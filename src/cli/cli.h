@@ -42,6 +42,7 @@ void RegisterMasterdataCommands(CommandTable& table);
 void RegisterExcelCommands(CommandTable& table);
 void RegisterAnalysisCommands(CommandTable& table);
 void RegisterQueryCommands(CommandTable& table);
+void RegisterHistoryCommands(CommandTable& table);
 // `chart` draws with the widget library and needs the QApplication that main() makes for it.
 void RegisterChartCommands(CommandTable& table);
 

@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
   kv::RegisterExcelCommands(table);
   kv::RegisterAnalysisCommands(table);
   kv::RegisterQueryCommands(table);
+  kv::RegisterHistoryCommands(table);
   kv::RegisterChartCommands(table);
 
   QStringList args = app.arguments().mid(1);

@@ -44,14 +44,19 @@ int Compact(CliContext& ctx, QStringList args) {
   return 0;
 }
 
-int ResetCommand(CliContext& ctx, const QStringList& args) {
+int ResetCommand(CliContext& ctx, QStringList args) {
+  const bool withArchives = args.removeAll(QStringLiteral("--with-archives")) > 0;
   if (args != QStringList{QStringLiteral("--yes")}) {
-    ctx.err << "用法 / usage: reset --yes   (清空系统内所有录入的数据 / empties the whole store)\n";
+    ctx.err << "用法 / usage: reset --yes [--with-archives]   (清空系统内所有录入的数据，考试档案"
+               "除非给出 --with-archives 否则保留 / empties the whole store but the archived "
+               "exams)\n";
     return 2;
   }
   auto store = ctx.OpenStore();
-  ResetStoreFile(*store);
-  ctx.out << "系统初始化完成！\n";
+  const int kept = ResetStoreFile(*store, !withArchives);
+  ctx.out << "系统初始化完成！";
+  if (kept > 0) ctx.out << QStringLiteral("已保留%1次考试的档案。").arg(kept);
+  ctx.out << "\n";
   return 0;
 }
 
@@ -87,8 +92,11 @@ void RegisterMaintenanceCommands(CommandTable& table) {
   table.insert(QStringLiteral("compact"),
                {QStringLiteral("compact FILE [--force]"),
                 QStringLiteral("把压缩后的数据库副本写到文件"), Compact});
-  table.insert(QStringLiteral("reset"), {QStringLiteral("reset --yes"),
-                                         QStringLiteral("初始化：只留下空的基本表"), ResetCommand});
+  table.insert(
+      QStringLiteral("reset"),
+      {QStringLiteral("reset --yes [--with-archives]"),
+       QStringLiteral("初始化：只留下空的基本表（考试档案保留，除非给出 --with-archives）"),
+       ResetCommand});
   table.insert(QStringLiteral("rekey"),
                {QStringLiteral("rekey"),
                 QStringLiteral("更改数据库密钥（新密钥从标准输入读取两次）"), Rekey});

@@ -7,13 +7,15 @@ namespace kv {
 namespace {
 
 int Usage(CliContext& ctx) {
-  ctx.err
-      << "用法 / usage: query ITEM [--subject S] [--school S] [--class C] [--scope R]\n"
-      << "       query borderline --subject S [--line excellent|pass] [--margin 5] "
-         "[--school S] [--class C]\n"
-      << "ITEM: "
-      << (SubjectQueryItems() + TotalQueryItems() + QualityQueryItems()).join(QStringLiteral("、"))
-      << "\n";
+  ctx.err << "用法 / usage: query ITEM [--subject S] [--school S] [--class C] [--scope R]\n"
+          << "       query borderline --subject S [--line excellent|pass] [--margin 5] "
+             "[--school S] [--class C]\n"
+          << "       query 学生进退步|进退步统计|进步最大|退步最大 [--subject S] [--school S] "
+             "[--class C] [--scope R] [--sort 名次变化|T分变化]\n"
+          << "ITEM: "
+          << (SubjectQueryItems() + TotalQueryItems() + QualityQueryItems() + ProgressQueryItems())
+                 .join(QStringLiteral("、"))
+          << "\n";
   return 2;
 }
 
@@ -52,9 +54,42 @@ int Quality(CliContext& ctx, const QStringList& args) {
   return 0;
 }
 
+// The progress items: 学生进退步, 进退步统计, 进步最大, 退步最大.
+int Progress(CliContext& ctx, const QStringList& args) {
+  ProgressQuery q;
+  q.item = args[0];
+  for (int i = 1; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return Usage(ctx);
+    const QString& opt = args[i];
+    const QString& value = args[i + 1];
+    if (opt == QLatin1String("--subject")) {
+      q.subject = value;
+    } else if (opt == QLatin1String("--school")) {
+      q.school = value;
+    } else if (opt == QLatin1String("--class")) {
+      q.cls = value;
+    } else if (opt == QLatin1String("--scope")) {
+      q.scope = value;
+    } else if (opt == QLatin1String("--sort") && ProgressSortOrders().contains(value)) {
+      q.sort = value;
+    } else {
+      return Usage(ctx);
+    }
+  }
+  auto store = ctx.OpenStore();
+  const QueryOutcome outcome = RunProgressQuery(*store, q);
+  if (!outcome.Shown()) {
+    if (outcome.message) ctx.err << outcome.message->text << "\n";
+    return 1;
+  }
+  PrintTable(ctx.out, *outcome.rows);
+  return 0;
+}
+
 int Query(CliContext& ctx, const QStringList& args) {
   if (args.isEmpty()) return Usage(ctx);
   const QString item = args[0];
+  if (ProgressQueryItems().contains(item)) return Progress(ctx, args);
   if (item == QLatin1String("borderline") || QualityQueryItems().contains(item))
     return Quality(ctx, args);
   // The same texts the window's boxes start with.

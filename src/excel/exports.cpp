@@ -272,7 +272,8 @@ QStringList OneKeyStems() {
           QStringLiteral("单科分数排名统计表"),
           QStringLiteral("单科分段人数统计表"),
           QStringLiteral("学科质量分析表"),
-          QStringLiteral("学生标准分表")};
+          QStringLiteral("学生标准分表"),
+          QStringLiteral("进退步分析表")};
 }
 
 bool WriteQualityWorkbook(Store& store, const QString& path) {
@@ -306,6 +307,9 @@ QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int k
       return QualitySources();
     case 9:
       return {{QStringLiteral("Xsbzfb"), QStringLiteral("学生标准分表"), false, {}, {}, true}};
+    case 10:
+      return {{QStringLiteral("Jtbxsb"), QStringLiteral("学生"), false, {}, {}, true},
+              {QStringLiteral("Jtbtjb"), QStringLiteral("统计"), false, {}, {}, true}};
     default:
       return {};
   }
@@ -350,7 +354,7 @@ namespace {
 
 // The one-key workbooks from the largest (a row per student and subject) to the smallest.
 int LargestFirst(int kind) {
-  static constexpr int kOrder[] = {6, 9, 2, 1, 8, 4, 7, 5, 3};
+  static constexpr int kOrder[] = {6, 10, 9, 2, 1, 8, 4, 7, 5, 3};
   const auto* at = std::find(std::begin(kOrder), std::end(kOrder), kind);
   return int(at - std::begin(kOrder));
 }

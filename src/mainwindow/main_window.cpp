@@ -118,6 +118,7 @@ void MainWindow::BuildMenu() {
         &MainWindow::OnImportScores);
 
   entry(bar, QStringLiteral("analysis"), QStringLiteral("数据分析"), &MainWindow::OnAnalysis);
+  entry(bar, QStringLiteral("archive"), QStringLiteral("考试档案"), &MainWindow::OnArchive);
   entry(bar, QStringLiteral("query"), QStringLiteral("数据查询"), &MainWindow::OnQuery);
   entry(bar, QStringLiteral("charts"), QStringLiteral("图表"), &MainWindow::OnCharts);
 
@@ -442,6 +443,8 @@ void MainWindow::OnAnalysis() {
   if (!ok) return;
   ctx_.navigator.Open(Navigator::Window::Analysis);
 }
+
+void MainWindow::OnArchive() { ctx_.navigator.Open(Navigator::Window::Archive); }
 
 void MainWindow::OnQuery() {
   bool ok = false;

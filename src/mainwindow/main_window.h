@@ -67,6 +67,7 @@ class MainWindow : public QMainWindow {
   void OnEnterScores();
   void OnImportScores();
   void OnAnalysis();
+  void OnArchive();
   void OnQuery();
   void OnCharts();
   // 数据输出

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "history/exam_archive.h"
 #include "store/maintenance.h"
 #include "store/session.h"
 #include "store/store.h"
@@ -38,11 +39,20 @@ bool Reset(Session& session, Prompter& prompter, const std::function<void()>& cl
           QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"), kHintTitle)) {
     return false;
   }
+  // The archived exams stay unless the user also chooses to delete them.
+  const int archives = ArchiveCount(session.store());
+  const bool withArchives =
+      archives > 0 &&
+      prompter.AskToDestroy(
+          QStringLiteral("是否同时删除已存档的%1次考试？选“否”保留考试档案。").arg(archives),
+          kHintTitle);
   if (closeOthers) closeOthers();
-  ResetStoreFile(session.store());
+  const int kept = ResetStoreFile(session.store(), !withArchives);
   session.LoadSubjects();
   session.NotifyStoreChanged();
-  prompter.Inform(QStringLiteral("系统初始化完成！"), kDoneTitle);
+  prompter.Inform(kept > 0 ? QStringLiteral("系统初始化完成！已保留%1次考试的档案。").arg(kept)
+                           : QStringLiteral("系统初始化完成！"),
+                  kDoneTitle);
   return true;
 }
 

@@ -11,7 +11,7 @@ QStringList DeniedEntries(const QString& userType) {
     return {QStringLiteral("users"),   QStringLiteral("subjects"),  QStringLiteral("backup"),
             QStringLiteral("restore"), QStringLiteral("compact"),   QStringLiteral("blankWorkbook"),
             QStringLiteral("reset"),   QStringLiteral("dataEntry"), QStringLiteral("analysis"),
-            QStringLiteral("rekey")};
+            QStringLiteral("rekey"),   QStringLiteral("archive")};
   }
   return {};
 }

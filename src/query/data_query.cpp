@@ -256,6 +256,54 @@ QueryOutcome RunTotalQuery(Store& store, int subjectCount, const QString& itemTe
   return {};
 }
 
+QStringList ProgressQueryItems() {
+  return {QStringLiteral("学生进退步"), QStringLiteral("进退步统计"), QStringLiteral("进步最大"),
+          QStringLiteral("退步最大")};
+}
+
+QStringList ProgressSortOrders() {
+  return {QStringLiteral("考号顺序"), QStringLiteral("名次变化"), QStringLiteral("T分变化")};
+}
+
+QueryOutcome RunProgressQuery(Store& store, const ProgressQuery& q) {
+  const QStringList items = ProgressQueryItems();
+  const int item = int(items.indexOf(q.item));
+  if (item < 0) {
+    return Said(
+        {QStringLiteral("请选择查询项目！"), Message::Icon::None, Message::Buttons::Ok, {}});
+  }
+  const bool students = item != 1;
+  const QString table = students ? QStringLiteral("Jtbxsb") : QStringLiteral("Jtbtjb");
+  if (!store.TableExists(table)) return Said(NoData());
+  const bool extremes = item >= 2;
+  if (extremes && !Chosen(q.subject)) return Said(RefuseAll());
+  QStringList where;
+  QVariantList params;
+  auto filter = [&](const QString& column, const QString& value) {
+    params << value;
+    where << QStringLiteral("%1 = ?%2").arg(column).arg(params.size());
+  };
+  if (!students && Chosen(q.scope)) filter(QStringLiteral("范围"), q.scope);
+  if (Chosen(q.subject)) filter(QStringLiteral("科目"), q.subject);
+  if (Chosen(q.school)) {
+    filter(QStringLiteral("学校"), q.school);
+    if (students && Chosen(q.cls)) filter(QStringLiteral("班级"), q.cls);
+  }
+  QString order = QStringLiteral("rowid");
+  if (extremes) {
+    where << QStringLiteral("T分变化 IS NOT NULL");
+    order = (item == 2 ? QStringLiteral("T分变化 DESC") : QStringLiteral("T分变化")) +
+            QStringLiteral(", rowid LIMIT %1").arg(kProgressListLength);
+  } else if (students &&
+             (q.sort == QStringLiteral("名次变化") || q.sort == QStringLiteral("T分变化"))) {
+    // Largest first; a student without the change comes last.
+    order = QStringLiteral("%1 IS NULL, %1 DESC, rowid").arg(QuoteName(q.sort));
+  }
+  QString sql = QStringLiteral("SELECT * FROM %1").arg(table);
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  return Show(store.Query(sql + QStringLiteral(" ORDER BY ") + order, params), false);
+}
+
 QStringList SchoolList(Store& store) {
   QStringList list{kQueryAll};
   if (!store.TableExists(QStringLiteral("Bjxxb"))) return list;

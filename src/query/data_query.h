@@ -66,6 +66,26 @@ struct QualityQuery {
 // margin, with the line and the gap, by school, class and gap.
 QueryOutcome RunQualityQuery(Store& store, const QualityQuery& query);
 
+// The progress items over Jtbxsb and Jtbtjb: "学生进退步", "进退步统计", "进步最大", "退步最大";
+// the orders of the first ("考号顺序", "名次变化", "T分变化", largest first).
+QStringList ProgressQueryItems();
+QStringList ProgressSortOrders();
+inline constexpr int kProgressListLength = 20;
+
+struct ProgressQuery {
+  QString item;
+  QString subject = kQueryAll;  // a compared subject or 总分
+  QString scope = kQueryAll;    // 进退步统计: 全片, 学校, 班级, 教师
+  QString school = kQueryAll;
+  QString cls = kQueryAll;
+  QString sort;  // 学生进退步: empty (stored order), "名次变化" or "T分变化"
+};
+// 学生进退步: Jtbxsb filtered by school, class and subject, in stored order or by a change.
+// 进退步统计: Jtbtjb filtered by scope, school and subject, in stored order.
+// 进步最大 / 退步最大: for one subject (or 总分), the 20 students of the school (or class) with the
+// largest / smallest T分变化.
+QueryOutcome RunProgressQuery(Store& store, const ProgressQuery& query);
+
 // "全部", then each school of Bjxxb once, blanks trimmed, in the order they first appear.
 QStringList SchoolList(Store& store);
 // "全部", then the classes of `school` in Bjxxb, blanks trimmed, in natural order (2 before 10).

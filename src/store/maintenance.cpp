@@ -75,14 +75,32 @@ bool IsStoreFile(const QString& path, const QString& key) {
   }
 }
 
-void ResetStoreFile(Store& store) {
+int ResetStoreFile(Store& store, bool keepArchives) {
   // An empty store built beside, then copied in as one transaction: a failure leaves the old.
   AtomicFile fresh(store.path());
+  int kept = 0;
   {
     auto empty = CreateStore(fresh.tempPath(), store.key());
     CreateBaseTables(*empty);
+    if (keepArchives && store.TableExists(QStringLiteral("ExamArchive"))) {
+      kept = store.Scalar(QStringLiteral("SELECT count(*) FROM ExamArchive")).toInt();
+      // The archives go into the empty store first, read through SQLite from the open one.
+      CreateArchiveTables(*empty);
+      empty->Exec(QStringLiteral("ATTACH DATABASE ?1 AS kept KEY ?2"), {store.path(), store.key()});
+      for (const TableDef& t : ArchiveTableDefs()) {
+        const QString columns = [&] {
+          QStringList q;
+          for (const QString& c : t.ColumnNames()) q << QuoteName(c);
+          return q.join(QStringLiteral(", "));
+        }();
+        empty->Exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM kept.%1")
+                        .arg(QuoteName(t.name), columns));
+      }
+      empty->Exec(QStringLiteral("DETACH DATABASE kept"));
+    }
     store.CopyFrom(*empty);
   }
+  return kept;
 }
 
 void CopyStoreTo(Store& store, const QString& target, FileOps& ops) {

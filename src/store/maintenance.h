@@ -14,8 +14,9 @@ class Store;
 // file behind SQLite's back. Written files replace their target in one step (AtomicFile); the
 // store, its journals, its settings and its lock are refused as targets.
 
-// Empties the store to the base tables, in one step.
-void ResetStoreFile(Store& store);
+// Empties the store to the base tables, in one step. The archived exams stay unless
+// `keepArchives` is false; returns how many were kept.
+int ResetStoreFile(Store& store, bool keepArchives = true);
 // Writes a copy of the store, with its key, to `target`.
 void CopyStoreTo(Store& store, const QString& target, FileOps& ops = SystemFileOps());
 // Replaces the content of the store by that of `source` in one transaction, once `source` is

@@ -166,6 +166,7 @@ std::unique_ptr<Store> CreateStore(const QString& path, const QString& key) {
 std::unique_ptr<Store> OpenWorkingStore(const QString& path, const QString& key) {
   auto store = Store::Open(path, key);
   WidenOldLayout(*store);
+  CreateArchiveTables(*store);
   return store;
 }
 
@@ -506,6 +507,97 @@ void BuildSubjectTables(Store& store, const QStringList& subjects) {
   CreateTable(store, BjxxbDef(subjects));
   for (const QString& s : subjects) CreateTable(store, SubjectRankingDef(s));
   tx.Commit();
+}
+
+}  // namespace kv
+
+namespace kv {
+
+const QList<TableDef>& ArchiveTableDefs() {
+  static const QList<TableDef> tables = [] {
+    const ColumnDef exam{QStringLiteral("考试编号"), QStringLiteral("integer")};
+    const ColumnDef order{QStringLiteral("序"), QStringLiteral("integer")};
+    QList<TableDef> t;
+    t << Def(QStringLiteral("ExamArchive"), {exam,
+                                             {"考试名称", "varchar(30)"},
+                                             {"考试日期", "varchar(10)"},
+                                             {"存档时间", "varchar(19)"},
+                                             {"学校数", "integer"},
+                                             {"班级数", "integer"},
+                                             {"学生数", "integer"},
+                                             {"科目数", "integer"}});
+    t << Def(QStringLiteral("ArchivedSubject"),
+             Cols{exam, order} + BaseTableDef(QStringLiteral("Kmszb")).columns);
+    const Cols classes = BjxxbDef({}).columns;  // 序号 … 参考人数, 班主任
+    t << Def(QStringLiteral("ArchivedClass"),
+             Cols{exam, order} + classes + Cols{{"任课教师", "text"}});
+    t << Def(QStringLiteral("ArchivedScore"),
+             Cols{exam, order} + FszbDef({}).columns + Cols{{"分数", "text"}});
+    t << Def(QStringLiteral("ArchivedSetting"),
+             {exam, {"表名", "varchar(30)"}, {"列", "text"}, {"行", "text"}});
+    t << Def(QStringLiteral("CurrentExam"), {{"考试名称", "varchar(30)"},
+                                             {"考试日期", "varchar(10)"},
+                                             {"参照考试", "varchar(30)"},
+                                             {"匹配方式", "varchar(10)"}});
+    return t;
+  }();
+  return tables;
+}
+
+int CreateArchiveTables(Store& store) {
+  int created = 0;
+  for (const TableDef& t : ArchiveTableDefs()) created += store.TableExists(t.name) ? 0 : 1;
+  if (created == 0) return 0;
+  Transaction tx(store);
+  for (const TableDef& t : ArchiveTableDefs()) {
+    if (!store.TableExists(t.name)) store.Exec(CreateTableSql(t));
+  }
+  store.Exec(QStringLiteral(
+      "CREATE UNIQUE INDEX IF NOT EXISTS ExamArchiveName ON ExamArchive (考试名称)"));
+  for (const char* table : {"ArchivedSubject", "ArchivedClass", "ArchivedScore"}) {
+    store.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (考试编号, 序)")
+                   .arg(QuoteName(QString::fromLatin1(table) + QStringLiteral("Order")),
+                        QuoteName(QString::fromLatin1(table))));
+  }
+  store.Exec(QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS ArchivedSettingExam ON ArchivedSetting (考试编号)"));
+  tx.Commit();
+  return created;
+}
+
+TableDef JtbxsbDef() {
+  const Cols student = FszbDef({}).columns;  // 学校, 班级, 考号, 姓名
+  return Def(QStringLiteral("Jtbxsb"), student + Cols{{"科目", "varchar(10)"},
+                                                      {"前次分数", "NUMERIC(5,1)"},
+                                                      {"本次分数", "NUMERIC(5,1)"},
+                                                      {"前次名次", "integer"},
+                                                      {"本次名次", "integer"},
+                                                      {"名次变化", "integer"},
+                                                      {"前次T分", "NUMERIC(5,1)"},
+                                                      {"本次T分", "NUMERIC(5,1)"},
+                                                      {"T分变化", "NUMERIC(5,1)"}});
+}
+
+TableDef JtbtjbDef() {
+  const Cols names = FszbDef({}).columns;
+  return Def(QStringLiteral("Jtbtjb"), {{"范围", "varchar(4)"},
+                                        names[0],
+                                        names[1],
+                                        {"任课教师", kPersonType},
+                                        {"科目", "varchar(10)"},
+                                        {"前次平均分", "NUMERIC(6,2)"},
+                                        {"本次平均分", "NUMERIC(6,2)"},
+                                        {"前次超均率", "NUMERIC(8,2)"},
+                                        {"本次超均率", "NUMERIC(8,2)"},
+                                        {"超均率变化", "NUMERIC(8,2)"},
+                                        {"前次位次", "integer"},
+                                        {"本次位次", "integer"},
+                                        {"位次变化", "integer"},
+                                        {"对比人数", "integer"},
+                                        {"平均T分变化", "NUMERIC(6,2)"},
+                                        {"进步人数", "integer"},
+                                        {"退步人数", "integer"},
+                                        {"进步率", "NUMERIC(5,2)"}});
 }
 
 }  // namespace kv

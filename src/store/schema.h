@@ -109,3 +109,23 @@ int WidenOldLayout(Store& store);
 void BuildSubjectTables(Store& store, const QStringList& subjects);
 
 }  // namespace kv
+
+namespace kv {
+
+// The exam archive (考试档案). ExamArchive: one row per archived exam (考试编号, 考试名称 unique,
+// 考试日期 as YYYY-MM-DD, 存档时间, and its counts for the list). Its inputs, keyed by 考试编号:
+// ArchivedSubject (the Kmszb rows), ArchivedClass (the Bjxxb rows, the teachers as a JSON array
+// in subject order), ArchivedScore (the Fszb rows, the scores as a JSON array in subject order),
+// ArchivedSetting (each setting table: its columns and rows as JSON). 序 keeps stored order.
+// CurrentExam: one row, the current exam's name and date and the chosen reference exam.
+const QList<TableDef>& ArchiveTableDefs();
+// Creates the archive tables and their indexes where missing, in one transaction; returns how
+// many tables were created. Safe to call on every open.
+int CreateArchiveTables(Store& store);
+
+// The comparison with a reference exam: one row per matched student and compared subject
+// (Jtbxsb), one row per group and subject (Jtbtjb). Written only by the engine.
+TableDef JtbxsbDef();
+TableDef JtbtjbDef();
+
+}  // namespace kv

@@ -28,6 +28,8 @@ QString TableTitle(const QString& table) {
       {QStringLiteral("Zfmcb"), QStringLiteral("个人总分排名表")},
       {QStringLiteral("Zffdfstjb"), QStringLiteral("班总分分段人数表")},
       {QStringLiteral("XZffdfstjb"), QStringLiteral("校总分分段人数表")},
+      {QStringLiteral("Jtbxsb"), QStringLiteral("学生进退步表")},
+      {QStringLiteral("Jtbtjb"), QStringLiteral("进退步统计表")},
   };
   return kTitles.value(table, table);
 }

@@ -18,7 +18,8 @@ class Navigator {
     Query,
     Users,
     Password,
-    Charts
+    Charts,
+    Archive  // 考试档案
   };
 
   virtual ~Navigator() = default;

@@ -55,7 +55,7 @@ TEST_F(AccountMaintenanceCli, BackupRestoreCompactReset) {
   r = Run({"reset", "--yes"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(Run({"users"}).out, "用户ID\t用户名称\t用户类型\t密码保存\n");
-  EXPECT_EQ(Run({"tables"}).out.count('\n'), 15);
+  EXPECT_EQ(Run({"tables"}).out.count('\n'), 21);  // with the (kept, empty) archive tables
 
   const QString junk = dir_.filePath("junk.dat");
   QFile f(junk);

@@ -20,7 +20,9 @@ TEST(StoreCli, InitTablesAndShow) {
   r = RunCli({"--store", store, "tables"});
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.out.startsWith("Yhb\nKmszb\nBBjxxb\n"));
-  EXPECT_EQ(r.out.count('\n'), 15);
+  // The fifteen base tables, then the six of the exam archive that every opened store gains.
+  EXPECT_EQ(r.out.count('\n'), 21);
+  EXPECT_TRUE(r.out.endsWith("ArchivedSetting\nCurrentExam\n")) << r.out.toStdString();
 
   r = RunCli({"--store", store, "show", "Yhb"});
   EXPECT_EQ(r.code, 0);

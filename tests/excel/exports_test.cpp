@@ -82,6 +82,11 @@ class ExportTest : public StoreFixture {
            {{scope, "一中", "语文", 3, 75.25}});
     CreateTable(store(), XsbzfbDef(subjects));
     Fill("Xsbzfb", {"学校", "考号", "语文标准分", "语文百分等级"}, {{"一中", "001", -1.25, 12.5}});
+    CreateTable(store(), JtbxsbDef(), false);
+    Fill("Jtbxsb", {"学校", "考号", "科目", "前次T分", "本次T分", "T分变化"},
+         {{"一中", "001", "语文", 48.5, 51, 2.5}});
+    CreateTable(store(), JtbtjbDef(), false);
+    Fill("Jtbtjb", {"范围", "科目", "对比人数"}, {{"全片", "语文", 1}});
   }
 };
 
@@ -250,6 +255,11 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
   EXPECT_EQ(SheetNames(dir.filePath("学生标准分表.xlsx")), QStringList{"学生标准分表"});
   EXPECT_EQ(SheetTexts(dir.filePath("学生标准分表.xlsx"), "学生标准分表")[1],
             (QStringList{"一中", "", "001", "", "-1.25", "12.5", "", ""}));
+  // The comparison with a reference exam: students and groups.
+  EXPECT_EQ(SheetNames(dir.filePath("进退步分析表.xlsx")), (QStringList{"学生", "统计"}));
+  const auto progress = SheetTexts(dir.filePath("进退步分析表.xlsx"), "学生");
+  EXPECT_EQ(progress[0], JtbxsbDef().ColumnNames());
+  EXPECT_EQ(progress[1].mid(10), (QStringList{"48.5", "51", "2.5"}));
 }
 
 // All or nothing: one workbook that cannot be put in place keeps every other one out as well,

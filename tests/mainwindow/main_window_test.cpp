@@ -78,8 +78,8 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
     bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') + a->text();
   }
   EXPECT_EQ(bar, QStringList({"setup=系统设置", "dataEntry=数据录入", "analysis=数据分析",
-                              "query=数据查询", "charts=图表", "export=数据输出", "help=帮助",
-                              "exit=退出"}));
+                              "archive=考试档案", "query=数据查询", "charts=图表",
+                              "export=数据输出", "help=帮助", "exit=退出"}));
   EXPECT_EQ(Layout(w->Menu("setup")),
             QStringList({"reset=初始化", "-", "users=用户管理", "changePassword=用户密码修改", "-",
                          "backup=数据库备份", "restore=数据库还原", "compact=数据库压缩保存",
@@ -218,12 +218,12 @@ TEST_F(MainWindowTest, RightsTable) {
       "reset",       "users",        "changePassword", "backup",   "restore",       "compact",
       "dataEntry",   "subjects",     "blankWorkbook",  "analysis", "query",         "export",
       "help",        "helpContents", "about",          "exit",     "enterSubjects", "enterClasses",
-      "enterScores", "exportAll",    "rekey"};
+      "enterScores", "exportAll",    "rekey",          "archive"};
   // One column per type: "1" usable, "0" greyed.
   const QList<QPair<QString, QString>> cases = {
-      {"sys", "111111111111111111111"},   {"admin", "001101111111111111110"},
-      {"user", "001000000011111100010"},  {"Admin", "111111111111111111111"},
-      {"guest", "111111111111111111111"}, {"", "111111111111111111111"}};
+      {"sys", "1111111111111111111111"},   {"admin", "0011011111111111111101"},
+      {"user", "0010000000111111000100"},  {"Admin", "1111111111111111111111"},
+      {"guest", "1111111111111111111111"}, {"", "1111111111111111111111"}};
   for (const auto& [type, expected] : cases) {
     MainWindow* w = Open(QStringLiteral("u"), type);
     QString got;

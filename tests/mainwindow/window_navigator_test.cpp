@@ -58,6 +58,7 @@ TEST_F(WindowNavigatorTest, OpensEachKindOfWindow) {
       {Navigator::Window::Query, "kv::QueryWindow"},
       {Navigator::Window::Users, "kv::UserAdminWindow"},
       {Navigator::Window::Password, "kv::PasswordWindow"},
+      {Navigator::Window::Archive, "kv::ArchiveWindow"},
   };
   for (const auto& [window, name] : cases) {
     nav_->Open(window);

@@ -59,7 +59,10 @@ TEST_F(OldLayoutTest, AStoreMadeBeforeOpensWidenedWithItsRowsKept) {
   EXPECT_EQ(Declared(*Store::Open(StorePath(), kTestKey), "Fszb", "姓名"), "varchar(6)");
   auto reopened = OpenWorkingStore(StorePath(), kTestKey);
   Store& s = *reopened;
-  EXPECT_EQ(s.Tables(), tables);
+  // Every table stays, in its order; the archive tables come after them.
+  QStringList withArchive = tables;
+  for (const TableDef& t : ArchiveTableDefs()) withArchive << t.name;
+  EXPECT_EQ(s.Tables(), withArchive);
   const struct {
     const char* table;
     const char* column;
