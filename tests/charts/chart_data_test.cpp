@@ -183,6 +183,8 @@ TEST_F(ChartDataTest, UnknownNamesAreNamedInTheRefusal) {
 TEST_F(ChartDataTest, EveryKindAsksForTheAnalysisBeforeItRan) {
   // Fresh subject tables: the ranking tables are empty and no result table is filled.
   for (ChartKind kind : AllChartKinds()) {
+    // The trend is computed from the exams' scores, not from the result tables (tests/history).
+    if (kind == ChartKind::Trend) continue;
     try {
       ReadChart(store(), {kind, {}, QStringLiteral("一中"), {}});
       ADD_FAILURE() << ChartKindName(kind).toStdString();

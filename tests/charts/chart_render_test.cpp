@@ -33,6 +33,8 @@ class ChartRenderTest : public ChartFixture {
 
 TEST_F(ChartRenderTest, EachKindDrawsAPictureOfTheAskedSize) {
   for (ChartKind kind : AllChartKinds()) {
+    // The fixture fills result tables only; the trend needs scores and is drawn in tests/history.
+    if (kind == ChartKind::Trend) continue;
     SCOPED_TRACE(ChartKindName(kind).toStdString());
     const QString path = TempPath(ChartKindName(kind) + QStringLiteral(".png"));
     SaveChart(ReadChart(store(), {kind, QStringLiteral("语文"), QStringLiteral("一中"), {}}), path,

@@ -1,5 +1,8 @@
 // The trend chart's data over the archived exams and the current one.
+#include <QImage>
+
 #include "charts/chart_data.h"
+#include "charts/chart_view.h"
 #include "history_fixture.h"
 
 namespace kv::test {
@@ -46,6 +49,10 @@ TEST_F(TrendTest, GroupsAndStudentsInDateOrderWithGaps) {
   EXPECT_TRUE(d.student);
   EXPECT_EQ(d.points[1].value, 62.2);
   EXPECT_EQ(d.points[0].value, 42.9);
+  // Drawn like every chart.
+  const QString path = TempPath("trend.png");
+  SaveChart(d, path, QSize(640, 400));
+  EXPECT_EQ(QImage(path).size(), QSize(640, 400));
   try {
     ReadTrend(store(), {ChartKind::Trend, "语文", {}, {}, {}});
     ADD_FAILURE();

@@ -92,7 +92,7 @@ TEST(StartUpTest, FirstStartInAnEmptyFolderCreatesTheStore) {
   EXPECT_FALSE(Store::CanOpen(path, QStringLiteral("other")));
   // The second start opens the same file.
   auto again = OpenOrCreateStore(path, kTestKey);
-  EXPECT_EQ(again->Tables().size(), BaseTableDefs().size());
+  EXPECT_EQ(again->Tables().size(), BaseTableDefs().size() + ArchiveTableDefs().size());
 }
 
 TEST_F(SignInWindowTest, FirstStartWritesTheDefaultAccountAndShowsTheHint) {
