@@ -10,10 +10,11 @@ declare -A may=(
   [excel]="excel ui store"
   [masterdata]="masterdata excel ui store"
   [signin]="signin ui store"
-  [analysis]="analysis masterdata excel ui store"
-  [query]="query analysis masterdata excel ui store"
-  [charts]="charts query analysis masterdata excel ui store"
-  [mainwindow]="mainwindow signin masterdata excel analysis query charts ui store"
+  [analysis]="analysis lines masterdata excel ui store"
+  [lines]="lines analysis masterdata excel ui store"
+  [query]="query analysis lines masterdata excel ui store"
+  [charts]="charts query analysis lines masterdata excel ui store"
+  [mainwindow]="mainwindow signin masterdata excel analysis lines query charts ui store"
 )
 # Windows and the widget side of ui/ belong to the window library, which links every logic area.
 widget_ui='^src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)'

@@ -9,6 +9,7 @@
 
 #include "analysis/quality_settings.h"
 #include "analysis/quality_stage.h"
+#include "lines/score_lines.h"
 #include "store/store.h"
 
 namespace kv {
@@ -879,6 +880,9 @@ void EngineRun::WriteStage(Store& store, int number, bool totalsRanked) {
         WriteQuality(store, snap_, ahead_->quality.get());
       else
         WriteQuality(store, snap_);
+      break;
+    case 12:
+      WriteLines(store, snap_);
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 #include "analysis/analysis_engine.h"
 #include "analysis/band_counts.h"
 #include "analysis/band_settings.h"
+#include "lines/score_lines.h"
 #include "masterdata/entrants.h"
 #include "store/schema.h"
 #include "store/session.h"
@@ -47,11 +48,11 @@ QStringList SubjectsWithoutColumns(Store& store) {
 
 bool AnalysisItems::Any() const {
   return area || schools || classes || teachers || schoolMeans || classMeans || subjectBands ||
-         totalBands || totalRanks || subjectRanks || quality;
+         totalBands || totalRanks || subjectRanks || quality || lines;
 }
 
 AnalysisItems AnalysisItems::All() {
-  return {true, true, true, true, true, true, true, true, true, true, true};
+  return {true, true, true, true, true, true, true, true, true, true, true, true};
 }
 
 const std::vector<AnalysisStage>& AnalysisStages() {
@@ -90,6 +91,8 @@ const std::vector<AnalysisStage>& AnalysisStages() {
        QStringLiteral("系统正在进行学科质量分析，请稍候！......"),
        QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、难度、"
                       "区分度、标准分）")},
+      {12, &AnalysisItems::lines, "lines", QStringLiteral("系统正在进行上线分析，请稍候！......"),
+       kLinesCaption},
   };
   return stages;
 }
@@ -211,6 +214,7 @@ QStringList PrepareRun(Store& store, Session& session, Prompter& prompter, Analy
   if (items.subjectBands && !SubjectBandsReady(store, session, prompter))
     items.subjectBands = false;
   if (items.totalBands && !TotalBandsReady(store, session, prompter)) items.totalBands = false;
+  if (items.lines && !LinesReady(store, prompter, items.totalRanks)) items.lines = false;
   QStringList skipped;
   for (const AnalysisStage& stage : AnalysisStages()) {
     if ((asked.*stage.item) && !(items.*stage.item)) skipped << stage.caption;

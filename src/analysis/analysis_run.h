@@ -26,13 +26,14 @@ struct AnalysisItems {
   bool totalRanks = false;    // 计算个人总分、班级名次、校内名次、片内名次
   bool subjectRanks = false;  // 学生单科分数班级名次、校内名次、片内名次
   bool quality = false;       // 学科质量分析（…、标准分）
+  bool lines = false;  // 上线分析（分数线、有效分、单上线、双上线、名次段）
   bool Any() const;
   static AnalysisItems All();
 };
 
 // One stage of a run, in run order.
 struct AnalysisStage {
-  int number;  // 1 to 11
+  int number;  // 1 to 12
   bool AnalysisItems::*item;
   QString cliName;  // "area", "schools", ...
   QString label;    // the progress text shown while it runs
