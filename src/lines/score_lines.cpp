@@ -1,6 +1,7 @@
 #include "lines/score_lines.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
 
@@ -121,7 +122,8 @@ LineExam LineExamOf(const ExamSnapshot& snap) {
   return exam;
 }
 
-ResultTable LinesTable(const LineExam& exam, const std::vector<ResolvedLine>& lines) {
+void LinesRows(const LineExam& exam, const std::vector<ResolvedLine>& lines,
+               const std::function<void(const ResultRow&)>& sink) {
   const ExamSnapshot& snap = *exam.snap;
   const TextPool& t = snap.texts;
   const size_t n = exam.students.size();
@@ -144,10 +146,13 @@ ResultTable LinesTable(const LineExam& exam, const std::vector<ResolvedLine>& li
   auto text = [&](int id) { return Cell::Text(id ? t.Utf8(id) : QByteArray("")); };
   const Cell none = Cell::Text(QByteArray(""));
   const Cell totalName = Cell::Text(QByteArrayLiteral("总分"));
-  const QByteArray scopes[] = {QByteArrayLiteral("全片"), QByteArrayLiteral("学校"),
-                               QByteArrayLiteral("班级"), QByteArrayLiteral("教师")};
-
-  ResultTable out{SxfxbDef(), {}};
+  const Cell scopeCells[] = {
+      Cell::Text(QByteArrayLiteral("全片")), Cell::Text(QByteArrayLiteral("学校")),
+      Cell::Text(QByteArrayLiteral("班级")), Cell::Text(QByteArrayLiteral("教师"))};
+  std::vector<Cell> subjectNames;
+  for (const SnapshotSubject& subject : snap.subjects)
+    subjectNames.push_back(Cell::Text(subject.name.toUtf8()));
+  const size_t columnCount = size_t(SxfxbDef().columns.size());
   for (const ResolvedLine& line : lines) {
     const qint64 t0 = line.tenths;
     auto reaches = [&](size_t i) { return exam.total[i] != kNoValue && exam.total[i] * 10 >= t0; };
@@ -210,35 +215,47 @@ ResultTable LinesTable(const LineExam& exam, const std::vector<ResolvedLine>& li
       }
     }
 
-    const Cell name = Cell::Text(line.name.toUtf8());
-    const Cell lineScore = Tenths(t0);
-    auto totalRow = [&](int scope, Cell school, Cell cls, Cell head, const Tally& a) {
-      out.rows.push_back({name, lineScore, Cell::Text(scopes[scope]), std::move(school),
-                          std::move(cls), std::move(head), none, totalName, Tenths(t0),
-                          Cell::Of(a.present), Cell::Of(a.over), Rate(a.over, a.present), Cell{},
-                          Cell{}, Cell{}, Cell{}});
+    // One row buffer, refilled for each row: a large exam has tens of thousands of rows.
+    ResultRow buffer(columnCount);
+    buffer[0] = Cell::Text(line.name.toUtf8());
+    buffer[1] = Tenths(t0);
+    auto totalRow = [&](int scope, const Cell& school, const Cell& cls, const Cell& head,
+                        const Tally& a) {
+      buffer[2] = scopeCells[scope];
+      buffer[3] = school;
+      buffer[4] = cls;
+      buffer[5] = head;
+      buffer[6] = none;
+      buffer[7] = totalName;
+      buffer[8] = Tenths(t0);
+      buffer[9] = Cell::Of(a.present);
+      buffer[10] = Cell::Of(a.over);
+      buffer[11] = Rate(a.over, a.present);
+      for (size_t c = 12; c < columnCount; ++c) buffer[c] = Cell{};
+      sink(buffer);
     };
-    auto subjectRow = [&](int scope, size_t j, Cell school, Cell cls, Cell head, Cell teacher,
-                          const Tally& a, qint64 groupOver) {
-      ResultRow row{name,
-                    lineScore,
-                    Cell::Text(scopes[scope]),
-                    std::move(school),
-                    std::move(cls),
-                    std::move(head),
-                    std::move(teacher),
-                    Cell::Text(snap.subjects[j].name.toUtf8()),
-                    Cell{},
-                    Cell::Of(a.present)};
+    auto subjectRow = [&](int scope, size_t j, const Cell& school, const Cell& cls,
+                          const Cell& head, const Cell& teacher, const Tally& a, qint64 groupOver) {
+      buffer[2] = scopeCells[scope];
+      buffer[3] = school;
+      buffer[4] = cls;
+      buffer[5] = head;
+      buffer[6] = teacher;
+      buffer[7] = subjectNames[j];
+      buffer[9] = Cell::Of(a.present);
       if (effective[j] == kAbsent) {
-        row.resize(out.def.columns.size());
+        buffer[8] = Cell{};
+        for (size_t c = 10; c < columnCount; ++c) buffer[c] = Cell{};
       } else {
-        row.insert(row.end(),
-                   {Cell::Of(a.over), Rate(a.over, a.present), Cell::Of(a.both),
-                    Rate(a.both, a.over), Rate(a.both, groupOver), Cell::Of(groupOver - a.both)});
-        row[8] = Tenths(effective[j]);
+        buffer[8] = Tenths(effective[j]);
+        buffer[10] = Cell::Of(a.over);
+        buffer[11] = Rate(a.over, a.present);
+        buffer[12] = Cell::Of(a.both);
+        buffer[13] = Rate(a.both, a.over);
+        buffer[14] = Rate(a.both, groupOver);
+        buffer[15] = Cell::Of(groupOver - a.both);
       }
-      out.rows.push_back(std::move(row));
+      sink(buffer);
     };
     auto schoolCell = [&](int row) { return text(snap.classes[size_t(row)].school); };
     auto classCell = [&](int row) { return text(snap.classes[size_t(row)].cls); };
@@ -276,7 +293,6 @@ ResultTable LinesTable(const LineExam& exam, const std::vector<ResolvedLine>& li
       }
     }
   }
-  return out;
 }
 
 ResultTable CutoffsTable(const LineExam& exam, const std::vector<qint64>& cutoffs) {
@@ -360,7 +376,13 @@ void WriteLines(Store& store, const ExamSnapshot& snap) {
   const LineSettings settings = LoadLineSettings(store);
   if (settings.lines.empty()) throw StoreError(kNoLines);
   const LineExam exam = LineExamOf(snap);
-  WriteTable(store, LinesTable(exam, Resolve(settings.lines, exam)));
+  const TableDef def = SxfxbDef();
+  CreateTable(store, def, false);
+  Statement insert(store, InsertSql(def));
+  LinesRows(exam, Resolve(settings.lines, exam), [&](const ResultRow& row) {
+    for (size_t i = 0; i < row.size(); ++i) Bind(insert, int(i + 1), row[i]);
+    insert.Run();
+  });
   if (settings.cutoffs.empty())
     store.DropTableIfExists(QStringLiteral("Mcdfb"));
   else

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "analysis/analysis_engine.h"
@@ -37,7 +38,9 @@ struct ResolvedLine {
 // Sxfxb: per line, scope (全片, 学校, 班级, 教师), 总分 then the subjects, then 学校, 班级,
 // 任课教师. Every figure exact: 有效分 = T0 · S_j / P1 rounded half to even to a tenth, rates
 // rounded half to even to a hundredth, empty where the divisor is 0.
-ResultTable LinesTable(const LineExam& exam, const std::vector<ResolvedLine>& lines);
+// The rows go to `sink` one at a time, in a buffer reused for the next row.
+void LinesRows(const LineExam& exam, const std::vector<ResolvedLine>& lines,
+               const std::function<void(const ResultRow&)>& sink);
 // Mcdfb: per school, then per class, the students with a total and those within each cut-off.
 ResultTable CutoffsTable(const LineExam& exam, const std::vector<qint64>& cutoffs);
 
