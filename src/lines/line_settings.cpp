@@ -122,6 +122,12 @@ ParsedLines ParseLines(const std::vector<LineText>& lines) {
       out.problem = QStringLiteral("档次名称必须是 1 到 10 个字符！");
       return out;
     }
+    // A line names a sheet of the exported workbook, where these characters may not stand.
+    static const QRegularExpression sheetUnsafe(QStringLiteral("[\\[\\]:*?/\\\\]"));
+    if (name.contains(sheetUnsafe)) {
+      out.problem = QStringLiteral("档次名称“%1”不能含有 [ ] : * ? / \\ 这些字符！").arg(name);
+      return out;
+    }
     if (names.contains(name)) {
       out.problem = QStringLiteral("档次名称“%1”重复了，每一档的名称必须不同！").arg(name);
       return out;

@@ -202,6 +202,7 @@ TEST_F(ScoreLinesTest, RefusedSettingsAreToldAndChangeNothing) {
        "档次名称“重点”重复了，每一档的名称必须不同！"},
       {LineMethod::Score, {"240"}, {"一二三四五六七八九十一"}, "档次名称必须是 1 到 10 个字符！"},
       {LineMethod::Score, {"240", "200", "180", "160"}, {}, "分数线只能设置一到三档！"},
+      {LineMethod::Score, {"240"}, {"A/B"}, "档次名称“A/B”不能含有 [ ] : * ? / \\ 这些字符！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values.join(' ').toStdString());
