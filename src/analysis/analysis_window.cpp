@@ -8,6 +8,7 @@
 
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
+#include "lines/score_lines.h"
 #include "store/progress.h"
 #include "ui/guard.h"
 #include "ui/qt_worker.h"
@@ -79,13 +80,22 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
           QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、"
                          "难度、区分度、标准分）"),
           QStringLiteral("良好系数和低分系数在右下角设置。"));
+  linesBox_ =
+      Box("linesBox", kLinesCaption, QStringLiteral("分数线和名次段用右边的“上线设置”按钮设置。"));
+  lineSettingsButton_ = Named(new QPushButton(QStringLiteral("上线设置")), "lineSettingsButton");
   selectAllBox_ = Box("selectAllBox", QStringLiteral("以上项目全选"));
   selectAllBox_->setStyleSheet(QStringLiteral("color: red"));
   auto* checks = new QVBoxLayout(itemsGroup_);
   for (QCheckBox* b : {schoolMeansBox_, classMeansBox_, totalBandsBox_, areaRatesBox_,
                        schoolRatesBox_, classRatesBox_, teacherRatesBox_, subjectBandsBox_,
-                       subjectRanksBox_, totalRanksBox_, qualityBox_, selectAllBox_})
+                       subjectRanksBox_, totalRanksBox_, qualityBox_})
     checks->addWidget(b);
+  auto* linesRow = new QHBoxLayout;
+  linesRow->addWidget(linesBox_);
+  linesRow->addWidget(lineSettingsButton_);
+  linesRow->addStretch();
+  checks->addLayout(linesRow);
+  checks->addWidget(selectAllBox_);
 
   auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add,
                          QPushButton* del, QPushButton* ok, DataGrid* grid) {
@@ -225,6 +235,8 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   });
   connect(saveQualityButton_, &QPushButton::clicked, this,
           &AnalysisWindow::SaveQualityCoefficientsClicked);
+  connect(lineSettingsButton_, &QPushButton::clicked, this,
+          [this] { ctx_.navigator.Open(Navigator::Window::LineSettings); });
   connect(analyseButton_, &QPushButton::clicked, this, &AnalysisWindow::RunClicked);
   connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
@@ -324,6 +336,7 @@ AnalysisItems AnalysisWindow::CheckedItems() const {
   items.totalRanks = totalRanksBox_->isChecked();
   items.subjectRanks = subjectRanksBox_->isChecked();
   items.quality = qualityBox_->isChecked();
+  items.lines = linesBox_->isChecked();
   return items;
 }
 
@@ -339,6 +352,7 @@ void AnalysisWindow::SetCheckedItems(const AnalysisItems& items) {
   totalRanksBox_->setChecked(items.totalRanks);
   subjectRanksBox_->setChecked(items.subjectRanks);
   qualityBox_->setChecked(items.quality);
+  linesBox_->setChecked(items.lines);
 }
 
 bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include "analysis/analysis_window.h"
 #include "charts/chart_window.h"
 #include "excel/import_window.h"
+#include "lines/line_settings_window.h"
 #include "masterdata/class_window.h"
 #include "masterdata/score_window.h"
 #include "masterdata/subject_window.h"
@@ -48,6 +49,10 @@ void WindowNavigator::Open(Window window) {
       break;
     case Window::Password:
       w = new PasswordWindow(ctx_);
+      break;
+    case Window::LineSettings:
+      w = new LineSettingsWindow(ctx_);
+      w->setWindowModality(Qt::ApplicationModal);
       break;
   }
   w->show();

@@ -6,9 +6,9 @@ namespace kv {
 namespace {
 
 int Usage(CliContext& ctx) {
-  ctx.err << "用法 / usage: chart KIND FILE [--subject S] [--school S] [--class C] "
+  ctx.err << "用法 / usage: chart KIND FILE [--subject S] [--school S] [--class C] [--line L] "
              "[--width W --height H] [--force]\n"
-          << "KIND: distribution, schools, boxplot, profile; FILE: .png, .svg, .pdf\n";
+          << "KIND: distribution, schools, boxplot, profile, lines; FILE: .png, .svg, .pdf\n";
   return 2;
 }
 
@@ -34,6 +34,8 @@ int Chart(CliContext& ctx, QStringList args) {
       request.school = value;
     } else if (option == QStringLiteral("--class")) {
       request.className = value;
+    } else if (option == QStringLiteral("--line")) {
+      request.line = value;
     } else if (option == QStringLiteral("--width") || option == QStringLiteral("--height")) {
       bool ok = false;
       const int n = value.toInt(&ok);
@@ -54,12 +56,13 @@ int Chart(CliContext& ctx, QStringList args) {
 }  // namespace
 
 void RegisterChartCommands(CommandTable& table) {
-  table.insert(QStringLiteral("chart"),
-               {QStringLiteral("chart KIND FILE [--subject S] [--school S] [--class C] "
-                               "[--width W --height H] [--force]"),
-                QStringLiteral("把图表（distribution、schools、boxplot、profile）保存为 PNG、SVG "
-                               "或 PDF，默认 1200×750；已有的文件只在给出 --force 时覆盖"),
-                Chart});
+  table.insert(
+      QStringLiteral("chart"),
+      {QStringLiteral("chart KIND FILE [--subject S] [--school S] [--class C] "
+                      "[--line L] [--width W --height H] [--force]"),
+       QStringLiteral("把图表（distribution、schools、boxplot、profile、lines）保存为 PNG、SVG "
+                      "或 PDF，默认 1200×750；已有的文件只在给出 --force 时覆盖"),
+       Chart});
 }
 
 }  // namespace kv

@@ -18,7 +18,8 @@ class Navigator {
     Query,
     Users,
     Password,
-    Charts
+    Charts,
+    LineSettings  // the score lines and rank cut-offs: modal
   };
 
   virtual ~Navigator() = default;

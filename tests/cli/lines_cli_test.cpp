@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "analysis/analysis_fixture.h"
 #include "cli/cli_test_support.h"
+#include "excel/workbook_reader.h"
 
 namespace kv::test {
 namespace {
@@ -122,6 +125,43 @@ TEST_F(LinesCli, RefusalsAndUsage) {
       r.out.contains("上线分析要用到学生的总分和片内名次，请先进行“计算个人总分、班级名次、"
                      "校内名次、片内名次”的统计分析！"))
       << r.out.toStdString();
+}
+
+TEST_F(LinesCli, ExportsAndChart) {
+  ASSERT_EQ(Cli({"lines", "set", "--names", "重点,本科", "--share", "40,80"}).code, 0);
+  ASSERT_EQ(Cli({"lines", "ranks", "1", "3"}).code, 0);
+  ASSERT_EQ(Cli({"analyse", "--quiet", "--items", "total-ranks,lines"}).code, 0);
+  // The one-key workbook: a sheet per 档次 with its rows, and the 名次段 sheet.
+  const QString folder = TempPath("out");
+  auto r = Cli({"export-all", folder, "--quiet"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  auto book = WorkbookReader::Open(folder + "/上线分析表.xlsx");
+  EXPECT_EQ(book->SheetNames(), QStringList({"重点", "本科", "名次段分布"}));
+  const SheetCells first = book->ReadSheet("重点");
+  ASSERT_GE(first.RowCount(), 2);
+  EXPECT_EQ(CellText(first.rows[0][0]), "档次");
+  EXPECT_EQ(CellText(first.rows[1][0]), "重点");
+  // 总分 and 2 subjects for 全片, 2 schools and 3 classes, and the 5 teachers of the subjects.
+  EXPECT_EQ(first.RowCount() - 1, 3 + 6 + 9 + 5);
+  EXPECT_EQ(book->ReadSheet("名次段分布").RowCount(), 1 + 2 + 3);
+  r = Cli({"export", "Sxfxb", TempPath("s.xlsx")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(WorkbookReader::Open(TempPath("s.xlsx"))->SheetNames(), QStringList({"重点", "本科"}));
+  r = Cli({"export", "Mcdfb", TempPath("m.xlsx")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(WorkbookReader::Open(TempPath("m.xlsx"))->SheetNames(), QStringList({"名次段分布"}));
+
+  // Charts: 上线率 per school, a subject's stacked counts per class of one school.
+  for (const QStringList& options :
+       {QStringList{}, QStringList{"--line", "本科", "--subject", "语文", "--school", "一中"}}) {
+    const QString png = TempPath(QString("lines%1.png").arg(options.size()));
+    r = Cli(QStringList{"chart", "lines", png} + options);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_GT(QFileInfo(png).size(), 1000);
+  }
+  r = Cli({"chart", "lines", TempPath("x.png"), "--line", "三档"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "没有“三档”这一档分数线。\n");
 }
 
 }  // namespace
