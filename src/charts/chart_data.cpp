@@ -298,8 +298,7 @@ ProfileData ReadProfile(Store& store, const ChartRequest& request) {
 }
 
 LinesData ReadLines(Store& store, const ChartRequest& request) {
-  const QString noLines = QStringLiteral("请先进行上线分析");
-  if (!store.TableExists(QStringLiteral("Sxfxb"))) Refuse(noLines);
+  if (!store.TableExists(QStringLiteral("Sxfxb"))) Refuse(kAnalyseFirst);
   LinesData d;
   d.subject = request.subject.isEmpty() ? QStringLiteral("总分") : request.subject;
   if (!d.Total()) ResolveSubject(store, d.subject);
@@ -330,7 +329,7 @@ LinesData ReadLines(Store& store, const ChartRequest& request) {
                         {d.line})
                        .toLongLong() == 0
                ? QStringLiteral("没有“%1”这一档分数线。").arg(d.line)
-               : noLines);
+               : kAnalyseFirst);
   }
   return d;
 }
