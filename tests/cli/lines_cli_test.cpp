@@ -161,7 +161,8 @@ TEST_F(LinesCli, ExportsAndChart) {
   }
   r = Cli({"chart", "lines", TempPath("x.png"), "--line", "三档"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "没有“三档”这一档分数线。\n");
+  // The chart command's stream may begin with the platform's notices.
+  EXPECT_TRUE(r.err.endsWith("没有“三档”这一档分数线。\n")) << r.err.toStdString();
 }
 
 }  // namespace
