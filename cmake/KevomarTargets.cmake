@@ -1,10 +1,14 @@
-# kv_logic_library(NAME FOLDER DEPENDS ... PRIVATE_DEPENDS ...)
-# A QtCore-only library made of src/FOLDER/*.cpp, windows (*_window.*), the chart views and the
+# kv_logic_library(NAME FOLDER [FOLDERS ...] DEPENDS ... PRIVATE_DEPENDS ...)
+# A QtCore-only library made of src/FOLDER/*.cpp (and of each of FOLDERS), windows (*_window.*), the chart views and the
 # widget side of the shared services excepted: those belong to kv_ui.
 function(kv_logic_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp"
-       "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  set(sources "")
+  foreach(f IN ITEMS ${folder} ${ARG_FOLDERS})
+    file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${f}/*.cpp"
+         "${PROJECT_SOURCE_DIR}/src/${f}/*.h")
+    list(APPEND sources ${found})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "_window\\.(h|cpp)$|/src/charts/[^/]*_view\\.(h|cpp)$|/src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)")
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)

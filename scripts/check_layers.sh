@@ -10,11 +10,12 @@ declare -A may=(
   [excel]="excel ui store"
   [masterdata]="masterdata excel ui store"
   [signin]="signin ui store"
-  [analysis]="analysis masterdata excel ui store"
-  [history]="history analysis masterdata excel ui store"
-  [query]="query analysis masterdata excel ui store"
-  [charts]="charts history query analysis masterdata excel ui store"
-  [mainwindow]="mainwindow signin masterdata excel analysis history query charts ui store"
+  [analysis]="analysis lines masterdata excel ui store"
+  [lines]="lines analysis masterdata excel ui store"
+  [history]="history analysis lines masterdata excel ui store"
+  [query]="query analysis lines masterdata excel ui store"
+  [charts]="charts history query analysis lines masterdata excel ui store"
+  [mainwindow]="mainwindow signin masterdata excel analysis lines history query charts ui store"
 )
 # Windows and the widget side of ui/ belong to the window library, which links every logic area.
 widget_ui='^src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)'

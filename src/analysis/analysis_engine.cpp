@@ -12,6 +12,7 @@
 #include "analysis/rankings.h"
 #include "analysis/total_means.h"
 #include "analysis/two_rates.h"
+#include "lines/score_lines.h"
 #include "store/store.h"
 
 namespace kv {
@@ -277,6 +278,9 @@ void EngineRun::WriteStage(Store& store, int number, bool totalsRanked) {
         WriteQuality(store, snap_, ahead_->quality.get());
       else
         WriteQuality(store, snap_);
+      break;
+    case 13:
+      WriteLines(store, snap_);
       break;
     default:
       break;

@@ -42,7 +42,7 @@ void WriteTable(Store& store, const ResultTable& table);
 // Thrown when a run was cancelled; its transaction rolls back, so nothing changed.
 struct RunCancelled {};
 
-// The tables of one run, stage by stage (1 to 10), all from one snapshot. The per-class sums are
+// The tables of one run, stage by stage (1 to 12), all from one snapshot. The per-class sums are
 // grouped once and BBllyfb written once per run. The caller holds the transaction.
 class EngineRun {
  public:

@@ -5,6 +5,7 @@
 #include "analysis/analysis_engine.h"
 #include "analysis/band_counts.h"
 #include "analysis/band_settings.h"
+#include "lines/score_lines.h"
 #include "masterdata/entrants.h"
 #include "store/schema.h"
 #include "store/session.h"
@@ -47,7 +48,7 @@ QStringList SubjectsWithoutColumns(Store& store) {
 
 bool AnalysisItems::Any() const {
   return area || schools || classes || teachers || schoolMeans || classMeans || subjectBands ||
-         totalBands || totalRanks || subjectRanks || quality || progress;
+         totalBands || totalRanks || subjectRanks || quality || progress || lines;
 }
 
 AnalysisItems AnalysisItems::All() {
@@ -96,6 +97,8 @@ const std::vector<AnalysisStage>& AnalysisStages() {
                       "区分度、标准分）")},
       {12, &AnalysisItems::progress, "progress",
        QStringLiteral("系统正在进行进退步分析，请稍候！......"), QStringLiteral("进退步分析")},
+      {13, &AnalysisItems::lines, "lines", QStringLiteral("系统正在进行上线分析，请稍候！......"),
+       kLinesCaption},
   };
   return stages;
 }
@@ -217,6 +220,7 @@ QStringList PrepareRun(Store& store, Session& session, Prompter& prompter, Analy
   if (items.subjectBands && !SubjectBandsReady(store, session, prompter))
     items.subjectBands = false;
   if (items.totalBands && !TotalBandsReady(store, session, prompter)) items.totalBands = false;
+  if (items.lines && !LinesReady(store, prompter, items.totalRanks)) items.lines = false;
   QStringList skipped;
   for (const AnalysisStage& stage : AnalysisStages()) {
     if ((asked.*stage.item) && !(items.*stage.item)) skipped << stage.caption;

@@ -31,6 +31,7 @@ struct AnalysisItems {
   // lives above the analysis, so whoever chose the reference exam sets it; a run asked for the
   // stage without it is refused.
   std::function<void(Store&, const ExamSnapshot&)> writeProgress;
+  bool lines = false;  // 上线分析（分数线、有效分、单上线、双上线、名次段）
   bool Any() const;
   static AnalysisItems All();
 };

@@ -9,6 +9,7 @@
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
 #include "history/exam_archive.h"
+#include "lines/score_lines.h"
 #include "store/progress.h"
 #include "ui/guard.h"
 #include "ui/qt_worker.h"
@@ -87,12 +88,15 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   matchBox_ = Named(new QComboBox, "matchBox");
   matchBox_->addItem(QStringLiteral("按考号匹配学生"), MatchByText(MatchBy::ExamNumber));
   matchBox_->addItem(QStringLiteral("按学校和姓名匹配学生"), MatchByText(MatchBy::SchoolAndName));
+  linesBox_ =
+      Box("linesBox", kLinesCaption, QStringLiteral("分数线和名次段用右边的“上线设置”按钮设置。"));
+  lineSettingsButton_ = Named(new QPushButton(QStringLiteral("上线设置")), "lineSettingsButton");
   selectAllBox_ = Box("selectAllBox", QStringLiteral("以上项目全选"));
   selectAllBox_->setStyleSheet(QStringLiteral("color: red"));
   auto* checks = new QVBoxLayout(itemsGroup_);
   for (QCheckBox* b : {schoolMeansBox_, classMeansBox_, totalBandsBox_, areaRatesBox_,
                        schoolRatesBox_, classRatesBox_, teacherRatesBox_, subjectBandsBox_,
-                       subjectRanksBox_, totalRanksBox_, qualityBox_, selectAllBox_})
+                       subjectRanksBox_, totalRanksBox_, qualityBox_})
     checks->addWidget(b);
   // The comparison needs a reference exam of its own, so 全选 leaves it as it is.
   checks->addWidget(progressBox_);
@@ -103,6 +107,12 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   checks->addLayout(reference);
   connect(referenceBox_, &QComboBox::currentIndexChanged, this,
           &AnalysisWindow::UpdateProgressCaption);
+  auto* linesRow = new QHBoxLayout;
+  linesRow->addWidget(linesBox_);
+  linesRow->addWidget(lineSettingsButton_);
+  linesRow->addStretch();
+  checks->addLayout(linesRow);
+  checks->addWidget(selectAllBox_);
 
   auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add,
                          QPushButton* del, QPushButton* ok, DataGrid* grid) {
@@ -243,6 +253,8 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   });
   connect(saveQualityButton_, &QPushButton::clicked, this,
           &AnalysisWindow::SaveQualityCoefficientsClicked);
+  connect(lineSettingsButton_, &QPushButton::clicked, this,
+          [this] { ctx_.navigator.Open(Navigator::Window::LineSettings); });
   connect(analyseButton_, &QPushButton::clicked, this, &AnalysisWindow::RunClicked);
   connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
@@ -373,6 +385,7 @@ AnalysisItems AnalysisWindow::CheckedItems() const {
   items.subjectRanks = subjectRanksBox_->isChecked();
   items.quality = qualityBox_->isChecked();
   items.progress = progressBox_->isChecked();
+  items.lines = linesBox_->isChecked();
   return items;
 }
 
@@ -389,6 +402,7 @@ void AnalysisWindow::SetCheckedItems(const AnalysisItems& items) {
   subjectRanksBox_->setChecked(items.subjectRanks);
   qualityBox_->setChecked(items.quality);
   progressBox_->setChecked(items.progress);
+  linesBox_->setChecked(items.lines);
 }
 
 bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -80,12 +80,14 @@ class AnalysisWindow : public QWidget {
   QCheckBox* subjectBandsBox_;
   QCheckBox* subjectRanksBox_;
   QCheckBox* totalRanksBox_;
-  QCheckBox* qualityBox_;        // 学科质量分析
-  QCheckBox* progressBox_;       // 进退步分析（参照考试：…）
-  QComboBox* referenceBox_;      // the reference exam, from the archives
-  QComboBox* matchBox_;          // 按考号匹配 / 按学校和姓名匹配
-  QCheckBox* selectAllBox_;      // 以上项目全选
-  QGroupBox* coefficientGroup_;  // 单科分段系数设置：
+  QCheckBox* qualityBox_;            // 学科质量分析
+  QCheckBox* progressBox_;           // 进退步分析（参照考试：…）
+  QComboBox* referenceBox_;          // the reference exam, from the archives
+  QComboBox* matchBox_;              // 按考号匹配 / 按学校和姓名匹配
+  QCheckBox* linesBox_;              // 上线分析
+  QPushButton* lineSettingsButton_;  // 上线设置: the lines and rank cut-offs
+  QCheckBox* selectAllBox_;          // 以上项目全选
+  QGroupBox* coefficientGroup_;      // 单科分段系数设置：
   QLabel* coefficientLabel_;
   QLineEdit* coefficientEdit_;            // a coefficient
   QPushButton* addCoefficientButton_;     // 添　加

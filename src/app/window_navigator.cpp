@@ -4,6 +4,7 @@
 #include "charts/chart_window.h"
 #include "excel/import_window.h"
 #include "history/archive_window.h"
+#include "lines/line_settings_window.h"
 #include "masterdata/class_window.h"
 #include "masterdata/score_window.h"
 #include "masterdata/subject_window.h"
@@ -55,6 +56,9 @@ void WindowNavigator::Open(Window window) {
       w = new ArchiveWindow(ctx_);
       w->setWindowFlag(Qt::Window);
       w->setAttribute(Qt::WA_DeleteOnClose);
+    case Window::LineSettings:
+      w = new LineSettingsWindow(ctx_);
+      w->setWindowModality(Qt::ApplicationModal);
       break;
   }
   w->show();

@@ -26,6 +26,7 @@ const KindName kKinds[] = {
     {ChartKind::Boxplot, "boxplot", "箱线图"},
     {ChartKind::Profile, "profile", "学科超均率"},
     {ChartKind::Trend, "trend", "历次考试走势"},
+    {ChartKind::Lines, "lines", "上线分析"},
 };
 
 [[noreturn]] void Refuse(const QString& text) { throw ChartError(text); }
@@ -297,6 +298,43 @@ ProfileData ReadProfile(Store& store, const ChartRequest& request) {
   return d;
 }
 
+LinesData ReadLines(Store& store, const ChartRequest& request) {
+  if (!store.TableExists(QStringLiteral("Sxfxb"))) Refuse(kAnalyseFirst);
+  LinesData d;
+  d.subject = request.subject.isEmpty() ? QStringLiteral("总分") : request.subject;
+  if (!d.Total()) ResolveSubject(store, d.subject);
+  d.line = request.line;
+  if (d.line.isEmpty()) {
+    d.line =
+        store.Scalar(QStringLiteral("SELECT 档次 FROM Sxfxb ORDER BY rowid LIMIT 1")).toString();
+  }
+  d.school = request.school;
+  const bool byClass = !d.school.isEmpty();
+  Statement st(store, QStringLiteral("SELECT 学校, 班级, 上线率, 上线人数, 双上线人数, 跛腿人数 "
+                                     "FROM Sxfxb WHERE 档次 = ?1 AND 科目 = ?2 AND 范围 = ?3 AND "
+                                     "(?4 = '' OR 学校 = ?4) ORDER BY rowid"));
+  st.BindAll({d.line, d.subject, byClass ? QStringLiteral("班级") : QStringLiteral("学校"),
+              byClass ? d.school : QString(QLatin1String(""))});
+  while (st.Step()) {
+    LinesBar bar;
+    bar.name = st.Column(byClass ? 1 : 0).toString();
+    if (!st.IsNull(2)) bar.rate = st.Column(2).toDouble();
+    bar.both = st.Column(4).toLongLong();
+    bar.lame = st.Column(5).toLongLong();
+    bar.subjectOnly = st.Column(3).toLongLong() - bar.both;
+    d.bars.push_back(bar);
+  }
+  if (d.bars.empty()) {
+    if (byClass) CheckSchoolAndClass(store, request);
+    Refuse(store.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Sxfxb WHERE 档次 = ?1)"),
+                        {d.line})
+                       .toLongLong() == 0
+               ? QStringLiteral("没有“%1”这一档分数线。").arg(d.line)
+               : kAnalyseFirst);
+  }
+  return d;
+}
+
 ChartContent ReadChart(Store& store, const ChartRequest& request) {
   switch (request.kind) {
     case ChartKind::Distribution:
@@ -309,6 +347,8 @@ ChartContent ReadChart(Store& store, const ChartRequest& request) {
       return ReadProfile(store, request);
     case ChartKind::Trend:
       return ReadTrend(store, request);
+    case ChartKind::Lines:
+      return ReadLines(store, request);
   }
   return ReadDistribution(store, request);
 }

@@ -21,9 +21,9 @@ class ChartError : public StoreError {
   using StoreError::StoreError;
 };
 
-enum class ChartKind { Distribution, Schools, Boxplot, Profile, Trend };
+enum class ChartKind { Distribution, Schools, Boxplot, Profile, Trend, Lines };
 
-// "distribution", "schools", "boxplot", "profile" and back; nullopt for any other text.
+// "distribution", "schools", "boxplot", "profile", "lines" and back; nullopt for any other text.
 std::optional<ChartKind> ParseChartKind(const QString& text);
 QString ChartKindName(ChartKind kind);
 // The Chinese caption of a kind ("分数段分布", ...), for lists and default file names.
@@ -39,6 +39,7 @@ struct ChartRequest {
   QString school;
   QString className;
   QString student;  // a 考号: the trend of one student
+  QString line;     // 档次 of the lines chart; empty: the first one
 };
 
 // Five-number summary of a list of scores. The quartiles are the medians of the lower and upper
@@ -115,6 +116,22 @@ struct TrendData {
   std::vector<TrendPoint> points;
 };
 TrendData ReadTrend(Store& store, const ChartRequest& request);
+// One bar of the lines chart: a school, or a class of the chosen school.
+struct LinesBar {
+  QString name;
+  std::optional<double> rate;  // 上线率 (总分)
+  qint64 both = 0;             // 双上线人数
+  qint64 lame = 0;             // 跛腿人数: over the total's line, under the subject's
+  qint64 subjectOnly = 0;      // over the subject's 有效分, under the total's line
+};
+
+struct LinesData {
+  QString line;                // 档次
+  QString subject;             // a subject, or 总分
+  QString school;              // the chosen school; empty: bars per school
+  std::vector<LinesBar> bars;  // in the order of Sxfxb
+  bool Total() const { return subject == QStringLiteral("总分"); }
+};
 
 // The band labels and boundaries a distribution uses: the subject's Fdb boundaries when set,
 // otherwise ten equal bands of the full mark. Scores below the lowest boundary get a band of
@@ -133,10 +150,13 @@ DistributionData ReadDistribution(Store& store, const ChartRequest& request);
 SchoolsData ReadSchools(Store& store, const ChartRequest& request);
 BoxplotData ReadBoxplot(Store& store, const ChartRequest& request);
 ProfileData ReadProfile(Store& store, const ChartRequest& request);
+// From Sxfxb: per school (or per class of the chosen school) the 上线率 of 总分 (no subject, or
+// 总分), or for a subject its 双上线, 跛腿 and subject-only counts.
+LinesData ReadLines(Store& store, const ChartRequest& request);
 
 // Any one chart's data, and the reader of the kind asked for.
 using ChartContent =
-    std::variant<DistributionData, SchoolsData, BoxplotData, ProfileData, TrendData>;
+    std::variant<DistributionData, SchoolsData, BoxplotData, ProfileData, TrendData, LinesData>;
 ChartContent ReadChart(Store& store, const ChartRequest& request);
 
 }  // namespace kv

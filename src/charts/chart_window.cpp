@@ -46,6 +46,7 @@ ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* 
   subjectBox_ = MakeBox(QStringLiteral("subjectBox"), this);
   schoolBox_ = MakeBox(QStringLiteral("schoolBox"), this);
   classBox_ = MakeBox(QStringLiteral("classBox"), this);
+  lineBox_ = MakeBox(QStringLiteral("lineBox"), this);
   chartView_ = new QChartView(this);
   chartView_->setObjectName(QStringLiteral("chartView"));
   chartView_->setRenderHint(QPainter::Antialiasing);
@@ -58,7 +59,8 @@ ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* 
   const QList<std::pair<QString, QComboBox*>> boxes = {{QStringLiteral("图表"), kindBox_},
                                                        {QStringLiteral("科目"), subjectBox_},
                                                        {QStringLiteral("学校"), schoolBox_},
-                                                       {QStringLiteral("班级"), classBox_}};
+                                                       {QStringLiteral("班级"), classBox_},
+                                                       {QStringLiteral("档次"), lineBox_}};
   for (const auto& [caption, box] : boxes) {
     top->addWidget(new QLabel(caption, this));
     top->addWidget(box, 1);
@@ -81,8 +83,11 @@ ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* 
     ctx_.session.LoadSubjects();
     subjectBox_->addItems(ctx_.session.subjectNames());
     schoolBox_->addItems(SchoolList(ctx_.session.store()));
+    lineBox_->addItems(AnalysedLineNames(ctx_.session.store()).mid(1));
   });
+  FitSubjectsToKind();
   Choose(subjectBox_, request.subject);
+  if (!request.line.isEmpty()) Choose(lineBox_, request.line);
   Choose(schoolBox_, request.school.isEmpty() ? kQueryAll : request.school);
   FillClasses();
   Choose(classBox_, request.className.isEmpty() ? kQueryAll : request.className);
@@ -91,7 +96,8 @@ ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* 
     FillClasses();
     Draw();
   });
-  for (QComboBox* box : {kindBox_, subjectBox_, classBox_}) {
+  connect(kindBox_, &QComboBox::currentIndexChanged, this, [this] { FitSubjectsToKind(); });
+  for (QComboBox* box : {kindBox_, subjectBox_, classBox_, lineBox_}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { Draw(); });
   }
   connect(saveButton_, &QPushButton::clicked, this, [this] { Save(); });
@@ -106,7 +112,18 @@ ChartRequest ChartWindow::Request() const {
   r.subject = subjectBox_->currentText();
   r.school = Chosen(schoolBox_);
   r.className = r.school.isEmpty() ? QString() : Chosen(classBox_);
+  r.line = lineBox_->currentText();
   return r;
+}
+
+void ChartWindow::FitSubjectsToKind() {
+  const bool lines = ChartKind(kindBox_->currentData().toInt()) == ChartKind::Lines;
+  const QString total = QStringLiteral("总分");
+  const int at = subjectBox_->findText(total);
+  const QSignalBlocker block(subjectBox_);
+  if (lines && at < 0) subjectBox_->insertItem(0, total);
+  if (!lines && at >= 0) subjectBox_->removeItem(at);
+  lineBox_->setEnabled(lines);
 }
 
 void ChartWindow::FillClasses() {
@@ -143,7 +160,9 @@ void ChartWindow::Save() {
   if (!content_) return;
   const ChartRequest r = Request();
   const QString name = QStringLiteral("%1%2.png")
-                           .arg(r.kind == ChartKind::Profile ? r.school + r.className : r.subject,
+                           .arg(r.kind == ChartKind::Profile ? r.school + r.className
+                                : r.kind == ChartKind::Lines ? r.line + r.school + r.subject
+                                                             : r.subject,
                                 ChartKindCaption(r.kind));
   const QString path =
       ctx_.files.SaveFile(QStringLiteral("保存图表"), name,

@@ -26,15 +26,18 @@ class ChartWindow : public QWidget {
 
  private:
   void FillClasses();
+  // The lines chart also draws 总分: offered in the subject box while that kind is chosen.
+  void FitSubjectsToKind();
   void Draw();
   void Save();
 
   AppContext& ctx_;
 
-  QComboBox* kindBox_;        // the four kinds
+  QComboBox* kindBox_;        // the kinds
   QComboBox* subjectBox_;     // the subjects
   QComboBox* schoolBox_;      // "全部" and the schools
   QComboBox* classBox_;       // "全部" and the classes of the chosen school
+  QComboBox* lineBox_;        // 档次 of the lines chart
   QChartView* chartView_;     // the chart
   QPushButton* saveButton_;   // "保存图表"
   QPushButton* closeButton_;  // "关 闭"

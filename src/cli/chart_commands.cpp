@@ -6,9 +6,11 @@ namespace kv {
 namespace {
 
 int Usage(CliContext& ctx) {
-  ctx.err << "用法 / usage: chart KIND FILE [--subject S] [--school S] [--class C] "
-             "[--student 考号] [--width W --height H] [--force]\n"
-          << "KIND: distribution, schools, boxplot, profile, trend; FILE: .png, .svg, .pdf\n";
+  ctx.err
+      << "用法 / usage: chart KIND FILE [--subject S] [--school S] [--class C] "
+         "[--student 考号] [--line L] "
+         "[--width W --height H] [--force]\n"
+      << "KIND: distribution, schools, boxplot, profile, trend, lines; FILE: .png, .svg, .pdf\n";
   return 2;
 }
 
@@ -36,6 +38,8 @@ int Chart(CliContext& ctx, QStringList args) {
       request.className = value;
     } else if (option == QStringLiteral("--student")) {
       request.student = value;
+    } else if (option == QStringLiteral("--line")) {
+      request.line = value;
     } else if (option == QStringLiteral("--width") || option == QStringLiteral("--height")) {
       bool ok = false;
       const int n = value.toInt(&ok);
@@ -59,8 +63,9 @@ void RegisterChartCommands(CommandTable& table) {
   table.insert(
       QStringLiteral("chart"),
       {QStringLiteral("chart KIND FILE [--subject S] [--school S] [--class C] "
-                      "[--student 考号] [--width W --height H] [--force]"),
-       QStringLiteral("把图表（distribution、schools、boxplot、profile、trend）保存为 PNG、SVG "
+                      "[--student 考号] [--line L] [--width W --height H] [--force]"),
+       QStringLiteral("把图表（distribution、schools、boxplot、profile、trend、lines）保存为 "
+                      "PNG、SVG "
                       "或 PDF，默认 1200×750；已有的文件只在给出 --force 时覆盖"),
        Chart});
 }

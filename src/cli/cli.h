@@ -8,6 +8,7 @@
 
 #include "store/schema.h"
 #include "store/store.h"
+#include "ui/prompter.h"
 
 namespace kv {
 
@@ -45,6 +46,21 @@ void RegisterQueryCommands(CommandTable& table);
 void RegisterHistoryCommands(CommandTable& table);
 // `chart` draws with the widget library and needs the QApplication that main() makes for it.
 void RegisterChartCommands(CommandTable& table);
+
+void RegisterLinesCommands(CommandTable& table);
+
+// Prints every message's text on a line of `out` and answers it with OK, or No when it asks.
+class MessagePrinter : public Prompter {
+ public:
+  explicit MessagePrinter(QTextStream& out) : out_(out) {}
+  Button Ask(const Message& m) override {
+    out_ << QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+    return m.buttons == Message::Buttons::Ok ? Button::Ok : Button::No;
+  }
+
+ private:
+  QTextStream& out_;
+};
 
 // Reads one line from standard input (for passwords); empty at end of input.
 QString ReadLine();

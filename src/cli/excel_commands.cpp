@@ -133,6 +133,7 @@ QString SheetTitle(const QString& table) {
       {QStringLiteral("Zffdfstjb"), QStringLiteral("班总分分段人数统表")},
       {QStringLiteral("XZffdfstjb"), QStringLiteral("校总分分段人数表")},
       {QStringLiteral("Xsbzfb"), QStringLiteral("学生标准分表")},
+      {QStringLiteral("Mcdfb"), QStringLiteral("名次段分布")},
   };
   return kTitles.value(table, table);
 }
@@ -154,6 +155,8 @@ int Export(CliContext& ctx, QStringList args) {
     written = WriteBySubjectWorkbook(*store, path, table);
   } else if (table == QLatin1String("Kmzlfxb")) {
     written = WriteQualityWorkbook(*store, path);
+  } else if (table == QLatin1String("Sxfxb")) {
+    written = WriteLinesWorkbook(*store, path);
   } else if (table == QStringLiteral("单科排名表") || table == QStringLiteral("单科分段人数表")) {
     written = WriteSubjectTablesWorkbook(*store, path, table);
   } else {

@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   kv::RegisterMasterdataCommands(table);
   kv::RegisterExcelCommands(table);
   kv::RegisterAnalysisCommands(table);
+  kv::RegisterLinesCommands(table);
   kv::RegisterQueryCommands(table);
   kv::RegisterHistoryCommands(table);
   kv::RegisterChartCommands(table);

@@ -12,6 +12,7 @@
 #include "excel/quality_chart.h"
 #include "excel/workbook_writer.h"
 #include "store/file_ops.h"
+#include "store/row_set.h"
 #include "store/schema.h"
 #include "store/session.h"
 #include "store/store.h"
@@ -34,6 +35,7 @@ const QString kWarmTitle = QStringLiteral("温馨提示");
 // The condition of a source that takes only some rows of its table, and its values.
 QString Condition(const WorkbookSheetSource& s) {
   if (s.bySubject) return QStringLiteral("科目 = ?1");
+  if (!s.line.isEmpty()) return QStringLiteral("档次 = ?1");
   if (!s.scope.isEmpty()) return QStringLiteral("范围 = ?1");
   return {};
 }
@@ -43,6 +45,7 @@ QString Filter(const WorkbookSheetSource& s) {
 }
 QVariantList FilterValues(const WorkbookSheetSource& s) {
   if (s.bySubject) return {s.subject};
+  if (!s.line.isEmpty()) return {s.line};
   if (!s.scope.isEmpty()) return {s.scope};
   return {};
 }
@@ -273,7 +276,33 @@ QStringList OneKeyStems() {
           QStringLiteral("单科分段人数统计表"),
           QStringLiteral("学科质量分析表"),
           QStringLiteral("学生标准分表"),
-          QStringLiteral("进退步分析表")};
+          QStringLiteral("进退步分析表"),
+          QStringLiteral("上线分析表")};
+}
+
+QList<WorkbookSheetSource> LinesSheets(Store& store, bool cutoffs) {
+  const QString table = QStringLiteral("Sxfxb");
+  QList<WorkbookSheetSource> sources;
+  if (!store.TableExists(table)) return {{table, QStringLiteral("上线分析表")}};
+  auto rs = store.Query(QStringLiteral("SELECT 档次 FROM Sxfxb GROUP BY 档次 ORDER BY MIN(rowid)"));
+  for (int r = 0; r < rs->RecordCount(); ++r) {
+    const QString line = rs->At(r, 0).toString();
+    sources << WorkbookSheetSource{table, line, false, {}, {}, true, line};
+  }
+  if (sources.isEmpty()) return {{table, QStringLiteral("上线分析表")}};
+  if (cutoffs && store.TableExists(QStringLiteral("Mcdfb")))
+    sources << WorkbookSheetSource{
+        QStringLiteral("Mcdfb"), QStringLiteral("名次段分布"), false, {}, {}, true};
+  return sources;
+}
+
+bool WriteLinesWorkbook(Store& store, const QString& path) {
+  return WriteSources(store, path, LinesSheets(store, false));
+}
+
+QList<WorkbookSheetSource> WorkbookKindSheets(Store& store, int kind) {
+  if (kind == 11) return LinesSheets(store, true);
+  return WorkbookKindSheets(SubjectNames(LoadSubjects(store)), kind);
 }
 
 bool WriteQualityWorkbook(Store& store, const QString& path) {
@@ -324,7 +353,7 @@ KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& 
     if (b != Button::Ok) return KindOutcome::Skipped;
   }
   try {
-    if (!WriteSources(store, path, WorkbookKindSheets(SubjectNames(LoadSubjects(store)), kind))) {
+    if (!WriteSources(store, path, WorkbookKindSheets(store, kind))) {
       prompter.Inform(stem + QStringLiteral("中没有可导出的数据！\n\n你可能没有进行此项分析统计。"),
                       kTipTitle);
       return KindOutcome::NoData;
@@ -354,7 +383,7 @@ namespace {
 
 // The one-key workbooks from the largest (a row per student and subject) to the smallest.
 int LargestFirst(int kind) {
-  static constexpr int kOrder[] = {6, 10, 9, 2, 1, 8, 4, 7, 5, 3};
+  static constexpr int kOrder[] = {6, 10, 9, 2, 1, 11, 8, 4, 7, 5, 3};
   const auto* at = std::find(std::begin(kOrder), std::end(kOrder), kind);
   return int(at - std::begin(kOrder));
 }
@@ -409,8 +438,7 @@ PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
         // Room for the per-student results: each subject's ranking sheet reads them again.
         own->Exec(QStringLiteral("PRAGMA cache_size = -32768"));
         const QString path = QDir(folder).filePath(stems[r.kind - 1] + kExtension);
-        pending.files[i] = WriteSourcesAside(
-            *own, path, WorkbookKindSheets(SubjectNames(LoadSubjects(*own)), r.kind), stopNow);
+        pending.files[i] = WriteSourcesAside(*own, path, WorkbookKindSheets(*own, r.kind), stopNow);
         r.outcome = pending.files[i] ? KindOutcome::Written : KindOutcome::NoData;
       } catch (const WriteStopped&) {
         r.outcome = KindOutcome::Dropped;

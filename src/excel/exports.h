@@ -53,6 +53,7 @@ struct WorkbookSheetSource {
   QString subject = {};
   QString scope = {};         // only the rows of this 范围 (the quality table)
   bool freezeHeader = false;  // the header row stays in view
+  QString line = {};          // only the rows of this 档次 (the score-lines table)
 };
 
 // The folder picker of the one-key export; empty when cancelled.
@@ -61,19 +62,26 @@ QString BrowseForFolder(FileChooser& files);
 // The quality table, one sheet per scope (全片, 学校, 班级, 教师), header frozen.
 bool WriteQualityWorkbook(Store& store, const QString& path);
 
-// The one-key workbooks: file-name stem and sheets (kinds 1 to 10).
+// The score-lines table, one sheet per 档次 (in the order of the last analysis), header frozen;
+// with `cutoffs`, and when it exists, the 名次段 table on a sheet of its own after them.
+QList<WorkbookSheetSource> LinesSheets(Store& store, bool cutoffs);
+bool WriteLinesWorkbook(Store& store, const QString& path);
+
+// The one-key workbooks: file-name stem and sheets (kinds 1 to 11; 11, the score lines, takes its
+// sheets from the store, so the second form gives every kind).
 QStringList OneKeyStems();
 QList<WorkbookSheetSource> WorkbookKindSheets(const QStringList& subjects, int kind);
+QList<WorkbookSheetSource> WorkbookKindSheets(Store& store, int kind);
 
 // Dropped: written beside its target but never put in place, since another workbook of the same
 // export failed or the export was cancelled.
 enum class KindOutcome { Written, Skipped, NoData, Failed, Dropped };
-// Builds workbook `kind` (1 to 10) in `folder`: asks before replacing an existing file, tells
+// Builds workbook `kind` (1 to 11) in `folder`: asks before replacing an existing file, tells
 // when one of its tables has no rows, and reports a file that cannot be written.
 KindOutcome ExportWorkbookKind(Store& store, Prompter& prompter, const QString& stem,
                                const QString& folder, int kind);
 
-// Asks before replacing each existing workbook of the one-key export; the kinds (1 to 10) to write.
+// Asks before replacing each existing workbook of the one-key export; the kinds (1 to 11) to write.
 std::vector<int> ConfirmWorkbookKinds(Prompter& prompter, const QString& folder);
 struct KindResult {
   int kind = 0;

@@ -18,7 +18,8 @@ const QString kTitle = QStringLiteral("考试档案");
 // The settings that shape an exam's results, carried with it as they are.
 const QStringList& SettingTables() {
   static const QStringList tables{QStringLiteral("Fdxsb"), QStringLiteral("Fdb"),
-                                  QStringLiteral("Zffdfsb"), QStringLiteral("Zlxsb")};
+                                  QStringLiteral("Zffdfsb"), QStringLiteral("Zlxsb"),
+                                  QStringLiteral("Sxszb")};
   return tables;
 }
 

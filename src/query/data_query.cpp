@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "store/row_set.h"
 #include "store/schema.h"
@@ -169,6 +170,132 @@ QueryOutcome RunQualityQuery(Store& store, const QualityQuery& q) {
     if (Chosen(q.cls)) filter(QStringLiteral("班级"), q.cls);
   }
   QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select, table);
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  return Show(store.Query(sql + QStringLiteral(" ORDER BY rowid"), params), false);
+}
+
+namespace {
+
+const QString kLinesItem = QStringLiteral("上线分析");
+const QString kCutoffsItem = QStringLiteral("名次段分布");
+const QString kLineBorderline = QStringLiteral("上线临界生");
+
+// The scores of one subject are held to a tenth: ×10 rounds to the exact value.
+qint64 TenthsOf(const QVariant& v) { return std::llround(v.toDouble() * 10); }
+
+QueryOutcome LineBorderline(Store& store, const LinesQuery& q) {
+  if (!Chosen(q.line)) {
+    return Said({QStringLiteral("请选择分数线的档次后再查询！"), Message::Icon::Warning,
+                 Message::Buttons::Ok, QStringLiteral("提示")});
+  }
+  const std::optional<int> margin = MarginTenths(q.margin);
+  if (!margin) {
+    return Said({QStringLiteral("临界分差只能是大于0、小于1000的数，最多一位小数！"),
+                 Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("提示")});
+  }
+  if (!store.TableExists(QStringLiteral("Sxfxb")) || !store.TableExists(QStringLiteral("Zfmcb")))
+    return Said(NoData());
+  // The line and the subjects' 有效分 of the last analysis.
+  auto figures = store.Query(QStringLiteral("SELECT 科目, 有效分 FROM Sxfxb WHERE 档次 = ?1 AND "
+                                            "范围 = '全片' ORDER BY rowid"),
+                             {q.line});
+  std::optional<qint64> line;
+  QStringList subjects;
+  std::vector<std::optional<qint64>> effective;
+  for (int r = 0; r < figures->RecordCount(); ++r) {
+    const QString subject = figures->At(r, 0).toString();
+    const QVariant value = figures->At(r, 1);
+    if (subject == QStringLiteral("总分")) {
+      line = TenthsOf(value);
+      continue;
+    }
+    subjects << subject;
+    effective.push_back(value.isNull() ? std::nullopt : std::optional(TenthsOf(value)));
+  }
+  const QStringList columns = store.ColumnNames(QStringLiteral("Zfmcb"));
+  if (!line) return Said(NoData());
+  for (const QString& s : subjects) {
+    if (!columns.contains(s)) return Said(NoData());
+  }
+  QStringList scoreColumns;
+  for (const QString& s : subjects) scoreColumns << QStringLiteral("z.") + QuoteName(s);
+  // The gap in tenths: T0 − m ≤ 总分 < T0, decided on whole numbers.
+  QString sql = QStringLiteral(
+                    "SELECT z.学校, z.班级, z.考号, z.姓名, z.总分%1 FROM Zfmcb z "
+                    "WHERE z.总分 IS NOT NULL AND z.总分 * 10 >= ?1 AND z.总分 * 10 < "
+                    "?2 AND EXISTS (SELECT 1 FROM Bjxxb b WHERE b.学校 = z.学校 AND "
+                    "b.班级 = z.班级)")
+                    .arg(scoreColumns.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", ") + scoreColumns.join(QStringLiteral(", ")));
+  QVariantList params{*line - *margin, *line};
+  if (Chosen(q.school)) {
+    sql += QStringLiteral(" AND z.学校 = ?3");
+    params << q.school;
+    if (Chosen(q.cls)) {
+      sql += QStringLiteral(" AND z.班级 = ?4");
+      params << q.cls;
+    }
+  }
+  sql += QStringLiteral(" ORDER BY z.学校, z.班级, z.总分 DESC, z.rowid");
+  auto found = store.Query(sql, params);
+  std::vector<QVariantList> rows;
+  for (int r = 0; r < found->RecordCount(); ++r) {
+    QStringList weak;
+    for (int j = 0; j < subjects.size(); ++j) {
+      const QVariant score = found->At(r, 5 + j);
+      if (score.isNull() || (effective[size_t(j)] && TenthsOf(score) < *effective[size_t(j)]))
+        weak << subjects[j];
+    }
+    const qint64 total = found->At(r, 4).toLongLong();
+    rows.push_back({found->At(r, 0), found->At(r, 1), found->At(r, 2), found->At(r, 3), total,
+                    double(*line) / 10.0, double(*line - total * 10) / 10.0,
+                    weak.join(QStringLiteral("、"))});
+  }
+  return Show(std::make_shared<RowSet>(QStringList{QStringLiteral("学校"), QStringLiteral("班级"),
+                                                   QStringLiteral("考号"), QStringLiteral("姓名"),
+                                                   QStringLiteral("总分"), QStringLiteral("分数线"),
+                                                   QStringLiteral("差距"), QStringLiteral("弱科")},
+                                       std::move(rows)),
+              false);
+}
+
+}  // namespace
+
+QStringList LinesQueryItems() { return {kLinesItem, kCutoffsItem, kLineBorderline}; }
+
+QStringList AnalysedLineNames(Store& store) {
+  QStringList names{kQueryAll};
+  if (!store.TableExists(QStringLiteral("Sxfxb"))) return names;
+  auto rs = store.Query(QStringLiteral("SELECT 档次 FROM Sxfxb GROUP BY 档次 ORDER BY MIN(rowid)"));
+  for (int r = 0; r < rs->RecordCount(); ++r) names << rs->At(r, 0).toString();
+  return names;
+}
+
+QueryOutcome RunLinesQuery(Store& store, const LinesQuery& q) {
+  if (q.item == kLineBorderline) return LineBorderline(store, q);
+  if (q.item != kLinesItem && q.item != kCutoffsItem) {
+    return Said(
+        {QStringLiteral("请选择查询项目！"), Message::Icon::None, Message::Buttons::Ok, {}});
+  }
+  const bool lines = q.item == kLinesItem;
+  const QString table = lines ? QStringLiteral("Sxfxb") : QStringLiteral("Mcdfb");
+  if (!store.TableExists(table)) return Said(NoData());
+  QStringList where;
+  QVariantList params;
+  auto filter = [&](const QString& column, const QString& value) {
+    if (!Chosen(value)) return;
+    params << value;
+    where << QStringLiteral("%1 = ?%2").arg(column).arg(params.size());
+  };
+  if (lines) {
+    filter(QStringLiteral("档次"), q.line);
+    filter(QStringLiteral("范围"), q.scope);
+    filter(QStringLiteral("科目"), q.subject);
+  }
+  filter(QStringLiteral("学校"), q.school);
+  if (Chosen(q.school)) filter(QStringLiteral("班级"), q.cls);
+  QString sql = QStringLiteral("SELECT * FROM %1").arg(table);
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
   return Show(store.Query(sql + QStringLiteral(" ORDER BY rowid"), params), false);
 }

@@ -85,6 +85,24 @@ struct ProgressQuery {
 // 进步最大 / 退步最大: for one subject (or 总分), the 20 students of the school (or class) with the
 // largest / smallest T分变化.
 QueryOutcome RunProgressQuery(Store& store, const ProgressQuery& query);
+// The score-line items: "上线分析" (Sxfxb filtered by 档次, 范围, school, class and subject, in
+// stored order), "名次段分布" (Mcdfb filtered by school and class), "上线临界生" (for one line,
+// the students whose total lies below it by at most the margin: T0 − m ≤ 总分 < T0, with the gap
+// and the subjects below their 有效分, by school, class and gap).
+QStringList LinesQueryItems();
+inline const QString kDefaultLinesMargin = QStringLiteral("10");
+struct LinesQuery {
+  QString item;
+  QString line = kQueryAll;
+  QString scope = kQueryAll;
+  QString school = kQueryAll;
+  QString cls = kQueryAll;
+  QString subject = kQueryAll;
+  QString margin = kDefaultLinesMargin;
+};
+QueryOutcome RunLinesQuery(Store& store, const LinesQuery& query);
+// "全部", then the lines of the last analysis (Sxfxb) in their order.
+QStringList AnalysedLineNames(Store& store);
 
 // "全部", then each school of Bjxxb once, blanks trimmed, in the order they first appear.
 QStringList SchoolList(Store& store);

@@ -110,6 +110,30 @@ QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
   quality->addWidget(marginEdit_);
   quality->addWidget(qualityQueryButton_);
 
+  // Score-line items: the subject, school and class come from the boxes above.
+  linesQueryGroup_ = new QGroupBox(QStringLiteral("上线分析查询"), this);
+  linesQueryGroup_->setObjectName(QStringLiteral("linesQueryGroup"));
+  linesItemBox_ = MakeCombo(QStringLiteral("linesItemBox"), linesQueryGroup_);
+  lineBox_ = MakeCombo(QStringLiteral("lineBox"), linesQueryGroup_);
+  linesScopeBox_ = MakeCombo(QStringLiteral("linesScopeBox"), linesQueryGroup_);
+  for (QComboBox* c : {linesItemBox_, lineBox_, linesScopeBox_}) c->setEditable(false);
+  lineBox_->setToolTip(QStringLiteral("分数线的档次"));
+  linesScopeBox_->setToolTip(QStringLiteral("上线分析的统计范围"));
+  linesMarginEdit_ = new QLineEdit(kDefaultLinesMargin, linesQueryGroup_);
+  linesMarginEdit_->setObjectName(QStringLiteral("linesMarginEdit"));
+  linesMarginEdit_->setFixedWidth(60);
+  linesMarginEdit_->setToolTip(
+      QStringLiteral("临界分差：总分低于分数线不超过此分数的学生列入上线临界生"));
+  linesQueryButton_ =
+      MakeButton(QStringLiteral("linesQueryButton"), QStringLiteral("查询"), linesQueryGroup_);
+  auto* linesRow = new QHBoxLayout(linesQueryGroup_);
+  linesRow->addWidget(linesItemBox_, 2);
+  linesRow->addWidget(lineBox_, 1);
+  linesRow->addWidget(linesScopeBox_, 1);
+  linesRow->addWidget(new QLabel(QStringLiteral("临界分差"), linesQueryGroup_));
+  linesRow->addWidget(linesMarginEdit_);
+  linesRow->addWidget(linesQueryButton_);
+
   resultGrid_ = new DataGrid(this);
   resultGrid_->setObjectName(QStringLiteral("resultGrid"));
 
@@ -130,6 +154,7 @@ QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(qualityQueryGroup_);
+  layout->addWidget(linesQueryGroup_);
   layout->addWidget(resultGrid_, 1);
   layout->addLayout(bottom);
 
@@ -145,6 +170,7 @@ QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
   connect(totalQueryButton_, &QPushButton::clicked, this, [this] { TotalQueryClicked(); });
   connect(exportButton_, &QPushButton::clicked, this, [this] { ExportClicked(); });
   connect(qualityQueryButton_, &QPushButton::clicked, this, [this] { QualityQueryClicked(); });
+  connect(linesQueryButton_, &QPushButton::clicked, this, [this] { LinesQueryClicked(); });
   connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
   connect(chartButton_, &QPushButton::clicked, this, [this] { ChartClicked(); });
 
@@ -163,12 +189,15 @@ void QueryWindow::Load() {
   qualityScopeBox_->addItems(QualityScopes());
   qualityItemBox_->addItems(QualityQueryItems());
   borderlineLineBox_->addItems(BorderlineLines());
+  linesItemBox_->addItems(LinesQueryItems());
+  linesScopeBox_->addItems(QualityScopes());
   subjectBox_->addItem(kQueryAll);
   Guarded(ctx_.prompter, [&] {
     ctx_.session.LoadSubjects();
     if (ctx_.session.subjectCount() == 0) return;
     subjectBox_->addItems(ctx_.session.subjectNames());
     schoolBox_->addItems(SchoolList(ctx_.session.store()));
+    lineBox_->addItems(AnalysedLineNames(ctx_.session.store()));
   });
   WidenListToItems(schoolBox_);
   subjectBox_->setCurrentIndex(-1);
@@ -264,6 +293,25 @@ void QueryWindow::QualityQueryClicked() {
     {
       WaitCursor wait;
       outcome = RunQualityQuery(ctx_.session.store(), q);
+    }
+    Apply(outcome);
+  });
+}
+
+void QueryWindow::LinesQueryClicked() {
+  Guarded(ctx_.prompter, [&] {
+    LinesQuery q;
+    q.item = linesItemBox_->currentText();
+    q.line = lineBox_->currentText();
+    q.scope = linesScopeBox_->currentText();
+    q.subject = subjectBox_->currentText();
+    q.school = schoolBox_->currentText();
+    q.cls = classBox_->currentText();
+    q.margin = linesMarginEdit_->text();
+    QueryOutcome outcome;
+    {
+      WaitCursor wait;
+      outcome = RunLinesQuery(ctx_.session.store(), q);
     }
     Apply(outcome);
   });

@@ -37,6 +37,7 @@ class QueryWindow : public QWidget {
   void TotalQueryClicked();
   void ExportClicked();
   void QualityQueryClicked();
+  void LinesQueryClicked();
   void ChartClicked();
   void Apply(const QueryOutcome& outcome);
 
@@ -59,10 +60,16 @@ class QueryWindow : public QWidget {
   QComboBox* borderlineLineBox_;     // line of 临界生名单: 优秀 or 及格
   QLineEdit* marginEdit_;            // margin of 临界生名单, points
   QPushButton* qualityQueryButton_;  // "查询"
-  DataGrid* resultGrid_;             // the result, captioned with its row count
-  QPushButton* exportButton_;        // "导出查询结果到Excel"
-  QPushButton* chartButton_;         // "图表": the chart of the chosen subject, school and class
-  QPushButton* exitButton_;          // "退 出"
+  QGroupBox* linesQueryGroup_;  // "上线分析查询": uses the subject, school and class boxes above
+  QComboBox* linesItemBox_;     // 上线分析, 名次段分布, 上线临界生
+  QComboBox* lineBox_;          // 档次: "全部" and the lines of the last analysis
+  QComboBox* linesScopeBox_;       // 范围 of 上线分析
+  QLineEdit* linesMarginEdit_;     // margin of 上线临界生, points
+  QPushButton* linesQueryButton_;  // "查询"
+  DataGrid* resultGrid_;           // the result, captioned with its row count
+  QPushButton* exportButton_;      // "导出查询结果到Excel"
+  QPushButton* chartButton_;       // "图表": the chart of the chosen subject, school and class
+  QPushButton* exitButton_;        // "退 出"
 };
 
 }  // namespace kv

@@ -437,6 +437,40 @@ TableDef ZlxsbDef() {
   return Def(QStringLiteral("Zlxsb"), {{"良好系数", "short"}, {"低分系数", "short"}});
 }
 
+TableDef SxszbDef() {
+  return Def(QStringLiteral("Sxszb"),
+             {{"档次", "varchar(10)"}, {"方式", "varchar(2)"}, {"数值", "NUMERIC(8,2)"}});
+}
+
+TableDef SxfxbDef() {
+  const Cols names = FszbDef({}).columns;  // 学校, 班级 as the score table holds them
+  return Def(QStringLiteral("Sxfxb"), {{"档次", "varchar(10)"},
+                                       {"分数线", "NUMERIC(5,1)"},
+                                       {"范围", "varchar(4)"},
+                                       names[0],
+                                       names[1],
+                                       {"班主任", kPersonType},
+                                       {"任课教师", kPersonType},
+                                       {"科目", "varchar(10)"},
+                                       {"有效分", "NUMERIC(5,1)"},
+                                       {"参考人数", "integer"},
+                                       {"上线人数", "integer"},
+                                       {"上线率", "NUMERIC(5,2)"},
+                                       {"双上线人数", "integer"},
+                                       {"命中率", "NUMERIC(5,2)"},
+                                       {"贡献率", "NUMERIC(5,2)"},
+                                       {"跛腿人数", "integer"}});
+}
+
+QString CutoffColumn(qint64 cutoff) { return QStringLiteral("前%1名").arg(cutoff); }
+
+TableDef McdfbDef(const QList<qint64>& cutoffs) {
+  const Cols names = FszbDef({}).columns;
+  Cols cols{{"范围", "varchar(4)"}, names[0], names[1], {"参考人数", "integer"}};
+  for (qint64 n : cutoffs) cols << ColumnDef{CutoffColumn(n), QStringLiteral("integer")};
+  return Def(QStringLiteral("Mcdfb"), cols);
+}
+
 QString WidenedType(const QString& column, const QString& declared) {
   const QString d = declared.trimmed().toLower();
   auto is = [&](const char* name) { return column == QString::fromUtf8(name); };

@@ -98,6 +98,14 @@ TableDef ZlxsbDef();
 QString StandardScoreColumn(const QString& subject);  // 语文标准分
 QString PercentileColumn(const QString& subject);     // 语文百分等级
 
+// Score lines: the lines and rank cut-offs as set (Sxszb: 档次, 方式 分数/比例/人数 or 名次 for a
+// cut-off, 数值), the lines' figures per scope group and subject (Sxfxb), and the students within
+// each rank cut-off per school and class (Mcdfb, one 前n名 column per cut-off).
+TableDef SxszbDef();
+TableDef SxfxbDef();
+TableDef McdfbDef(const QList<qint64>& cutoffs);
+QString CutoffColumn(qint64 cutoff);  // 前50名
+
 // The declared type a column of a store made before the capacity was widened now has (学校
 // varchar(10) -> varchar(30), 班级, 考号, 姓名, teacher names, 序号, ranks); any other: `declared`.
 QString WidenedType(const QString& column, const QString& declared);

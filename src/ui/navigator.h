@@ -19,7 +19,8 @@ class Navigator {
     Users,
     Password,
     Charts,
-    Archive  // 考试档案
+    Archive,      // 考试档案
+    LineSettings  // the score lines and rank cut-offs: modal
   };
 
   virtual ~Navigator() = default;

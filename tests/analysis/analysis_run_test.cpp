@@ -188,10 +188,14 @@ TEST_F(RunTest, StagesRunInOrderWithTheirLabelsAndSkippedOnesAreNamed) {
                          "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......",
                          "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......",
                          "系统正在进行学科质量分析，请稍候！......"}));
-  // The band stages found no settings, said so before anything ran, and were skipped.
-  EXPECT_EQ(prompter.texts(), (QStringList{"没有设置分段系数，不能进行此项统计分析！",
-                                           "没有设置总分分段分数，不能进行此项统计分析！"}));
-  EXPECT_EQ(skipped, (QStringList{"分班统计单科各分数段内人数", "分班分校统计总分各分数段人数"}));
+  // The band stages and the score lines found no settings, said so before anything ran, and were
+  // skipped.
+  EXPECT_EQ(prompter.texts(),
+            (QStringList{"没有设置分段系数，不能进行此项统计分析！",
+                         "没有设置总分分段分数，不能进行此项统计分析！",
+                         "没有设置分数线，不能进行上线分析！请先进行上线设置。"}));
+  EXPECT_EQ(skipped, (QStringList{"分班统计单科各分数段内人数", "分班分校统计总分各分数段人数",
+                                  "上线分析（分数线、有效分、单上线、双上线、名次段）"}));
   EXPECT_EQ(Select("SELECT 片名次 FROM Zfmcb"), QList<QStringList>{{"1"}});
   EXPECT_EQ(Select("SELECT 平均分 FROM Pllyfb"), QList<QStringList>{{"16"}});
 
@@ -199,7 +203,8 @@ TEST_F(RunTest, StagesRunInOrderWithTheirLabelsAndSkippedOnesAreNamed) {
   ShowRunFinished(prompter, skipped);
   EXPECT_EQ(prompter.messages,
             QList<Message>{Info("以下项目因设置不全没有进行：分班统计单科各分数段内人数、"
-                                "分班分校统计总分各分数段人数。其余分析统计已经完成！\r\n\r\n"
+                                "分班分校统计总分各分数段人数、上线分析（分数线、有效分、单上线、"
+                                "双上线、名次段）。其余分析统计已经完成！\r\n\r\n"
                                 "你可以在数据查询中查看分析结果。\r\n\r\n"
                                 "你也可以把所有统计结果导出到Excel表格中。 ")});
 }

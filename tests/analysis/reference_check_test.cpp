@@ -373,7 +373,10 @@ TEST_P(ReferenceCheckTest, EveryResultTableMatchesTheDefinitions) {
       "学生基数, 参评人数, 参考人数, 平均分, 优秀率, 及格率, 平均分排名, 优秀率排名, 及格率排名";
   for (const QString basis : {"学生基数", "参评人数", "参考人数"}) {
     SCOPED_TRACE(basis.toStdString());
-    RunStages(store(), session(), prompter, basis, AnalysisItems::All());
+    // Every item but the score lines, which have a reference check of their own.
+    AnalysisItems items = AnalysisItems::All();
+    items.lines = false;
+    RunStages(store(), session(), prompter, basis, items);
     EXPECT_EQ(
         Dump(Select("SELECT 序号, 科目, " + tail + " FROM Pllyfb ORDER BY rowid")),
         Dump(RateTable(

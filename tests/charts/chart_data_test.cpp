@@ -180,6 +180,34 @@ TEST_F(ChartDataTest, UnknownNamesAreNamedInTheRefusal) {
   }
 }
 
+TEST_F(ChartDataTest, LinesGiveRatesPerSchoolOrCountsPerClass) {
+  Analyse();
+  const LinesData total = ReadLines(store(), {ChartKind::Lines, {}, {}, {}});
+  EXPECT_EQ(total.line, "一档");
+  EXPECT_TRUE(total.Total());
+  ASSERT_EQ(total.bars.size(), 2u);
+  EXPECT_EQ(total.bars[0].name, "一中");
+  EXPECT_EQ(total.bars[0].rate, 40);
+  EXPECT_EQ(total.bars[1].rate, 0);
+  // 一中's classes in 语文: 双上线, 跛腿, and over the subject's 有效分 alone (上线 − 双上线).
+  const LinesData subject =
+      ReadLines(store(), {ChartKind::Lines, QStringLiteral("语文"), QStringLiteral("一中"), {}});
+  ASSERT_EQ(subject.bars.size(), 2u);
+  EXPECT_EQ(subject.bars[0].name, "1");
+  EXPECT_EQ((std::vector<qint64>{subject.bars[0].both, subject.bars[0].lame,
+                                 subject.bars[0].subjectOnly}),
+            (std::vector<qint64>{2, 0, 1}));
+  EXPECT_EQ((std::vector<qint64>{subject.bars[1].both, subject.bars[1].lame,
+                                 subject.bars[1].subjectOnly}),
+            (std::vector<qint64>{0, 1, 1}));
+  try {
+    ReadLines(store(), {ChartKind::Lines, {}, {}, {}, QStringLiteral("二档")});
+    ADD_FAILURE();
+  } catch (const ChartError& e) {
+    EXPECT_EQ(e.text(), "没有“二档”这一档分数线。");
+  }
+}
+
 TEST_F(ChartDataTest, EveryKindAsksForTheAnalysisBeforeItRan) {
   // Fresh subject tables: the ranking tables are empty and no result table is filled.
   for (ChartKind kind : AllChartKinds()) {

@@ -48,6 +48,14 @@ class ChartFixture : public StoreFixture {
           {3, "三中", "语文", QVariant(), QVariant(), QVariant()},
           {4, "一中", "数学", 63.3, 33.33, 66.67}});
     Fill("Pllyfb", {"序号", "科目", "平均分"}, {{1, "语文", 98.64}, {2, "数学", 49.98}});
+    CreateTable(store(), SxfxbDef(), false);
+    Fill("Sxfxb",
+         {"档次", "分数线", "范围", "学校", "班级", "科目", "上线人数", "上线率", "双上线人数",
+          "跛腿人数"},
+         {{"一档", 250, "学校", "一中", "", "总分", 2, 40, QVariant(), QVariant()},
+          {"一档", 250, "学校", "二中", "", "总分", 0, 0, QVariant(), QVariant()},
+          {"一档", 250, "班级", "一中", "1", "语文", 3, 100, 2, 0},
+          {"一档", 250, "班级", "一中", "2", "语文", 1, 50, 0, 1}});
     store().Exec(QStringLiteral(
         "CREATE TABLE Kmzlfxb (范围 varchar(4), 学校 varchar(10), 班级 varchar(5), "
         "任课教师 varchar(6), 科目 varchar(10), 参考人数 integer, 最高分 NUMERIC(4,1), "

@@ -87,6 +87,11 @@ class ExportTest : public StoreFixture {
          {{"一中", "001", "语文", 48.5, 51, 2.5}});
     CreateTable(store(), JtbtjbDef(), false);
     Fill("Jtbtjb", {"范围", "科目", "对比人数"}, {{"全片", "语文", 1}});
+    CreateTable(store(), SxfxbDef());
+    Fill("Sxfxb", {"档次", "分数线", "范围", "科目", "上线人数"},
+         {{"一档", 230, "全片", "总分", 1}, {"二档", 200, "全片", "总分", 1}});
+    CreateTable(store(), McdfbDef({10}));
+    Fill("Mcdfb", {"范围", "学校", "参考人数", "前10名"}, {{"学校", "一中", 1, 1}});
   }
 };
 
@@ -241,6 +246,11 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
   EXPECT_EQ(SheetTexts(dir.filePath("单科分数排名统计表.xlsx"), "数学")[0],
             (QStringList{"学校", "班级", "考号", "姓名", "数学", "班名次", "校名次", "片名次",
                          "任课教师"}));
+  // The score lines one sheet per 档次, then the 名次段 sheet.
+  EXPECT_EQ(SheetNames(dir.filePath("上线分析表.xlsx")),
+            (QStringList{"一档", "二档", "名次段分布"}));
+  EXPECT_EQ(SheetTexts(dir.filePath("上线分析表.xlsx"), "二档")[1].mid(0, 3),
+            (QStringList{"二档", "200", "全片"}));
   // The quality table one sheet per scope, values as numbers; the standard scores in one sheet.
   EXPECT_EQ(SheetNames(dir.filePath("学科质量分析表.xlsx")),
             (QStringList{"全片", "学校", "班级", "教师"}));
