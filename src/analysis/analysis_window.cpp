@@ -8,7 +8,6 @@
 
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
-#include "store/progress.h"
 #include "ui/guard.h"
 #include "ui/qt_worker.h"
 #include "ui/wait_cursor.h"
@@ -508,7 +507,6 @@ void AnalysisWindow::RunInBackground(const AnalysisItems& items, const QStringLi
   exitButton_->setEnabled(true);
   switch (outcome) {
     case Outcome::Done:
-      Guarded(ctx_.prompter, [&] { RecordMilestone(ctx_.session.store(), Milestone::Analysed); });
       ShowRunFinished(ctx_.prompter, skipped);
       break;
     case Outcome::Cancelled:

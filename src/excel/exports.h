@@ -120,7 +120,8 @@ void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& resu
 // menu entry runs WriteWorkbookKindsAside on a worker behind a progress window.
 using OneKeyWriting =
     std::function<PendingWorkbooks(const QString& folder, const std::vector<int>& kinds)>;
-// The whole menu entry: the subjects check, the folder (never the root), the questions about
+// The whole menu entry: the subjects check, the question when the results are older than the
+// data (default 否), the folder (never the root), the questions about
 // existing workbooks, the writing (by `write`, else WriteWorkbookKindsAside on the calling
 // thread), then all or nothing in place: "已取消，数据未改变" after 取消, the failures after a
 // failure, else the kinds without data and the offer to open the folder.

@@ -110,6 +110,10 @@ QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
   quality->addWidget(marginEdit_);
   quality->addWidget(qualityQueryButton_);
 
+  staleBanner_ = new StaleBannerWidget(ctx_, this);
+  averageNoteLabel_ = new QLabel(this);
+  averageNoteLabel_->setObjectName(QStringLiteral("averageNoteLabel"));
+  averageNoteLabel_->hide();
   resultGrid_ = new DataGrid(this);
   resultGrid_->setObjectName(QStringLiteral("resultGrid"));
 
@@ -128,8 +132,10 @@ QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
   bottom->addWidget(exportButton_);
   bottom->addWidget(exitButton_);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(staleBanner_);
   layout->addLayout(top);
   layout->addWidget(qualityQueryGroup_);
+  layout->addWidget(averageNoteLabel_);
   layout->addWidget(resultGrid_, 1);
   layout->addLayout(bottom);
 
@@ -185,6 +191,12 @@ bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void QueryWindow::showEvent(QShowEvent* event) {
+  // Coming back after an analysis or an edit elsewhere.
+  staleBanner_->Refresh();
+  QWidget::showEvent(event);
+}
+
 void QueryWindow::RefillClassBox() {
   // Refilling the list must not lose what the user typed into the box.
   const QString text = classBox_->currentText();
@@ -218,6 +230,8 @@ void QueryWindow::Apply(const QueryOutcome& outcome) {
     resultGrid_->Bind(outcome.rows);
     if (outcome.hideFirstColumn) resultGrid_->SetColumnHidden(0, true);
     resultGrid_->SetCaption(outcome.caption);
+    averageNoteLabel_->setText(outcome.note);
+    averageNoteLabel_->setVisible(!outcome.note.isEmpty());
   }
   if (outcome.exportEffect != ExportEffect::Keep) {
     exportButton_->setEnabled(outcome.exportEffect == ExportEffect::Enable);

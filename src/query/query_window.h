@@ -10,6 +10,7 @@
 #include "query/data_query.h"
 #include "ui/app_context.h"
 #include "ui/data_grid.h"
+#include "ui/stale_banner_widget.h"
 
 namespace kv {
 
@@ -28,6 +29,7 @@ class QueryWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Load();
@@ -42,6 +44,7 @@ class QueryWindow : public QWidget {
 
   AppContext& ctx_;
 
+  StaleBannerWidget* staleBanner_;   // shown while the results are older than the data
   QGroupBox* subjectQueryGroup_;     // "单科查询"
   QComboBox* subjectBox_;            // subject: "全部" and the subjects
   QComboBox* subjectItemBox_;        // single-subject item
@@ -59,10 +62,11 @@ class QueryWindow : public QWidget {
   QComboBox* borderlineLineBox_;     // line of 临界生名单: 优秀 or 及格
   QLineEdit* marginEdit_;            // margin of 临界生名单, points
   QPushButton* qualityQueryButton_;  // "查询"
-  DataGrid* resultGrid_;             // the result, captioned with its row count
-  QPushButton* exportButton_;        // "导出查询结果到Excel"
-  QPushButton* chartButton_;         // "图表": the chart of the chosen subject, school and class
-  QPushButton* exitButton_;          // "退 出"
+  QLabel* averageNoteLabel_;   // what the shown 平均分 divides by; hidden for the other items
+  DataGrid* resultGrid_;       // the result, captioned with its row count
+  QPushButton* exportButton_;  // "导出查询结果到Excel"
+  QPushButton* chartButton_;   // "图表": the chart of the chosen subject, school and class
+  QPushButton* exitButton_;    // "退 出"
 };
 
 }  // namespace kv
