@@ -562,6 +562,10 @@ void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opene
 
 // ---- Blank entry workbook.
 
+QString AskWorkbookPath(Prompter& prompter, FileChooser& files, const QString& stem) {
+  return AskSavePath(prompter, files, stem, kFilter);
+}
+
 void WriteBlankWorkbook(Store& store, const QString& path) {
   const QStringList subjects = SubjectNames(LoadSubjects(store));
   RefuseStoreFiles(store.path(), path);

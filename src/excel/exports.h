@@ -128,6 +128,10 @@ using OneKeyWriting =
 void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener,
                      const OneKeyWriting& write = {});
 
+// The save dialog of a workbook ("请选择要保存Excel文件的位置！", `stem`.xlsx proposed, .xlsx added
+// to a name without extension) and the overwrite question; empty when the user gave up.
+QString AskWorkbookPath(Prompter& prompter, FileChooser& files, const QString& stem);
+
 // ---- Blank entry workbook.
 
 // Writes the three header-only sheets for the current subjects.

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "excel/exports.h"
 #include "excel/grid_export.h"
 #include "query/data_query.h"
 #include "ui/guard.h"
@@ -225,8 +226,12 @@ void QueryWindow::TotalItemChosen() {
   classBox_->setEnabled(!IsSchoolLevelItem(totalItemBox_->currentText()));
 }
 
-void QueryWindow::Apply(const QueryOutcome& outcome) {
+void QueryWindow::Apply(const QueryOutcome& outcome, const QString& item, const QString& scope) {
   if (outcome.Shown()) {
+    shownItem_ = item.trimmed();
+    shownTitle_ = shownItem_;
+    if (!scope.trimmed().isEmpty()) shownTitle_ += QStringLiteral("　") + scope.trimmed();
+    if (!outcome.note.isEmpty()) shownTitle_ += QStringLiteral("　　") + outcome.note;
     resultGrid_->Bind(outcome.rows);
     if (outcome.hideFirstColumn) resultGrid_->SetColumnHidden(0, true);
     resultGrid_->SetCaption(outcome.caption);
@@ -247,7 +252,7 @@ void QueryWindow::SubjectQueryClicked() {
       outcome = RunSubjectQuery(ctx_.session.store(), subjectBox_->currentText(),
                                 subjectItemBox_->currentText());
     }
-    Apply(outcome);
+    Apply(outcome, subjectItemBox_->currentText(), subjectBox_->currentText());
   });
 }
 
@@ -260,7 +265,7 @@ void QueryWindow::TotalQueryClicked() {
                               totalItemBox_->currentText(), schoolBox_->currentText(),
                               classBox_->currentText());
     }
-    Apply(outcome);
+    Apply(outcome, totalItemBox_->currentText());
   });
 }
 
@@ -279,7 +284,7 @@ void QueryWindow::QualityQueryClicked() {
       WaitCursor wait;
       outcome = RunQualityQuery(ctx_.session.store(), q);
     }
-    Apply(outcome);
+    Apply(outcome, q.item);
   });
 }
 
@@ -289,13 +294,25 @@ void QueryWindow::ExportClicked() {
                        Message::Buttons::Ok, QString()});
     return;
   }
-  QString path;
+  const QString stem = shownItem_.isEmpty() ? QStringLiteral("查询结果") : shownItem_;
+  const QString path = AskWorkbookPath(ctx_.prompter, ctx_.files, stem);
+  if (path.isEmpty()) return;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    path = WriteGridToTempWorkbook(resultGrid_->DisplayedHeaders(), resultGrid_->DisplayedValues(),
-                                   QStringLiteral("查询结果.xlsx"));
+    WriteGridWorkbook(path, shownTitle_, resultGrid_->DisplayedHeaders(),
+                      resultGrid_->DisplayedValues());
   });
-  if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);
+  if (!written) return;
+  // Opened only on request: the user may be saving several results in a row.
+  if (!ctx_.prompter.AskYesNo(QStringLiteral("数据成功导出，文件已经保存到：\n\n") + path +
+                                  QStringLiteral("！\n\n现在打开这个文件吗？"),
+                              QStringLiteral("数据导出完成!"))) {
+    return;
+  }
+  if (!ctx_.opener.Open(path)) {
+    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") +
+                       path);
+  }
 }
 
 }  // namespace kv

@@ -40,7 +40,8 @@ class QueryWindow : public QWidget {
   void ExportClicked();
   void QualityQueryClicked();
   void ChartClicked();
-  void Apply(const QueryOutcome& outcome);
+  // Shows an outcome of `item`; `scope` ("数学", "一中 3") goes into the exported title.
+  void Apply(const QueryOutcome& outcome, const QString& item, const QString& scope = {});
 
   AppContext& ctx_;
 
@@ -67,6 +68,9 @@ class QueryWindow : public QWidget {
   QPushButton* exportButton_;  // "导出查询结果到Excel"
   QPushButton* chartButton_;   // "图表": the chart of the chosen subject, school and class
   QPushButton* exitButton_;    // "退 出"
+
+  QString shownItem_;   // the item the grid shows: the proposed file name of the export
+  QString shownTitle_;  // the title row of the exported sheet
 };
 
 }  // namespace kv
