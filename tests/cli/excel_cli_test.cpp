@@ -177,7 +177,7 @@ TEST_F(ExcelCli, StaleResultsAreWarnedAboutAndExportedOnlyOnRequest) {
   const QString stale = QStringLiteral("分析结果早于最近一次数据改动，请重新分析");
   ASSERT_EQ(Run({"import", "Bjxxb", Fixture("sample.xlsx"), "--sheet", "班级信息表"}).code, 0);
   ASSERT_EQ(Run({"import", "Fszb", Fixture("sample.xlsx"), "--sheet", "分数录入表"}).code, 0);
-  ASSERT_EQ(Run({"analyse", "--quiet", "--all"}).code, 0);
+  ASSERT_EQ(Run({"analyse", "--quiet", "--items", "area,schools,quality"}).code, 0);
   const QString folder = dir_.filePath("导出");
   auto r = Run({"export-all", folder, "--quiet"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
@@ -202,7 +202,7 @@ TEST_F(ExcelCli, StaleResultsAreWarnedAboutAndExportedOnlyOnRequest) {
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(stale));
   EXPECT_TRUE(QFile::exists(QDir(other).filePath("学科质量分析表.xlsx")));
-  ASSERT_EQ(Run({"analyse", "--quiet", "--all"}).code, 0);
+  ASSERT_EQ(Run({"analyse", "--quiet", "--items", "area,schools,quality"}).code, 0);
   r = Run({"export-all", other, "--quiet", "--force"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_FALSE(r.err.contains(stale));

@@ -161,7 +161,7 @@ TEST_F(QueryAfterAnalysis, QueryAndChartWindowsShowTheStaleBannerThatOpensTheAna
     w->show();
     EXPECT_TRUE(banner->isHidden());
     w->hide();
-    store().Exec(QStringLiteral("UPDATE Fszb SET 数学 = 100 WHERE 考号 = '02'"));
+    store().Exec(QStringLiteral("UPDATE Fszb SET 数学 = 数学 - 1 WHERE 考号 = '02'"));
     w->show();
     ASSERT_FALSE(banner->isHidden());
     EXPECT_EQ(NamedChild<QLabel>(*banner, "messageLabel")->text(),
