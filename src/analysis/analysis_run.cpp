@@ -7,6 +7,7 @@
 #include "analysis/band_settings.h"
 #include "lines/score_lines.h"
 #include "masterdata/entrants.h"
+#include "store/progress.h"
 #include "store/schema.h"
 #include "store/session.h"
 #include "store/store.h"
@@ -266,6 +267,9 @@ void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
   }
   DropReplacedTables(store);
   checkCancelled();
+  // In the same transaction: the results and the record of the data they were made from.
+  RecordMilestone(store, Milestone::Analysed);
+  RecordAnalysisBasis(store, basis);
   tx.Commit();
 }
 

@@ -588,7 +588,6 @@ void AnalysisWindow::RunInBackground(const AnalysisItems& items, const QStringLi
   exitButton_->setEnabled(true);
   switch (outcome) {
     case Outcome::Done:
-      Guarded(ctx_.prompter, [&] { RecordMilestone(ctx_.session.store(), Milestone::Analysed); });
       ShowRunFinished(ctx_.prompter, skipped, progressNote_);
       break;
     case Outcome::Cancelled:

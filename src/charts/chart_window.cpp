@@ -42,6 +42,7 @@ ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* 
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(kChartTitle);
 
+  staleBanner_ = new StaleBannerWidget(ctx_, this);
   kindBox_ = MakeBox(QStringLiteral("kindBox"), this);
   subjectBox_ = MakeBox(QStringLiteral("subjectBox"), this);
   schoolBox_ = MakeBox(QStringLiteral("schoolBox"), this);
@@ -70,6 +71,7 @@ ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* 
   bottom->addWidget(saveButton_);
   bottom->addWidget(closeButton_);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(staleBanner_);
   layout->addLayout(top);
   layout->addWidget(chartView_, 1);
   layout->addLayout(bottom);
@@ -172,6 +174,11 @@ void ChartWindow::Save() {
     WaitCursor wait;
     SaveChart(*content_, path);
   });
+}
+
+void ChartWindow::showEvent(QShowEvent* event) {
+  staleBanner_->Refresh();
+  QWidget::showEvent(event);
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 
 #include "charts/chart_data.h"
 #include "ui/app_context.h"
+#include "ui/stale_banner_widget.h"
 
 class QChartView;
 
@@ -24,6 +25,9 @@ class ChartWindow : public QWidget {
   // True when a chart is shown (nothing is shown after a refusal).
   bool HasChart() const { return content_.has_value(); }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void FillClasses();
   // The lines chart also draws 总分: offered in the subject box while that kind is chosen.
@@ -33,14 +37,15 @@ class ChartWindow : public QWidget {
 
   AppContext& ctx_;
 
-  QComboBox* kindBox_;        // the kinds
-  QComboBox* subjectBox_;     // the subjects
-  QComboBox* schoolBox_;      // "全部" and the schools
-  QComboBox* classBox_;       // "全部" and the classes of the chosen school
-  QComboBox* lineBox_;        // 档次 of the lines chart
-  QChartView* chartView_;     // the chart
-  QPushButton* saveButton_;   // "保存图表"
-  QPushButton* closeButton_;  // "关 闭"
+  StaleBannerWidget* staleBanner_;  // shown while the results are older than the data
+  QComboBox* kindBox_;              // the kinds
+  QComboBox* subjectBox_;           // the subjects
+  QComboBox* schoolBox_;            // "全部" and the schools
+  QComboBox* classBox_;             // "全部" and the classes of the chosen school
+  QComboBox* lineBox_;              // 档次 of the lines chart
+  QChartView* chartView_;           // the chart
+  QPushButton* saveButton_;         // "保存图表"
+  QPushButton* closeButton_;        // "关 闭"
 
   std::optional<ChartContent> content_;
   bool loading_ = true;

@@ -7,6 +7,7 @@
 #include "excel/import.h"
 #include "excel/workbook_reader.h"
 #include "masterdata/subject_list.h"
+#include "store/progress.h"
 #include "store/session.h"
 #include "ui/prompter.h"
 
@@ -173,9 +174,11 @@ int Export(CliContext& ctx, QStringList args) {
 int ExportAll(CliContext& ctx, QStringList args) {
   const bool force = TakeForce(args);
   const bool quiet = args.removeAll(QStringLiteral("--quiet")) > 0;
+  const bool stale = args.removeAll(QStringLiteral("--stale")) > 0;
   if (args.size() != 1) {
-    ctx.err << "用法 / usage: export-all DIR [--force] [--quiet]   "
-               "(已有的同名文件只在给出 --force 时覆盖)\n";
+    ctx.err << "用法 / usage: export-all DIR [--force] [--quiet] [--stale]   "
+               "(已有的同名文件只在给出 --force 时覆盖；分析结果早于数据改动时只在给出 --stale "
+               "时导出)\n";
     return 2;
   }
   const QString folder = QFileInfo(args[0]).absoluteFilePath();
@@ -187,6 +190,14 @@ int ExportAll(CliContext& ctx, QStringList args) {
   if (LoadSubjects(*store).empty()) {
     ctx.err << "无任何科目，没有可导出的数据！\n";
     return 1;
+  }
+  if (ResultsStale(*store)) {
+    ctx.err << kStaleResultsText << "\n";
+    // Writing old results beside new data is what the warning is about: only on request.
+    if (!stale) {
+      ctx.err << "如确要导出现有的分析结果，请加 --stale\n";
+      return 1;
+    }
   }
   if (!QDir().mkpath(folder)) {
     ctx.err << "无法创建文件夹：" << folder << "\n";
@@ -243,7 +254,7 @@ void RegisterExcelCommands(CommandTable& table) {
                {QStringLiteral("export TABLE FILE [--force]"),
                 QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export});
   table.insert(QStringLiteral("export-all"),
-               {QStringLiteral("export-all DIR [--force] [--quiet]"),
+               {QStringLiteral("export-all DIR [--force] [--quiet] [--stale]"),
                 QStringLiteral("一键导出所有表（每类结果一个工作簿）"), ExportAll});
   table.insert(QStringLiteral("blank"), {QStringLiteral("blank FILE [--force]"),
                                          QStringLiteral("生成空的数据录入表"), Blank});

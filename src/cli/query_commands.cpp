@@ -1,10 +1,16 @@
 #include "cli/cli.h"
 #include "query/data_query.h"
+#include "store/progress.h"
 #include "store/row_set.h"
 #include "store/session.h"
 
 namespace kv {
 namespace {
+
+// The results are printed anyway (a script may want them), with the warning beside them.
+void WarnIfStale(CliContext& ctx, Store& store) {
+  if (ResultsStale(store)) ctx.err << kStaleResultsText << "\n";
+}
 
 int Usage(CliContext& ctx) {
   ctx.err << "用法 / usage: query ITEM [--subject S] [--school S] [--class C] [--scope R]\n"
@@ -92,6 +98,7 @@ int Quality(CliContext& ctx, const QStringList& args) {
     }
   }
   auto store = ctx.OpenStore();
+  WarnIfStale(ctx, *store);
   const QueryOutcome outcome = RunQualityQuery(*store, q);
   if (!outcome.Shown()) {
     if (outcome.message) ctx.err << outcome.message->text << "\n";
@@ -160,6 +167,7 @@ int Query(CliContext& ctx, const QStringList& args) {
   if (!subjectItem && !TotalQueryItems().contains(item)) return Usage(ctx);
 
   auto store = ctx.OpenStore();
+  WarnIfStale(ctx, *store);
   const QueryOutcome outcome =
       subjectItem ? RunSubjectQuery(*store, subject, item)
                   : RunTotalQuery(*store, int(LoadSubjects(*store).size()), item, school, clazz);

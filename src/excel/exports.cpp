@@ -12,10 +12,12 @@
 #include "excel/quality_chart.h"
 #include "excel/workbook_writer.h"
 #include "store/file_ops.h"
+#include "store/progress.h"
 #include "store/row_set.h"
 #include "store/schema.h"
 #include "store/session.h"
 #include "store/store.h"
+#include "store/table_title.h"
 #include "ui/file_chooser.h"
 #include "ui/opener.h"
 #include "ui/prompter.h"
@@ -70,6 +72,26 @@ bool HasRows(Store& store, const WorkbookSheetSource& s) {
   }
 }
 
+// The tables people fill and import again: their sheets start with the header row, as the
+// import expects.
+bool IsInputTable(const QString& table) {
+  return table == QLatin1String("Kmszb") || table == QLatin1String("Bjxxb") ||
+         table == QLatin1String("Fszb");
+}
+
+// The title row of a result sheet: what the table is, for which subject or scope, and what its
+// 平均分 divides by.
+QString PrintedTitle(Store& store, const WorkbookSheetSource& s) {
+  QString title = s.table == QLatin1String("Kmzlfxb")  ? QStringLiteral("学科质量分析表")
+                  : s.table == QLatin1String("Xsbzfb") ? QStringLiteral("学生标准分表")
+                                                       : TableTitle(s.table);
+  if (s.bySubject) title += QStringLiteral("　") + s.subject;
+  if (!s.scope.isEmpty()) title += QStringLiteral("（%1）").arg(s.scope);
+  const QString note = AverageNote(s.table, RecordedAnalysisBasis(store));
+  if (!note.isEmpty()) title += QStringLiteral("　　") + note;
+  return title;
+}
+
 // Thrown by the cancel check of a one-key export; the workbook being written is dropped.
 struct WriteStopped {};
 
@@ -83,8 +105,12 @@ void WriteSheet(Store& store, WorkbookWriter& writer, const WorkbookSheetSource&
   const int first = s.bySubject ? 1 : 0;
   QStringList headers;
   for (int c = first; c < st.ColumnCount(); ++c) headers << st.ColumnName(c);
-  writer.AddSheet(s.sheet, headers);
-  if (s.freezeHeader) writer.FreezeHeader();
+  if (IsInputTable(s.table)) {
+    writer.AddSheet(s.sheet, headers);
+    if (s.freezeHeader) writer.FreezeHeader();
+  } else {
+    writer.AddPrintedSheet(s.sheet, PrintedTitle(store, s), headers);
+  }
   // The schools' sheet of the quality workbook carries a live chart per subject.
   const bool charts = s.table == QLatin1String("Kmzlfxb") && s.scope == QStringLiteral("学校");
   const int subjectColumn = int(headers.indexOf(QStringLiteral("科目")));
@@ -521,6 +547,12 @@ QString ChooseOneKeyFolder(Store& store, Prompter& prompter, FileChooser& files)
     prompter.Inform(QStringLiteral("无任何科目，没有可导出的数据！"), kTipTitle);
     return {};
   }
+  if (ResultsStale(store) &&
+      !prompter.AskToDestroy(kStaleResultsText + QStringLiteral("。\r\n\r\n"
+                                                                "仍要导出现有的分析结果吗？"),
+                             kTipTitle, Message::Icon::Warning)) {
+    return {};
+  }
   const QString folder = BrowseForFolder(files);
   if (folder.isEmpty()) return {};
   if (QDir(folder).isRoot()) {
@@ -561,6 +593,10 @@ void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opene
 }
 
 // ---- Blank entry workbook.
+
+QString AskWorkbookPath(Prompter& prompter, FileChooser& files, const QString& stem) {
+  return AskSavePath(prompter, files, stem, kFilter);
+}
 
 void WriteBlankWorkbook(Store& store, const QString& path) {
   const QStringList subjects = SubjectNames(LoadSubjects(store));

@@ -128,12 +128,17 @@ void ReportWorkbookKinds(Prompter& prompter, const std::vector<KindResult>& resu
 // menu entry runs WriteWorkbookKindsAside on a worker behind a progress window.
 using OneKeyWriting =
     std::function<PendingWorkbooks(const QString& folder, const std::vector<int>& kinds)>;
-// The whole menu entry: the subjects check, the folder (never the root), the questions about
+// The whole menu entry: the subjects check, the question when the results are older than the
+// data (default 否), the folder (never the root), the questions about
 // existing workbooks, the writing (by `write`, else WriteWorkbookKindsAside on the calling
 // thread), then all or nothing in place: "已取消，数据未改变" after 取消, the failures after a
 // failure, else the kinds without data and the offer to open the folder.
 void ExportAllTables(Store& store, Prompter& prompter, FileChooser& files, Opener& opener,
                      const OneKeyWriting& write = {});
+
+// The save dialog of a workbook ("请选择要保存Excel文件的位置！", `stem`.xlsx proposed, .xlsx added
+// to a name without extension) and the overwrite question; empty when the user gave up.
+QString AskWorkbookPath(Prompter& prompter, FileChooser& files, const QString& stem);
 
 // ---- Blank entry workbook.
 

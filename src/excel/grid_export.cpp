@@ -22,6 +22,14 @@ QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QVariant
   return path;
 }
 
+void WriteGridWorkbook(const QString& path, const QString& title, const QStringList& headers,
+                       const QList<QVariantList>& rows) {
+  WorkbookWriter writer(path);
+  writer.AddPrintedSheet(QStringLiteral("Sheet1"), title, headers);
+  for (const QVariantList& row : rows) writer.WriteRow(row);
+  writer.Close();
+}
+
 void HandWorkbookToDesktop(const QString& path, Prompter& prompter, Opener& opener) {
   prompter.Ask({QStringLiteral("导出成功！请到Excel中进一步操作！"), Message::Icon::None,
                 Message::Buttons::Ok, QString()});

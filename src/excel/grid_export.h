@@ -16,6 +16,12 @@ class Prompter;
 QString WriteGridToTempWorkbook(const QStringList& headers, const QList<QVariantList>& rows,
                                 const QString& fileName);
 
+// Writes headers and rows to `path` as a result sheet made to be printed: `title` in the row above
+// the header (WorkbookWriter::AddPrintedSheet). Throws ExcelError when it cannot be written; what
+// was at `path` stays then.
+void WriteGridWorkbook(const QString& path, const QString& title, const QStringList& headers,
+                       const QList<QVariantList>& rows);
+
 // Tells the user the grid was exported and hands the workbook to the desktop's spreadsheet
 // program; when nothing opens it, a second message names the file's path.
 void HandWorkbookToDesktop(const QString& path, Prompter& prompter, Opener& opener);

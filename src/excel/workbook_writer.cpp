@@ -20,7 +20,11 @@ struct WorkbookWriter::Impl {
   lxw_worksheet* sheet = nullptr;
   QByteArray sheetName;
   lxw_row_t row = 0;
+  lxw_row_t headerRow = 0;  // the sheet row of the header: 1 below a title row
   QList<int> widths;
+  lxw_format* titleFormat = nullptr;
+  lxw_format* headerFormat = nullptr;
+  lxw_format* cellFormat = nullptr;  // the format of the cells being written
 
   [[noreturn]] void Fail(const QString& why) {
     throw ExcelError(QStringLiteral("无法写入工作簿“%1”：%2").arg(path, why));
@@ -72,13 +76,41 @@ void WorkbookWriter::AddSheet(const QString& name, const QStringList& headers) {
   if (!impl_->sheet) impl_->Fail(QStringLiteral("工作表名“%1”不可用。").arg(name));
   impl_->sheetName = n;
   impl_->row = 0;
+  impl_->headerRow = 0;
   impl_->widths.clear();
   if (!headers.isEmpty()) WriteTextRow(headers);
 }
 
+void WorkbookWriter::AddPrintedSheet(const QString& name, const QString& title,
+                                     const QStringList& headers) {
+  AddSheet(name, {});
+  if (!impl_->titleFormat) {
+    impl_->titleFormat = workbook_add_format(impl_->book);
+    format_set_bold(impl_->titleFormat);
+    format_set_font_size(impl_->titleFormat, 14);
+    impl_->headerFormat = workbook_add_format(impl_->book);
+    format_set_bold(impl_->headerFormat);
+  }
+  // The title runs over the empty cells to its right; it does not widen the first column.
+  const QByteArray t = title.toUtf8();
+  impl_->Check(worksheet_set_row(impl_->sheet, 0, 22, nullptr));
+  impl_->Check(worksheet_write_string(impl_->sheet, 0, 0, t.constData(), impl_->titleFormat));
+  impl_->row = 1;
+  impl_->headerRow = 1;
+  impl_->cellFormat = impl_->headerFormat;
+  WriteTextRow(headers);
+  impl_->cellFormat = nullptr;
+  FreezeHeader();
+  worksheet_set_landscape(impl_->sheet);
+  worksheet_set_paper(impl_->sheet, 9);  // A4
+  // As wide as one page, as many pages down as the rows need.
+  worksheet_fit_to_pages(impl_->sheet, 1, 0);
+  impl_->Check(worksheet_repeat_rows(impl_->sheet, impl_->headerRow, impl_->headerRow));
+}
+
 void WorkbookWriter::FreezeHeader() {
   if (!impl_->sheet) impl_->Fail(QStringLiteral("没有工作表。"));
-  worksheet_freeze_panes(impl_->sheet, 1, 0);
+  worksheet_freeze_panes(impl_->sheet, impl_->headerRow + 1, 0);
 }
 
 void WorkbookWriter::WriteRow(const QVariantList& values) {
@@ -129,7 +161,7 @@ void WorkbookWriter::WriteText(int column, std::string_view utf8) {
   if (utf8.empty()) return;
   impl_->text.assign(utf8);
   impl_->Check(worksheet_write_string(impl_->sheet, impl_->row, lxw_col_t(column),
-                                      impl_->text.c_str(), nullptr));
+                                      impl_->text.c_str(), impl_->cellFormat));
   // Two places for a character from the CJK radicals on, one below them; UTF-16 counts one
   // outside the basic plane as two such characters.
   int width = 0;
@@ -163,15 +195,16 @@ void WorkbookWriter::AddColumnChart(const ColumnChart& layout) {
   lxw_chart* chart = workbook_add_chart(impl_->book, LXW_CHART_COLUMN);
   if (!chart) impl_->Fail(QStringLiteral("无法创建图表。"));
   const char* sheet = impl_->sheetName.constData();
-  const auto first = lxw_row_t(layout.firstRow);
-  const auto last = lxw_row_t(layout.lastRow);
+  const lxw_row_t header = impl_->headerRow;
+  const auto first = lxw_row_t(layout.firstRow) + header;
+  const auto last = lxw_row_t(layout.lastRow) + header;
   const auto category = lxw_col_t(layout.categoryColumn);
   for (int column : layout.valueColumns) {
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
     if (!series) impl_->Fail(QStringLiteral("无法创建图表。"));
     chart_series_set_categories(series, sheet, first, category, last, category);
     chart_series_set_values(series, sheet, first, lxw_col_t(column), last, lxw_col_t(column));
-    chart_series_set_name_range(series, sheet, 0, lxw_col_t(column));
+    chart_series_set_name_range(series, sheet, header, lxw_col_t(column));
   }
   // libxlsxwriter copies these texts.
   const QByteArray title = layout.title.toUtf8();
@@ -181,7 +214,7 @@ void WorkbookWriter::AddColumnChart(const ColumnChart& layout) {
   chart_axis_set_name(chart->x_axis, xTitle.constData());
   chart_axis_set_name(chart->y_axis, yTitle.constData());
   chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
-  impl_->Check(worksheet_insert_chart(impl_->sheet, lxw_row_t(layout.anchorRow),
+  impl_->Check(worksheet_insert_chart(impl_->sheet, lxw_row_t(layout.anchorRow) + header,
                                       lxw_col_t(layout.anchorColumn), chart));
 }
 

@@ -23,6 +23,10 @@ class WorkbookWriter {
 
   // Starts a sheet and writes its header row.
   void AddSheet(const QString& name, const QStringList& headers);
+  // Starts a result sheet made to be printed: `title` alone in the first row, then the header
+  // row in bold, frozen; printed landscape on A4, fitted to the page width, the header row
+  // repeated on every page.
+  void AddPrintedSheet(const QString& name, const QString& title, const QStringList& headers);
   void WriteRow(const QVariantList& values);
   // A row cell by cell, for loops over many rows: cells of the current row in any order, then
   // EndRow(). An empty text writes nothing.
@@ -36,8 +40,9 @@ class WorkbookWriter {
   void WriteTextRow(const QStringList& texts);
 
   // A live column chart over cells of the current sheet (rows and columns from 0; row 0 is the
-  // header): one series per value column, named by its header cell, over the categories of
-  // `categoryColumn` in rows firstRow..lastRow. Its top left corner sits at the anchor cell.
+  // header, wherever the sheet put it): one series per value column, named by its header cell, over
+  // the categories of `categoryColumn` in rows firstRow..lastRow. Its top left corner sits at the
+  // anchor cell.
   struct ColumnChart {
     QString title;
     QString categoryTitle;

@@ -1,5 +1,6 @@
 #include "mainwindow/maintenance.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include "history/exam_archive.h"
@@ -57,9 +58,12 @@ bool Reset(Session& session, Prompter& prompter, const std::function<void()>& cl
 }
 
 bool BackupStore(Session& session, Prompter& prompter, FileChooser& files) {
-  // A save dialog: the target is usually a new name, which an open dialog would not accept.
-  const QString target = files.SaveFile(QStringLiteral("请选择源文件保存的位置和输入文件名！"),
-                                        QStringLiteral("data.dat"), kDatFilter);
+  // A save dialog: the target is usually a new name, which an open dialog would not accept. The
+  // proposed name carries the day, so that backups do not replace each other by default.
+  const QString target = files.SaveFile(
+      QStringLiteral("请选择源文件保存的位置和输入文件名！"),
+      QStringLiteral("Kevomar备份-%1.dat").arg(QDate::currentDate().toString(Qt::ISODate)),
+      kDatFilter);
   if (target.isEmpty()) return false;
   if (!TargetAllowed(session.store(), prompter, target)) return false;
   if (!ConfirmOverwrite(prompter, target)) return false;
@@ -69,12 +73,26 @@ bool BackupStore(Session& session, Prompter& prompter, FileChooser& files) {
 }
 
 bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
-  const QString source =
-      files.OpenFile(QStringLiteral("请选择源文件！"), QStringLiteral("data.dat"), kDatFilter);
+  const QString source = files.OpenFile(QStringLiteral("请选择源文件！"), QString(), kDatFilter);
   if (source.isEmpty()) return false;
   if (!IsStoreFile(source, session.store().key())) {
     prompter.Warn(QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"),
                   kHintTitle);
+    return false;
+  }
+  Store& store = session.store();
+  const qint64 students =
+      store.TableExists(QStringLiteral("Fszb"))
+          ? store.Scalar(QStringLiteral("SELECT count(*) FROM Fszb")).toLongLong()
+          : 0;
+  if (!prompter.AskToDestroy(
+          QStringLiteral("将用备份文件替换当前全部数据（共 %1 名学生），确定吗？").arg(students),
+          kHintTitle, Message::Icon::Warning)) {
+    return false;
+  }
+  // Yes is the default here: a copy of what is about to go costs a few seconds.
+  if (prompter.AskYesNo(QStringLiteral("还原前是否先把当前数据备份到一个文件？"), kHintTitle) &&
+      !BackupStore(session, prompter, files)) {
     return false;
   }
   RestoreStoreFrom(session.store(), source);
@@ -85,8 +103,10 @@ bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
 }
 
 bool CompactStore(Session& session, Prompter& prompter, FileChooser& files) {
-  const QString target = files.SaveFile(QStringLiteral("请选择要保存数据库文件的位置！"),
-                                        QStringLiteral("Data.dat"), kDatFilter);
+  const QString target = files.SaveFile(
+      QStringLiteral("请选择要保存数据库文件的位置！"),
+      QStringLiteral("Kevomar压缩-%1.dat").arg(QDate::currentDate().toString(Qt::ISODate)),
+      kDatFilter);
   if (target.isEmpty()) return false;
   if (!TargetAllowed(session.store(), prompter, target)) return false;
   if (!ConfirmOverwrite(prompter, target)) return false;

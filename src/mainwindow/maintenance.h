@@ -16,10 +16,12 @@ class Session;
 // Asks first; on Yes calls `closeOthers` (so no window keeps results of the old store), then
 // empties the store to the base tables.
 bool Reset(Session& session, Prompter& prompter, const std::function<void()>& closeOthers);
-// Copies the store to a file the user names; the store's own files are refused as target.
+// Copies the store to a file the user names (proposed: "Kevomar备份-YYYY-MM-DD.dat"); the
+// store's own files are refused as target.
 bool BackupStore(Session& session, Prompter& prompter, FileChooser& files);
 // Replaces the store's content by a file the user picks, after checking that it is a store of
-// ours.
+// ours, asking (default 否) and offering a backup of the current data first; a backup that is
+// cancelled or fails stops the restore.
 bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files);
 // Writes a compacted, encrypted copy to a file the user names; the store itself is refused.
 bool CompactStore(Session& session, Prompter& prompter, FileChooser& files);

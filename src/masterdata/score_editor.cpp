@@ -52,6 +52,39 @@ bool ScoresFit(Store& store, const QStringList& subjects, const ScoreInput& in,
   return true;
 }
 
+// The class must be in the class table: a row of an unknown class is counted by no class, school
+// or teacher and is lost to every statistic but the area's.
+bool ClassKnown(Store& store, const ScoreInput& in, Prompter& prompter) {
+  const QString school = in.school.trimmed();
+  const QString cls = in.cls.trimmed();
+  if (store.TableExists(QStringLiteral("Bjxxb")) &&
+      store
+          .Scalar(
+              QStringLiteral("SELECT EXISTS (SELECT 1 FROM Bjxxb WHERE 学校 = ?1 AND 班级 = ?2)"),
+              {school, cls})
+          .toBool()) {
+    return true;
+  }
+  prompter.Ask({QStringLiteral("班级信息表中没有“%1”的“%2”班！\r\n\r\n"
+                               "请先在班级信息中添加这个班级，或改正学校、班级。")
+                    .arg(school, cls),
+                Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("提示！")});
+  return false;
+}
+
+// A 考号 that another row already has: asked as the import asks, 否 by default.
+bool ExamNumberAccepted(Store& store, const ScoreInput& in, Prompter& prompter) {
+  const QString id = in.examNumber.trimmed();
+  if (!store.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Fszb WHERE 考号 = ?1)"), {id})
+           .toBool()) {
+    return true;
+  }
+  return prompter.AskToDestroy(QStringLiteral("以下考号重复出现：\n\n考号“%1”：与表中原有的数据"
+                                              "\n\n重复的考号会被重复统计。是否仍然保存？")
+                                   .arg(id),
+                               QStringLiteral("温馨提示"));
+}
+
 }  // namespace
 
 QString TotalExpression(const QStringList& subjects) {
@@ -143,6 +176,8 @@ bool AddScore(Store& store, RowSet& rs, const QStringList& subjects, const Score
   bool ok = false;
   const QVariantMap values = CheckedRow(store, kTable, ScoreRow(subjects, in), prompter, &ok);
   if (!ok) return false;
+  if (!ClassKnown(store, in, prompter)) return false;
+  if (!ExamNumberAccepted(store, in, prompter)) return false;
   rs.AddNew(values);
   return true;
 }
@@ -154,6 +189,12 @@ bool ModifyScore(Store& store, RowSet& rs, const QStringList& subjects, const Sc
   bool ok = false;
   const QVariantMap values = CheckedRow(store, kTable, ScoreRow(subjects, in), prompter, &ok);
   if (!ok) return false;
+  if (!ClassKnown(store, in, prompter)) return false;
+  // The row's own 考号 is no repeat; a changed one may be.
+  if (rs.Value(QStringLiteral("考号")).toString().trimmed() != in.examNumber.trimmed() &&
+      !ExamNumberAccepted(store, in, prompter)) {
+    return false;
+  }
   rs.UpdateCurrent(values);
   Tell(prompter, QStringLiteral("修改成功！"));
   return true;

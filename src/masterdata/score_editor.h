@@ -44,11 +44,13 @@ RowSetPtr FindScores(Store& store, const QStringList& subjects, const QString& s
 // 姓名 of the score rows of one school and class, trimmed, in stored order.
 QStringList StudentNames(Store& store, const QString& school, const QString& cls);
 
-// Appends a row to `rs` (whatever listing it holds); a message and false when a box is empty or
-// a value is refused.
+// Appends a row to `rs` (whatever listing it holds); a message and false when a box is empty, a
+// value is refused or the school and class are not in Bjxxb. A 考号 that Fszb already has is
+// asked about (default 否), as the import asks.
 bool AddScore(Store& store, RowSet& rs, const QStringList& subjects, const ScoreInput& in,
               Prompter& prompter);
-// Rewrites the current row from the boxes (an empty box gives an empty value) and says so.
+// Rewrites the current row from the boxes (an empty box gives an empty value) and says so; the
+// same class check, and the question when the 考号 changes to one that Fszb already has.
 bool ModifyScore(Store& store, RowSet& rs, const QStringList& subjects, const ScoreInput& in,
                  Prompter& prompter);
 // With rows: asks, and on Yes deletes the current row and says so. True when deleted.

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <memory>
 
+#include "store/progress.h"
 #include "store/row_set.h"
 #include "store/schema.h"
 #include "store/session.h"
+#include "store/table_title.h"
 #include "ui/natural_order.h"
 
 namespace kv {
@@ -25,6 +27,9 @@ const QString kSchoolMeans = QStringLiteral("校总分生均分");
 const QString kClassMeans = QStringLiteral("班总分生均分");
 const QString kSchoolBands = QStringLiteral("校总分分数段人数");
 const QString kClassBands = QStringLiteral("班总分分数段人数");
+
+// By rank; the students without a rank (absent) come after the last rank, not before the first.
+const QString kByAreaRank = QStringLiteral("片名次 IS NULL, 片名次");
 
 Message NoData() {
   return {QStringLiteral("没有数据！"), Message::Icon::None, Message::Buttons::Ok, {}};
@@ -50,16 +55,25 @@ QueryOutcome Show(RowSetPtr rs, bool hideFirstColumn,
   return out;
 }
 
+// The note on what the shown 平均分 divides by.
+QueryOutcome Noted(QueryOutcome out, Store& store, const QString& table) {
+  if (out.Shown()) out.note = AverageNote(table, RecordedAnalysisBasis(store));
+  return out;
+}
+
 QueryOutcome RateQuery(Store& store, const QString& table, const QString& subject) {
   // Ties keep stored row order. The area table for one subject is read in stored order.
   const QString from = QStringLiteral("SELECT * FROM %1").arg(table);
   if (subject == kQueryAll) {
-    return Show(store.Query(from + QStringLiteral(" ORDER BY 平均分排名, rowid")), true);
+    return Noted(Show(store.Query(from + QStringLiteral(" ORDER BY 平均分排名, rowid")), true),
+                 store, table);
   }
   const QString order = table == QStringLiteral("Pllyfb")
                             ? QStringLiteral(" ORDER BY rowid")
                             : QStringLiteral(" ORDER BY 平均分排名, rowid");
-  return Show(store.Query(from + QStringLiteral(" WHERE 科目 = ?1") + order, {subject}), true);
+  return Noted(
+      Show(store.Query(from + QStringLiteral(" WHERE 科目 = ?1") + order, {subject}), true), store,
+      table);
 }
 
 Message RefuseAll() {
@@ -171,7 +185,8 @@ QueryOutcome RunQualityQuery(Store& store, const QualityQuery& q) {
   }
   QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select, table);
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-  return Show(store.Query(sql + QStringLiteral(" ORDER BY rowid"), params), false);
+  return Noted(Show(store.Query(sql + QStringLiteral(" ORDER BY rowid"), params), false), store,
+               table);
 }
 
 namespace {
@@ -324,7 +339,7 @@ QueryOutcome RunSubjectQuery(Store& store, const QString& subjectText, const QSt
   if (itemText == kTeacherRates) return RateQuery(store, QStringLiteral("Jllyfb"), subjectText);
   if (itemText == kSubjectRanking) {
     if (subjectText == kQueryAll) return Said(RefuseAll());
-    return SubjectTableQuery(store, SubjectRankingTable(subjectText), QStringLiteral("片名次"));
+    return SubjectTableQuery(store, SubjectRankingTable(subjectText), kByAreaRank);
   }
   if (itemText == kSubjectBands) {
     if (subjectText == kQueryAll) return Said(RefuseAll());
@@ -360,7 +375,7 @@ QueryOutcome RunTotalQuery(Store& store, int subjectCount, const QString& itemTe
   };
 
   if (itemText == kTotalRanking) {
-    auto rs = filtered(QStringLiteral("Zfmcb"), true, QStringLiteral("片名次, rowid"));
+    auto rs = filtered(QStringLiteral("Zfmcb"), true, kByAreaRank + QStringLiteral(", rowid"));
     // No rows here leaves the grid as it is but the export button enabled.
     if (rs->RecordCount() == 0) return Said(NoData(), ExportEffect::Enable);
     return Show(std::move(rs), false, QStringLiteral("条！"));

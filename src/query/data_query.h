@@ -27,8 +27,9 @@ bool IsSchoolLevelItem(const QString& item);
 enum class ExportEffect { Keep, Enable, Disable };
 
 struct QueryOutcome {
-  RowSetPtr rows;                  // the result to show; null when the grid keeps what it shows
-  QString caption;                 // "共有记录：N条。" with the result
+  RowSetPtr rows;   // the result to show; null when the grid keeps what it shows
+  QString caption;  // "共有记录：N条。" with the result
+  QString note;  // what its 平均分 divides by ("两率一分按参评人数计算：…"); empty for the others
   bool hideFirstColumn = false;    // the rate items hide 序号
   std::optional<Message> message;  // a refusal or "没有数据！"
   ExportEffect exportEffect = ExportEffect::Keep;

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "excel/exports.h"
 #include "excel/grid_export.h"
 #include "query/data_query.h"
 #include "ui/guard.h"
@@ -134,6 +135,10 @@ QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
   linesRow->addWidget(linesMarginEdit_);
   linesRow->addWidget(linesQueryButton_);
 
+  staleBanner_ = new StaleBannerWidget(ctx_, this);
+  averageNoteLabel_ = new QLabel(this);
+  averageNoteLabel_->setObjectName(QStringLiteral("averageNoteLabel"));
+  averageNoteLabel_->hide();
   resultGrid_ = new DataGrid(this);
   resultGrid_->setObjectName(QStringLiteral("resultGrid"));
 
@@ -152,9 +157,11 @@ QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
   bottom->addWidget(exportButton_);
   bottom->addWidget(exitButton_);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(staleBanner_);
   layout->addLayout(top);
   layout->addWidget(qualityQueryGroup_);
   layout->addWidget(linesQueryGroup_);
+  layout->addWidget(averageNoteLabel_);
   layout->addWidget(resultGrid_, 1);
   layout->addLayout(bottom);
 
@@ -214,6 +221,12 @@ bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void QueryWindow::showEvent(QShowEvent* event) {
+  // Coming back after an analysis or an edit elsewhere.
+  staleBanner_->Refresh();
+  QWidget::showEvent(event);
+}
+
 void QueryWindow::RefillClassBox() {
   // Refilling the list must not lose what the user typed into the box.
   const QString text = classBox_->currentText();
@@ -242,11 +255,17 @@ void QueryWindow::TotalItemChosen() {
   classBox_->setEnabled(!IsSchoolLevelItem(totalItemBox_->currentText()));
 }
 
-void QueryWindow::Apply(const QueryOutcome& outcome) {
+void QueryWindow::Apply(const QueryOutcome& outcome, const QString& item, const QString& scope) {
   if (outcome.Shown()) {
+    shownItem_ = item.trimmed();
+    shownTitle_ = shownItem_;
+    if (!scope.trimmed().isEmpty()) shownTitle_ += QStringLiteral("　") + scope.trimmed();
+    if (!outcome.note.isEmpty()) shownTitle_ += QStringLiteral("　　") + outcome.note;
     resultGrid_->Bind(outcome.rows);
     if (outcome.hideFirstColumn) resultGrid_->SetColumnHidden(0, true);
     resultGrid_->SetCaption(outcome.caption);
+    averageNoteLabel_->setText(outcome.note);
+    averageNoteLabel_->setVisible(!outcome.note.isEmpty());
   }
   if (outcome.exportEffect != ExportEffect::Keep) {
     exportButton_->setEnabled(outcome.exportEffect == ExportEffect::Enable);
@@ -262,7 +281,7 @@ void QueryWindow::SubjectQueryClicked() {
       outcome = RunSubjectQuery(ctx_.session.store(), subjectBox_->currentText(),
                                 subjectItemBox_->currentText());
     }
-    Apply(outcome);
+    Apply(outcome, subjectItemBox_->currentText(), subjectBox_->currentText());
   });
 }
 
@@ -275,7 +294,7 @@ void QueryWindow::TotalQueryClicked() {
                               totalItemBox_->currentText(), schoolBox_->currentText(),
                               classBox_->currentText());
     }
-    Apply(outcome);
+    Apply(outcome, totalItemBox_->currentText());
   });
 }
 
@@ -294,7 +313,7 @@ void QueryWindow::QualityQueryClicked() {
       WaitCursor wait;
       outcome = RunQualityQuery(ctx_.session.store(), q);
     }
-    Apply(outcome);
+    Apply(outcome, q.item);
   });
 }
 
@@ -313,7 +332,7 @@ void QueryWindow::LinesQueryClicked() {
       WaitCursor wait;
       outcome = RunLinesQuery(ctx_.session.store(), q);
     }
-    Apply(outcome);
+    Apply(outcome, q.item);
   });
 }
 
@@ -323,13 +342,25 @@ void QueryWindow::ExportClicked() {
                        Message::Buttons::Ok, QString()});
     return;
   }
-  QString path;
+  const QString stem = shownItem_.isEmpty() ? QStringLiteral("查询结果") : shownItem_;
+  const QString path = AskWorkbookPath(ctx_.prompter, ctx_.files, stem);
+  if (path.isEmpty()) return;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    path = WriteGridToTempWorkbook(resultGrid_->DisplayedHeaders(), resultGrid_->DisplayedValues(),
-                                   QStringLiteral("查询结果.xlsx"));
+    WriteGridWorkbook(path, shownTitle_, resultGrid_->DisplayedHeaders(),
+                      resultGrid_->DisplayedValues());
   });
-  if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);
+  if (!written) return;
+  // Opened only on request: the user may be saving several results in a row.
+  if (!ctx_.prompter.AskYesNo(QStringLiteral("数据成功导出，文件已经保存到：\n\n") + path +
+                                  QStringLiteral("！\n\n现在打开这个文件吗？"),
+                              QStringLiteral("数据导出完成!"))) {
+    return;
+  }
+  if (!ctx_.opener.Open(path)) {
+    ctx_.prompter.Warn(QStringLiteral("没有找到可以打开工作簿的程序，导出的工作簿保存在：\r\n") +
+                       path);
+  }
 }
 
 }  // namespace kv

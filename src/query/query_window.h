@@ -10,6 +10,7 @@
 #include "query/data_query.h"
 #include "ui/app_context.h"
 #include "ui/data_grid.h"
+#include "ui/stale_banner_widget.h"
 
 namespace kv {
 
@@ -28,6 +29,7 @@ class QueryWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Load();
@@ -39,10 +41,12 @@ class QueryWindow : public QWidget {
   void QualityQueryClicked();
   void LinesQueryClicked();
   void ChartClicked();
-  void Apply(const QueryOutcome& outcome);
+  // Shows an outcome of `item`; `scope` ("数学", "一中 3") goes into the exported title.
+  void Apply(const QueryOutcome& outcome, const QString& item, const QString& scope = {});
 
   AppContext& ctx_;
 
+  StaleBannerWidget* staleBanner_;   // shown while the results are older than the data
   QGroupBox* subjectQueryGroup_;     // "单科查询"
   QComboBox* subjectBox_;            // subject: "全部" and the subjects
   QComboBox* subjectItemBox_;        // single-subject item
@@ -66,10 +70,14 @@ class QueryWindow : public QWidget {
   QComboBox* linesScopeBox_;       // 范围 of 上线分析
   QLineEdit* linesMarginEdit_;     // margin of 上线临界生, points
   QPushButton* linesQueryButton_;  // "查询"
-  DataGrid* resultGrid_;           // the result, captioned with its row count
-  QPushButton* exportButton_;      // "导出查询结果到Excel"
-  QPushButton* chartButton_;       // "图表": the chart of the chosen subject, school and class
-  QPushButton* exitButton_;        // "退 出"
+  QLabel* averageNoteLabel_;   // what the shown 平均分 divides by; hidden for the other items
+  DataGrid* resultGrid_;       // the result, captioned with its row count
+  QPushButton* exportButton_;  // "导出查询结果到Excel"
+  QPushButton* chartButton_;   // "图表": the chart of the chosen subject, school and class
+  QPushButton* exitButton_;    // "退 出"
+
+  QString shownItem_;   // the item the grid shows: the proposed file name of the export
+  QString shownTitle_;  // the title row of the exported sheet
 };
 
 }  // namespace kv

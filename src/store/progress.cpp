@@ -16,6 +16,26 @@ QString Key(Milestone milestone) {
                                           : QStringLiteral("headcounts");
 }
 
+void CreateTable(Store& store) {
+  store.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (项目 TEXT PRIMARY KEY, 摘要 BLOB)")
+                 .arg(kTable));
+}
+
+// The tables the analysis writes that the query, the charts and the exports read.
+bool HasResults(Store& store) {
+  for (const QString& table :
+       {QStringLiteral("Pllyfb"), QStringLiteral("Xllyfb"), QStringLiteral("Bllyfb"),
+        QStringLiteral("Jllyfb"), QStringLiteral("Zfmcb"), QStringLiteral("Xzfsjfb"),
+        QStringLiteral("Bzfsjfb"), QStringLiteral("Kmzlfxb"), QStringLiteral("Xsbzfb")}) {
+    if (store.TableExists(table) &&
+        store.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QuoteName(table)))
+            .toBool()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 QByteArray ExamDigest(Store& store) {
@@ -40,8 +60,7 @@ QByteArray ExamDigest(Store& store) {
 }
 
 void RecordMilestone(Store& store, Milestone milestone) {
-  store.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (项目 TEXT PRIMARY KEY, 摘要 BLOB)")
-                 .arg(kTable));
+  CreateTable(store);
   store.Exec(QStringLiteral("INSERT OR REPLACE INTO %1 (项目, 摘要) VALUES (?1, ?2)").arg(kTable),
              {Key(milestone), ExamDigest(store)});
 }
@@ -51,6 +70,24 @@ bool MilestoneHolds(Store& store, Milestone milestone) {
   const QVariant recorded = store.Scalar(
       QStringLiteral("SELECT 摘要 FROM %1 WHERE 项目 = ?1").arg(kTable), {Key(milestone)});
   return !recorded.isNull() && recorded.toByteArray() == ExamDigest(store);
+}
+
+void RecordAnalysisBasis(Store& store, const QString& basis) {
+  CreateTable(store);
+  store.Exec(
+      QStringLiteral("INSERT OR REPLACE INTO %1 (项目, 摘要) VALUES ('basis', ?1)").arg(kTable),
+      {basis.toUtf8()});
+}
+
+QString RecordedAnalysisBasis(Store& store) {
+  if (!store.TableExists(kTable)) return {};
+  return QString::fromUtf8(
+      store.Scalar(QStringLiteral("SELECT 摘要 FROM %1 WHERE 项目 = 'basis'").arg(kTable))
+          .toByteArray());
+}
+
+bool ResultsStale(Store& store) {
+  return HasResults(store) && !MilestoneHolds(store, Milestone::Analysed);
 }
 
 }  // namespace kv

@@ -34,4 +34,15 @@ QString TableTitle(const QString& table) {
   return kTitles.value(table, table);
 }
 
+QString AverageNote(const QString& table, const QString& basis) {
+  if (table == QLatin1String("Kmzlfxb"))
+    return QStringLiteral("学科质量分析按实际参加考试的学生计算");
+  if (table != QLatin1String("Pllyfb") && table != QLatin1String("Xllyfb") &&
+      table != QLatin1String("Bllyfb") && table != QLatin1String("Jllyfb")) {
+    return {};
+  }
+  const QString by = basis.isEmpty() ? QStringLiteral("分析时所选的人数") : basis;
+  return QStringLiteral("两率一分按%1计算：平均分 = 总分 ÷ %1").arg(by);
+}
+
 }  // namespace kv

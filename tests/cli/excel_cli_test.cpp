@@ -7,6 +7,7 @@
 #include "cli/cli_test_support.h"
 #include "excel/raw_xlsx.h"
 #include "excel/workbook_writer.h"
+#include "store/store.h"
 
 namespace kv::test {
 namespace {
@@ -168,6 +169,43 @@ TEST_F(ExcelCli, ExportAllAndBlank) {
   r = Run({"import", "Fszb", blank, "--sheet", "分数录入表"});
   EXPECT_NE(r.code, 0);
   EXPECT_TRUE(r.out.contains("没有可以导入的数据！"));
+}
+
+// Results older than the data: `query` prints them with a warning, `export-all` writes them only
+// when asked to with --stale.
+TEST_F(ExcelCli, StaleResultsAreWarnedAboutAndExportedOnlyOnRequest) {
+  const QString stale = QStringLiteral("分析结果早于最近一次数据改动，请重新分析");
+  ASSERT_EQ(Run({"import", "Bjxxb", Fixture("sample.xlsx"), "--sheet", "班级信息表"}).code, 0);
+  ASSERT_EQ(Run({"import", "Fszb", Fixture("sample.xlsx"), "--sheet", "分数录入表"}).code, 0);
+  ASSERT_EQ(Run({"analyse", "--quiet", "--items", "area,schools,quality"}).code, 0);
+  const QString folder = dir_.filePath("导出");
+  auto r = Run({"export-all", folder, "--quiet"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(stale));
+  r = Run({"query", "片内两率一分", "--subject", "全部"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(stale));
+
+  Store::Open(store_, QStringLiteral("vorbintu"))
+      ->Exec(QStringLiteral("UPDATE Fszb SET 语文 = 1 WHERE rowid = 1"));
+  r = Run({"query", "片内两率一分", "--subject", "全部"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.err.contains(stale)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("语文"));
+  const QString other = dir_.filePath("另一处");
+  r = Run({"export-all", other, "--quiet"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains(stale)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("--stale"));
+  EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+  r = Run({"export-all", other, "--quiet", "--stale"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(stale));
+  EXPECT_TRUE(QFile::exists(QDir(other).filePath("学科质量分析表.xlsx")));
+  ASSERT_EQ(Run({"analyse", "--quiet", "--items", "area,schools,quality"}).code, 0);
+  r = Run({"export-all", other, "--quiet", "--force"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(stale));
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "excel/import.h"
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
+#include "store/progress.h"
 #include "store/schema.h"
 #include "support/file_bytes.h"
 #include "support/store_fixture.h"
@@ -92,6 +94,8 @@ class ExportTest : public StoreFixture {
          {{"一档", 230, "全片", "总分", 1}, {"二档", 200, "全片", "总分", 1}});
     CreateTable(store(), McdfbDef({10}));
     Fill("Mcdfb", {"范围", "学校", "参考人数", "前10名"}, {{"学校", "一中", 1, 1}});
+    // As an analysis leaves them: made from the data as it is now.
+    RecordMilestone(store(), Milestone::Analysed);
   }
 };
 
@@ -154,8 +158,11 @@ TEST_F(ExportTest, BySubjectLeavesOutTheRowNumberAndFollowsSubjectOrder) {
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("校两率一分.xlsx"));
   EXPECT_EQ(SheetNames(path), (QStringList{"语文", "数学"}));
   const auto rows = SheetTexts(path, "数学");
-  EXPECT_EQ(rows[0], kRate.mid(1));
-  EXPECT_EQ(rows[1],
+  EXPECT_EQ(rows[0].value(0),
+            QStringLiteral("校两率一分表　数学　　两率一分按分析时所选的人数计算："
+                           "平均分 = 总分 ÷ 分析时所选的人数"));
+  EXPECT_EQ(rows[1], kRate.mid(1));
+  EXPECT_EQ(rows[2],
             (QStringList{"一中", "数学", "50", "48", "47", "80.5", "20", "90", "1", "1", "1"}));
 }
 
@@ -177,7 +184,8 @@ TEST_F(ExportTest, ClassBandEntryNamesFileAndSheetByItsTitle) {
   ExportTableToExcel(store(), prompter, chooser, "Zffdfstjb", "sheet1", "班总分分段人数统表");
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("班总分分段人数统表.xlsx"));
   EXPECT_EQ(SheetNames(path), QStringList{"班总分分段人数统表"});
-  EXPECT_EQ(SheetTexts(path, "班总分分段人数统表")[0],
+  EXPECT_EQ(SheetTexts(path, "班总分分段人数统表")[0].value(0), QStringLiteral("班总分分段人数表"));
+  EXPECT_EQ(SheetTexts(path, "班总分分段人数统表")[1],
             (QStringList{"学校", "班级", "班主任", "学生基数", "参评人数", "参考人数",
                          "含300—200含", "200—100含"}));
 }
@@ -232,9 +240,9 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
     SCOPED_TRACE(stem.toStdString());
     EXPECT_EQ(SheetNames(dir.filePath(stem + ".xlsx")), (QStringList{"语文", "数学"}));
   }
-  EXPECT_EQ(SheetTexts(dir.filePath("单科校两率一分统计表.xlsx"), "语文")[0][0],
+  EXPECT_EQ(SheetTexts(dir.filePath("单科校两率一分统计表.xlsx"), "语文")[1][0],
             QStringLiteral("学校"));
-  EXPECT_EQ(SheetTexts(dir.filePath("单科班两率一分统计表.xlsx"), "语文")[0][0],
+  EXPECT_EQ(SheetTexts(dir.filePath("单科班两率一分统计表.xlsx"), "语文")[1][0],
             QStringLiteral("学校"));
   // Written side by side in parallel, each renamed into place: no temporary file is left.
   QStringList expected = OneKeyStems();
@@ -243,7 +251,9 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
   QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
   files.sort();
   EXPECT_EQ(files, expected);
-  EXPECT_EQ(SheetTexts(dir.filePath("单科分数排名统计表.xlsx"), "数学")[0],
+  EXPECT_EQ(SheetTexts(dir.filePath("单科分数排名统计表.xlsx"), "数学")[0].value(0),
+            QStringLiteral("数学单科排名表"));
+  EXPECT_EQ(SheetTexts(dir.filePath("单科分数排名统计表.xlsx"), "数学")[1],
             (QStringList{"学校", "班级", "考号", "姓名", "数学", "班名次", "校名次", "片名次",
                          "任课教师"}));
   // The score lines one sheet per 档次, then the 名次段 sheet.
@@ -255,21 +265,87 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
   EXPECT_EQ(SheetNames(dir.filePath("学科质量分析表.xlsx")),
             (QStringList{"全片", "学校", "班级", "教师"}));
   const auto quality = SheetTexts(dir.filePath("学科质量分析表.xlsx"), "教师");
-  EXPECT_EQ(quality[0], KmzlfxbDef().ColumnNames());
-  EXPECT_EQ(quality[1].mid(0, 9),
+  EXPECT_EQ(quality[0].value(0),
+            QStringLiteral("学科质量分析表（教师）　　学科质量分析按实际参加考试的学生计算"));
+  EXPECT_EQ(quality[1], KmzlfxbDef().ColumnNames());
+  EXPECT_EQ(quality[2].mid(0, 9),
             (QStringList{"教师", "一中", "", "", "语文", "3", "", "", "75.25"}));
   // A live chart per subject with rows beside the schools' rows (the fixture has 语文 only).
   EXPECT_TRUE(PartText(dir.filePath("学科质量分析表.xlsx"), "xl/charts/chart1.xml")
                   .contains(QStringLiteral("语文 各校平均分、优秀率、及格率")));
   EXPECT_TRUE(PartText(dir.filePath("学科质量分析表.xlsx"), "xl/charts/chart2.xml").isEmpty());
   EXPECT_EQ(SheetNames(dir.filePath("学生标准分表.xlsx")), QStringList{"学生标准分表"});
-  EXPECT_EQ(SheetTexts(dir.filePath("学生标准分表.xlsx"), "学生标准分表")[1],
+  EXPECT_EQ(SheetTexts(dir.filePath("学生标准分表.xlsx"), "学生标准分表")[2],
             (QStringList{"一中", "", "001", "", "-1.25", "12.5", "", ""}));
   // The comparison with a reference exam: students and groups.
   EXPECT_EQ(SheetNames(dir.filePath("进退步分析表.xlsx")), (QStringList{"学生", "统计"}));
   const auto progress = SheetTexts(dir.filePath("进退步分析表.xlsx"), "学生");
-  EXPECT_EQ(progress[0], JtbxsbDef().ColumnNames());
-  EXPECT_EQ(progress[1].mid(10), (QStringList{"48.5", "51", "2.5"}));
+  EXPECT_EQ(progress[1], JtbxsbDef().ColumnNames());
+  EXPECT_EQ(progress[2].mid(10), (QStringList{"48.5", "51", "2.5"}));
+}
+
+// Result sheets are made to be printed; the input tables, which the import reads back, start
+// with their header row as before.
+TEST_F(ExportTest, ResultSheetsArePrintReadyAndInputSheetsKeepTheirHeaderFirst) {
+  Fill("Bjxxb", {"序号", "学校", "班级"}, {{1, "一中", "一班"}});
+  Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"},
+       {{"一中", "一班", "001", "张三", 99, 88}});
+  FakeAnalysis();
+  const QString folder = TempPath("打印");
+  QDir().mkpath(folder);
+  chooser.Give(folder);
+  ExportAllTables(store(), prompter, chooser, opener);
+  const QDir dir(folder);
+  struct Case {
+    QString book;
+    QString sheetPart;  // the first sheet's part
+    bool printed;
+  };
+  const QList<Case> cases{{"学科质量分析表.xlsx", "xl/worksheets/sheet1.xml", true},
+                          {"总分相关统计表.xlsx", "xl/worksheets/sheet1.xml", true},
+                          {"单科分数排名统计表.xlsx", "xl/worksheets/sheet2.xml", true},
+                          {"原始数据表.xlsx", "xl/worksheets/sheet3.xml", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.book.toStdString());
+    const QString path = dir.filePath(c.book);
+    const QString sheet = PartText(path, c.sheetPart.toUtf8().constData());
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_EQ(sheet.contains(QStringLiteral("orientation=\"landscape\"")), c.printed);
+    EXPECT_EQ(sheet.contains(QStringLiteral("fitToHeight=\"0\"")), c.printed);
+    EXPECT_EQ(sheet.contains(QStringLiteral("ySplit=\"2\"")), c.printed);
+    EXPECT_EQ(PartText(path, "xl/workbook.xml").contains(QStringLiteral("_xlnm.Print_Titles")),
+              c.printed);
+  }
+  // The header row repeated on every page is the second row, under the title.
+  EXPECT_TRUE(PartText(dir.filePath("学科质量分析表.xlsx"), "xl/workbook.xml")
+                  .contains(QStringLiteral("'全片'!$2:$2")));
+  EXPECT_EQ(SheetTexts(dir.filePath("原始数据表.xlsx"), "分数总表")[0],
+            (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学"}));
+  // The quality charts still take their series names from the header row, now the second.
+  EXPECT_TRUE(PartText(dir.filePath("学科质量分析表.xlsx"), "xl/charts/chart1.xml")
+                  .contains(QRegularExpression(
+                      QStringLiteral("<c:tx><c:strRef><c:f>'学校'!\\$[A-Z]+\\$2<"))));
+}
+
+TEST_F(ExportTest, OneKeyAsksFirstWhenTheResultsAreOlderThanTheData) {
+  FakeAnalysis();
+  Fill("Fszb", {"学校", "班级", "考号", "姓名"}, {{"一中", "一班", "002", "李四"}});
+  const Message stale{QStringLiteral("分析结果早于最近一次数据改动，请重新分析。\r\n\r\n"
+                                     "仍要导出现有的分析结果吗？"),
+                      Message::Icon::Warning, Message::Buttons::YesNo, QStringLiteral("提示！"),
+                      true};
+  ExportAllTables(store(), prompter, chooser, opener);  // 否 by default
+  EXPECT_EQ(prompter.messages, QList<Message>{stale});
+  EXPECT_TRUE(chooser.requests.isEmpty());
+  prompter.Clear();
+  const QString folder = TempPath("过时");
+  QDir().mkpath(folder);
+  chooser.Give(folder);
+  prompter.Answer(Button::Yes);
+  ExportAllTables(store(), prompter, chooser, opener);
+  ASSERT_FALSE(prompter.messages.isEmpty());
+  EXPECT_EQ(prompter.messages[0], stale);
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath("学科质量分析表.xlsx")));
 }
 
 // All or nothing: one workbook that cannot be put in place keeps every other one out as well,

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/window_navigator.h"
@@ -19,6 +20,22 @@ using Icon = Message::Icon;
 using Buttons = Message::Buttons;
 
 const QString kFilter = QStringLiteral("(data)*.dat (*.dat)");
+
+// A proposed file name that carries the day it was made: "Kevomar备份-2026-12-13.dat".
+bool DatedName(const QString& name, const QString& stem) {
+  return QRegularExpression(QStringLiteral("^") + stem +
+                            QStringLiteral("-\\d{4}-\\d{2}-\\d{2}\\.dat$"))
+      .match(name)
+      .hasMatch();
+}
+
+// The question before a restore, default 否, and the offer of a backup first, default 是.
+Message ReplaceAll(int students) {
+  return {QStringLiteral("将用备份文件替换当前全部数据（共 %1 名学生），确定吗？").arg(students),
+          Icon::Warning, Buttons::YesNo, QStringLiteral("温馨提示"), true};
+}
+const Message kOfferBackup{QStringLiteral("还原前是否先把当前数据备份到一个文件？"), Icon::Question,
+                           Buttons::YesNo, QStringLiteral("温馨提示")};
 
 class MaintenanceTest : public StoreFixture {
  protected:
@@ -121,7 +138,8 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("save"));
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择源文件保存的位置和输入文件名！"));
-  EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("data.dat"));
+  EXPECT_TRUE(DatedName(chooser.requests[0].defaultName, QStringLiteral("Kevomar备份")))
+      << chooser.requests[0].defaultName.toStdString();
   EXPECT_EQ(chooser.requests[0].filter, kFilter);
   EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库备份成功！"))});
   EXPECT_EQ(Content(target), Content(StorePath()));
@@ -245,7 +263,8 @@ TEST_F(MaintenanceTest, CompactedCopyHoldsTheSameTablesAndRows) {
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("save"));
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要保存数据库文件的位置！"));
-  EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("Data.dat"));
+  EXPECT_TRUE(DatedName(chooser.requests[0].defaultName, QStringLiteral("Kevomar压缩")))
+      << chooser.requests[0].defaultName.toStdString();
   EXPECT_EQ(chooser.requests[0].filter, kFilter);
   EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库压缩成功！"))});
   EXPECT_EQ(QFileInfo(StorePath()).size(), size);
@@ -279,16 +298,62 @@ TEST_F(MaintenanceTest, RestoreBringsBackABackup) {
   ASSERT_TRUE(Rows("Yhb").isEmpty());
   prompter.Clear();
   chooser.Give(backup);
+  prompter.Answer({Button::Yes, Button::No});
   Trigger("restore");
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("open"));
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择源文件！"));
-  EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("data.dat"));
-  EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库恢复成功！"))});
+  // Never the live store's own name.
+  EXPECT_EQ(chooser.requests[0].defaultName, QString());
+  EXPECT_EQ(prompter.messages, (QList<Message>{ReplaceAll(0), kOfferBackup,
+                                               Done(QStringLiteral("数据库恢复成功！"))}));
   EXPECT_EQ(Rows("Yhb").size(), 1);
   EXPECT_EQ(Rows("Fszb"), (QList<QStringList>{{"一中", "1", "001", "张三", "99.5", "120"}}));
   EXPECT_EQ(session().subjectCount(), 2);
   EXPECT_EQ(session().userName, QStringLiteral("admin"));
+}
+
+TEST_F(MaintenanceTest, RestoreAsksFirstAndCanKeepASafetyBackup) {
+  FillSome();
+  Fill("Fszb", {"学校", "班级", "考号", "姓名"}, {{"一中", "1", "002", "李四"}});
+  const QString source = TempPath("older.dat");
+  CopyStoreTo(store(), source);
+  auto older = Store::Open(source, kTestKey);
+  older->Exec(QStringLiteral("DELETE FROM Fszb WHERE 考号 = '002'"));
+  older.reset();
+  const QStringList before = Content(StorePath());
+  struct Case {
+    QList<Button> answers;
+    QString safetyCopy;  // given to the save dialog of the backup; empty: cancelled
+    bool restored;
+  };
+  const QString safety = TempPath("safety.dat");
+  const QList<Case> cases{
+      {{Button::No}, {}, false},                   // 否 to the replacement
+      {{Button::Yes, Button::Yes}, {}, false},     // the backup's dialog cancelled
+      {{Button::Yes, Button::Yes}, safety, true},  // backed up, then restored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.safetyCopy.toStdString());
+    prompter.Clear();
+    chooser.requests.clear();
+    chooser.Give(source);
+    if (!c.safetyCopy.isEmpty()) chooser.Give(c.safetyCopy);
+    for (Button b : c.answers) prompter.Answer(b);
+    Trigger("restore");
+    ASSERT_GE(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0], ReplaceAll(2));
+    if (c.answers.size() > 1) EXPECT_EQ(prompter.messages[1], kOfferBackup);
+    EXPECT_EQ(Rows("Fszb").size(), c.restored ? 1 : 2);
+    if (!c.safetyCopy.isEmpty()) {
+      ASSERT_EQ(chooser.requests.size(), 2);
+      EXPECT_EQ(chooser.requests[1].kind, QStringLiteral("save"));
+      EXPECT_EQ(Content(c.safetyCopy), before);
+      EXPECT_EQ(prompter.messages.mid(2),
+                (QList<Message>{Done(QStringLiteral("数据库备份成功！")),
+                                Done(QStringLiteral("数据库恢复成功！"))}));
+    }
+  }
 }
 
 TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotOurStore) {

@@ -195,6 +195,7 @@ class ScoreTest : public ClassScoreTest {
  protected:
   void SetUp() override {
     ClassScoreTest::SetUp();
+    Fill("Bjxxb", {"序号", "学校", "班级"}, {{1, "一中", "3"}, {2, "一中", "4"}, {3, "二中", "3"}});
     Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文", "数学"},
          {{"一中", "3", "003", "王五", 100, 90},
           {"一中", "3", "001", "张三", 120, QVariant()},
@@ -232,9 +233,22 @@ TEST_F(ScoreTest, FindSortsByTotalAndBindsValues) {
   EXPECT_EQ(StudentNames(store(), "一中", "3"), (QStringList{"王五", "张三"}));
 }
 
-TEST_F(ScoreTest, AddAppendsToTheListingEvenTwice) {
+// The question the import asks about a 考号 that is there already; 否 by default.
+Message RepeatedNumber(const QString& number) {
+  return {"以下考号重复出现：\n\n考号“" + number +
+              "”：与表中原有的数据\n\n重复的考号会被重复统计。是否仍然保存？",
+          Message::Icon::Question, Message::Buttons::YesNo, "温馨提示", true};
+}
+
+TEST_F(ScoreTest, AddAppendsToTheListingEvenTwiceWhenTheRepeatedNumberIsAccepted) {
   auto rs = FindScores(store(), subjects, "一中", "3", "", "默认");
   ASSERT_TRUE(AddScore(store(), *rs, subjects, Score("005", " 88.5 ", "77"), prompter));
+  EXPECT_TRUE(prompter.messages.isEmpty());
+  prompter.Answer(Button::No);
+  EXPECT_FALSE(AddScore(store(), *rs, subjects, Score(" 005", "88.5", "77"), prompter));
+  EXPECT_EQ(prompter.last(), RepeatedNumber("005"));
+  EXPECT_EQ(Rows("Fszb").size(), 5);
+  prompter.Answer(Button::Yes);
   ASSERT_TRUE(AddScore(store(), *rs, subjects, Score("005", "88.5", "77"), prompter));
   EXPECT_EQ(rs->RecordCount(), 4);
   EXPECT_EQ(rs->Text(3, 4), "88.5");
@@ -242,6 +256,44 @@ TEST_F(ScoreTest, AddAppendsToTheListingEvenTwice) {
   EXPECT_EQ(Rows("Fszb").size(), 6);
   EXPECT_FALSE(AddScore(store(), *rs, subjects, Score("006", "", "77"), prompter));
   EXPECT_EQ(prompter.last(), EmptyField("新记录", "语文"));
+}
+
+TEST_F(ScoreTest, AClassMissingFromTheClassTableIsRefusedByName) {
+  struct Case {
+    QString school, cls;
+  };
+  for (const Case& c : {Case{"三中", "3"}, Case{"一中", "9"}, Case{"二中", "4"}}) {
+    SCOPED_TRACE((c.school + "/" + c.cls).toStdString());
+    const Message refused{"班级信息表中没有“" + c.school + "”的“" + c.cls +
+                              "”班！\r\n\r\n请先在班级信息中添加这个班级，或改正学校、班级。",
+                          Message::Icon::Warning, Message::Buttons::Ok, "提示！"};
+    auto rs = ListScores(store(), subjects);
+    prompter.Clear();
+    EXPECT_FALSE(AddScore(store(), *rs, subjects,
+                          ScoreInput{c.school, c.cls, "009", "新生", {"1", "2"}}, prompter));
+    EXPECT_EQ(prompter.messages, QList<Message>{refused});
+    rs->SetPosition(0);
+    prompter.Clear();
+    EXPECT_FALSE(ModifyScore(store(), *rs, subjects,
+                             ScoreInput{c.school, c.cls, "001", "张三", {"1", "2"}}, prompter));
+    EXPECT_EQ(prompter.messages, QList<Message>{refused});
+  }
+  EXPECT_EQ(Rows("Fszb").size(), 4);
+  EXPECT_EQ(Rows("Fszb")[1][0], "一中");
+}
+
+TEST_F(ScoreTest, ModifyAsksOnlyWhenTheNumberChangesToOneThatIsThere) {
+  auto rs = ListScores(store(), subjects);  // 001, 002, 003, 004
+  rs->SetPosition(0);
+  ASSERT_TRUE(ModifyScore(store(), *rs, subjects,
+                          ScoreInput{"一中", "3", "001", "张三", {"1", "2"}}, prompter));
+  EXPECT_EQ(prompter.messages, QList<Message>{kModified});
+  prompter.Clear();
+  prompter.Answer(Button::No);
+  EXPECT_FALSE(ModifyScore(store(), *rs, subjects,
+                           ScoreInput{"一中", "3", "002", "张三", {"1", "2"}}, prompter));
+  EXPECT_EQ(prompter.messages, QList<Message>{RepeatedNumber("002")});
+  EXPECT_EQ(rs->Text(0, 2), "001");
 }
 
 TEST_F(ScoreTest, ScoresThatAreNotNumbersOrTooLargeAreRefused) {

@@ -747,6 +747,8 @@ TEST_F(ScoreWindowTest, TypedScoresOutsideTheirSubjectAreRefusedAndTotalsAreExac
 }
 
 TEST_F(ScoreWindowTest, LongNamesAndExamNumbersFit) {
+  // The longest school and class names, in the class table as a score row needs.
+  Fill("Bjxxb", {"序号", "学校", "班级"}, {{"4", QString(30, QChar(0x4E00)), "0123456789"}});
   auto* w = Show<ScoreWindow>();
   const QString name20 = QString(20, QChar(0x5F20));
   Type(w, "姓名", name20);

@@ -4,8 +4,10 @@
 
 #include "analysis/analysis_run.h"
 #include "analysis/band_settings.h"
+#include "charts/chart_window.h"
 #include "excel/workbook_reader.h"
 #include "query/query_window.h"
+#include "store/progress.h"
 #include "support/named_child.h"
 #include "support/store_fixture.h"
 
@@ -106,15 +108,145 @@ TEST_F(QueryAfterAnalysis, EveryItemShowsItsTableInOrderAndExportsTheSameCells) 
       EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
     }
 
-    opener.opened.clear();
+    const QString path = TempPath(it.item + QStringLiteral(".xlsx"));
+    chooser.Give(path);
+    prompter.Answer(Button::No);
     QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
-    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(chooser.requests.last().defaultName, it.item + QStringLiteral(".xlsx"));
     QList<QStringList> expected{NamedChild<DataGrid>(w, "resultGrid")->DisplayedHeaders()};
     expected << NamedChild<DataGrid>(w, "resultGrid")->DisplayedRows();
-    EXPECT_EQ(ReadBack(opener.opened[0]), expected);
-    QDir(QFileInfo(opener.opened[0]).absolutePath()).removeRecursively();
+    const QList<QStringList> cells = ReadBack(path);
+    ASSERT_FALSE(cells.isEmpty());
+    EXPECT_TRUE(cells[0].value(0).startsWith(it.item)) << cells[0].value(0).toStdString();
+    EXPECT_EQ(cells.mid(1), expected);
     prompter.Clear();
   }
+}
+
+// Any change of subjects, classes or scores after the analysis makes its results stale, and a new
+// analysis makes them current again.
+TEST_F(QueryAfterAnalysis, ResultsAreStaleAfterEveryKindOfDataChangeUntilAnalysedAgain) {
+  const QStringList edits{
+      QStringLiteral("UPDATE Fszb SET 语文 = 121 WHERE 考号 = '01'"),
+      QStringLiteral("INSERT INTO Bjxxb (序号, 学校, 班级) VALUES (4, '三中', '1')"),
+      QStringLiteral("UPDATE Kmszb SET 科目满分 = 160 WHERE 科目名称 = '数学'"),
+      QStringLiteral("DELETE FROM Fszb WHERE 考号 = '08'"),
+  };
+  EXPECT_FALSE(ResultsStale(store()));
+  for (const QString& edit : edits) {
+    SCOPED_TRACE(edit.toStdString());
+    store().Exec(edit);
+    EXPECT_TRUE(ResultsStale(store()));
+    RunStages(store(), session(), prompter, kBasisAssessed, AnalysisItems::All());
+    EXPECT_FALSE(ResultsStale(store()));
+  }
+}
+
+TEST_F(StoreFixture, ResultsWithoutARecordOfTheirDataAreStaleNoResultsAreNot) {
+  CommitSubjects({{QStringLiteral("语文"), 150}});
+  EXPECT_FALSE(ResultsStale(store()));
+  // Results left by an analysis that recorded nothing (an older program): their age is unknown.
+  Fill("Pllyfb", {"序号", "科目", "平均分"}, {{1, "语文", 90.5}});
+  EXPECT_TRUE(ResultsStale(store()));
+}
+
+TEST_F(QueryAfterAnalysis, QueryAndChartWindowsShowTheStaleBannerThatOpensTheAnalysis) {
+  AppContext ctx{session(), prompter, chooser, opener, navigator};
+  QueryWindow query(ctx);
+  ChartWindow chart(ctx, ChartRequest{});
+  prompter.Clear();
+  for (QWidget* w : {static_cast<QWidget*>(&query), static_cast<QWidget*>(&chart)}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    auto* banner = NamedChild<QFrame>(*w, "staleBanner");
+    w->show();
+    EXPECT_TRUE(banner->isHidden());
+    w->hide();
+    store().Exec(QStringLiteral("UPDATE Fszb SET 数学 = 数学 - 1 WHERE 考号 = '02'"));
+    w->show();
+    ASSERT_FALSE(banner->isHidden());
+    EXPECT_EQ(NamedChild<QLabel>(*banner, "messageLabel")->text(),
+              QStringLiteral("分析结果早于最近一次数据改动，请重新分析"));
+    navigator.requests.clear();
+    QTest::mouseClick(NamedChild<QPushButton>(*banner, "reanalyseButton"), Qt::LeftButton);
+    EXPECT_EQ(navigator.requests, QStringList{QStringLiteral("analysis")});
+    RunStages(store(), session(), prompter, kBasisAssessed, AnalysisItems::All());
+    // A store change told to the open windows (an import, a restore) is seen at once.
+    session().NotifyStoreChanged();
+    EXPECT_TRUE(banner->isHidden());
+    w->hide();
+  }
+  EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join(' ').toStdString();
+}
+
+TEST_F(QueryAfterAnalysis, TheGridSaysWhatEachKindOfAverageDividesBy) {
+  struct Case {
+    QString basis;
+    QString group;  // the query button's group
+    QString item;
+    QString note;  // empty: no note shown
+  };
+  const QList<Case> cases{
+      {kBasisAssessed, "subject", "片内两率一分",
+       "两率一分按参评人数计算：平均分 = 总分 ÷ 参评人数"},
+      {kBasisEnrolled, "subject", "学校两率一分",
+       "两率一分按学生基数计算：平均分 = 总分 ÷ 学生基数"},
+      {kBasisPresent, "subject", "教师两率一分",
+       "两率一分按参考人数计算：平均分 = 总分 ÷ 参考人数"},
+      {kBasisAssessed, "quality", "学科质量分析", "学科质量分析按实际参加考试的学生计算"},
+      {kBasisAssessed, "total", "个人总分名次", {}},
+  };
+  AppContext ctx{session(), prompter, chooser, opener, navigator};
+  QueryWindow w(ctx);
+  w.show();
+  auto* note = NamedChild<QLabel>(w, "averageNoteLabel");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item.toStdString());
+    RunStages(store(), session(), prompter, c.basis, AnalysisItems::All());
+    prompter.Clear();
+    if (c.group == "subject") {
+      NamedChild<QComboBox>(w, "subjectBox")->setEditText(QStringLiteral("全部"));
+      NamedChild<QComboBox>(w, "subjectItemBox")->setEditText(c.item);
+    } else if (c.group == "quality") {
+      NamedChild<QComboBox>(w, "qualityItemBox")->setCurrentText(c.item);
+    } else {
+      NamedChild<QComboBox>(w, "totalItemBox")->setEditText(c.item);
+    }
+    QTest::mouseClick(NamedChild<QPushButton>(w, (c.group + "QueryButton").toUtf8().constData()),
+                      Qt::LeftButton);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join(' ').toStdString();
+    EXPECT_EQ(note->isHidden(), c.note.isEmpty());
+    if (!c.note.isEmpty()) EXPECT_EQ(note->text(), c.note);
+  }
+}
+
+TEST_F(QueryAfterAnalysis, RankListingsPutStudentsWithoutARankLast) {
+  Fill("Fszb", {"学校", "班级", "考号", "姓名"}, {{"一中", "2", "09", "缺考生"}});
+  RunStages(store(), session(), prompter, kBasisAssessed, AnalysisItems::All());
+  prompter.Clear();
+  AppContext ctx{session(), prompter, chooser, opener, navigator};
+  QueryWindow w(ctx);
+  auto* grid = NamedChild<DataGrid>(w, "resultGrid");
+  const auto rankColumn = [&] {
+    const int c = int(grid->DisplayedHeaders().indexOf(QStringLiteral("片名次")));
+    QStringList ranks;
+    for (const QStringList& row : grid->DisplayedRows()) ranks << row.value(c);
+    return ranks;
+  };
+  const auto nameColumn = [&] {
+    const int c = int(grid->DisplayedHeaders().indexOf(QStringLiteral("姓名")));
+    return grid->DisplayedRows().last().value(c);
+  };
+  NamedChild<QComboBox>(w, "totalItemBox")->setEditText(QStringLiteral("个人总分名次"));
+  QTest::mouseClick(NamedChild<QPushButton>(w, "totalQueryButton"), Qt::LeftButton);
+  EXPECT_EQ(rankColumn(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", ""}));
+  EXPECT_EQ(nameColumn(), QStringLiteral("缺考生"));
+  NamedChild<QComboBox>(w, "subjectBox")->setEditText(QStringLiteral("语文"));
+  NamedChild<QComboBox>(w, "subjectItemBox")->setEditText(QStringLiteral("学生单科排名"));
+  QTest::mouseClick(NamedChild<QPushButton>(w, "subjectQueryButton"), Qt::LeftButton);
+  EXPECT_EQ(rankColumn().first(), QStringLiteral("1"));
+  EXPECT_EQ(rankColumn().last(), QString());
+  EXPECT_EQ(nameColumn(), QStringLiteral("缺考生"));
+  EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join(' ').toStdString();
 }
 
 }  // namespace

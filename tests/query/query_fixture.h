@@ -1,6 +1,7 @@
 #pragma once
 
 #include "query/data_query.h"
+#include "store/progress.h"
 #include "store/row_set.h"
 #include "support/store_fixture.h"
 
@@ -40,6 +41,8 @@ class QueryFixture : public StoreFixture {
          {{"一中", "1", "001", "甲", 120, 2}, {"二中", "2", "003", "丙", 130, 1}});
     CreateTable(store(), SubjectBandDef(QStringLiteral("语文"), {"150", "135", "120"}));
     Fill("语文单科分段人数表", {"学校", "班级"}, {{"一中", "1"}, {"一中", "3"}});
+    // As an analysis leaves them: made from the data as it is now.
+    RecordMilestone(store(), Milestone::Analysed);
   }
 
   // What the total-score ranking and the total band settings add.

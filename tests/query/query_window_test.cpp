@@ -245,26 +245,48 @@ TEST_F(QueryWindowTest, AClassPickedFromTheListIsKeptAndUsed) {
   EXPECT_EQ(NamedChild<QComboBox>(w, "classBox")->currentText(), QStringLiteral("3"));
 }
 
-TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
+TEST_F(QueryWindowTest, ExportNeedsAResultThenSavesWhereAskedAndOpensOnRequest) {
   QueryWindow& w = Open();
   QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
   EXPECT_EQ(
       prompter.messages,
       (QList<Message>{{"没有可以导出的数据！", Message::Icon::None, Message::Buttons::Ok, {}}}));
-  EXPECT_TRUE(opener.opened.isEmpty());
+  EXPECT_TRUE(chooser.requests.isEmpty());
   prompter.Clear();
 
   RunSubjectItem(QStringLiteral("数学"), QStringLiteral("教师两率一分"));
+  const QString path = TempPath(QStringLiteral("教师.xlsx"));
+  const auto saved = [&](const QString& p) {
+    return Message{QStringLiteral("数据成功导出，文件已经保存到：\n\n") + p +
+                       QStringLiteral("！\n\n现在打开这个文件吗？"),
+                   Message::Icon::Question, Message::Buttons::YesNo,
+                   QStringLiteral("数据导出完成!")};
+  };
+  // Cancelled: nothing written, nothing said.
   QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
-  EXPECT_EQ(
-      prompter.messages,
-      (QList<Message>{
-          {"导出成功！请到Excel中进一步操作！", Message::Icon::None, Message::Buttons::Ok, {}}}));
-  ASSERT_EQ(opener.opened.size(), 1);
-  const QString path = opener.opened[0];
-  EXPECT_TRUE(path.endsWith(QStringLiteral("查询结果.xlsx")));
+  ASSERT_EQ(chooser.requests.size(), 1);
+  EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("save"));
+  EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要保存Excel文件的位置！"));
+  EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("教师两率一分.xlsx"));
+  EXPECT_TRUE(prompter.messages.isEmpty());
+  // Saved and not opened (否).
+  chooser.Give(path);
+  prompter.Answer(Button::No);
+  QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
+  EXPECT_EQ(prompter.messages, QList<Message>{saved(path)});
+  EXPECT_TRUE(opener.opened.isEmpty());
+  // Saved again over it, after the overwrite question, and opened (是).
+  prompter.Clear();
+  chooser.Give(path);
+  prompter.Answer({Button::Yes, Button::Yes});
+  QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
+  ASSERT_EQ(prompter.messages.size(), 2);
+  EXPECT_EQ(prompter.messages[0].text, path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"));
+  EXPECT_EQ(prompter.messages[1], saved(path));
+  EXPECT_EQ(opener.opened, QStringList{path});
 
-  // The hidden 序号 is written too, every cell as the grid shows it.
+  // A title row names the item, the subject and what its 平均分 divides by; then the hidden 序号
+  // is written too, every cell as the grid shows it.
   auto reader = WorkbookReader::Open(path);
   const SheetCells sheet = reader->ReadSheet(reader->SheetNames().value(0));
   QList<QStringList> cells;
@@ -273,27 +295,32 @@ TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
     for (const QVariant& v : row) texts << CellText(v);
     cells << texts;
   }
+  ASSERT_GE(cells.size(), 2);
+  EXPECT_EQ(cells[0].value(0),
+            QStringLiteral("教师两率一分　数学　　两率一分按分析时所选的人数计算：平均分 = 总分 ÷ "
+                           "分析时所选的人数"));
   QList<QStringList> expected{NamedChild<DataGrid>(w, "resultGrid")->DisplayedHeaders()};
   expected << NamedChild<DataGrid>(w, "resultGrid")->DisplayedRows();
-  EXPECT_EQ(cells, expected);
+  EXPECT_EQ(cells.mid(1), expected);
   EXPECT_EQ(expected[0].value(0), QStringLiteral("序号"));
   EXPECT_EQ(expected[1].value(3), QStringLiteral("李四"));
   // Numbers go out as numbers a spreadsheet can sum, names as text.
-  EXPECT_EQ(sheet.rows[1][0].typeId(), QMetaType::Double);
-  EXPECT_EQ(sheet.rows[1][3].typeId(), QMetaType::QString);
-  QDir(QFileInfo(path).absolutePath()).removeRecursively();
+  EXPECT_EQ(sheet.rows[2][0].typeId(), QMetaType::Double);
+  EXPECT_EQ(sheet.rows[2][3].typeId(), QMetaType::QString);
 }
 
 TEST_F(QueryWindowTest, ExportNamesTheFileWhenNothingOpensIt) {
   QueryWindow& w = Open();
   opener.opens = false;
   RunSubjectItem(QStringLiteral("语文"), QStringLiteral("片内两率一分"));
+  const QString path = TempPath(QStringLiteral("片内.xlsx"));
+  chooser.Give(path);
+  prompter.Answer(Button::Yes);
   QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
-  ASSERT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(opener.opened, QStringList{path});
   ASSERT_EQ(prompter.messages.size(), 2);
   EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
-  EXPECT_TRUE(prompter.last().text.contains(opener.opened[0]));
-  QDir(QFileInfo(opener.opened[0]).absolutePath()).removeRecursively();
+  EXPECT_TRUE(prompter.last().text.contains(path));
 }
 
 TEST_F(QueryWindowTest, ExitClosesTheWindow) {
