@@ -13,7 +13,8 @@ declare -A may=(
   [analysis]="analysis masterdata excel ui store"
   [query]="query analysis masterdata excel ui store"
   [charts]="charts query analysis masterdata excel ui store"
-  [mainwindow]="mainwindow signin masterdata excel analysis query charts ui store"
+  [reports]="reports charts query analysis masterdata excel ui store"
+  [mainwindow]="mainwindow signin masterdata excel analysis query charts reports ui store"
 )
 # Windows and the widget side of ui/ belong to the window library, which links every logic area.
 widget_ui='^src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)'

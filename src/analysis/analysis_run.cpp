@@ -6,6 +6,7 @@
 #include "analysis/band_counts.h"
 #include "analysis/band_settings.h"
 #include "masterdata/entrants.h"
+#include "store/progress.h"
 #include "store/schema.h"
 #include "store/session.h"
 #include "store/store.h"
@@ -249,6 +250,7 @@ void ExecuteRun(Store& store, const QString& basis, const AnalysisItems& items,
     if (after) after(stage, timer.elapsed());
   }
   checkCancelled();
+  RecordAnalysisBasis(store, basis);
   tx.Commit();
 }
 

@@ -267,4 +267,24 @@ void SaveChart(const ChartContent& content, const QString& path, QSize size, Fil
   file.Commit();
 }
 
+QByteArray ChartSvg(const ChartContent& content, QSize size) {
+  QGraphicsScene scene;
+  QChart* chart = BuildChart(content);
+  scene.addItem(chart);
+  chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    QPainter painter(&svg);
+    const QRectF source(QPointF(0, 0), QSizeF(size));
+    scene.render(&painter, source, source);
+  }
+  return bytes;
+}
+
 }  // namespace kv

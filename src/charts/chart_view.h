@@ -30,4 +30,8 @@ ChartFormat ChartFormatOf(const QString& path);
 void SaveChart(const ChartContent& content, const QString& path, QSize size = kDefaultChartSize,
                FileOps& ops = SystemFileOps());
 
+// `content` drawn at `size` as an SVG drawing, for pages that place it themselves (reports: the
+// drawing stays vector). Must run on the GUI thread; the drawing may be rendered on any thread.
+QByteArray ChartSvg(const ChartContent& content, QSize size = kDefaultChartSize);
+
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include "analysis/band_settings.h"
 #include "analysis/quality_settings.h"
 #include "cli/cli.h"
+#include "store/progress.h"
 #include "store/session.h"
 #include "ui/prompter.h"
 
@@ -151,6 +152,8 @@ int Analyse(CliContext& ctx, const QStringList& argsIn) {
       });
   ctx.out << "合计 / total: " << total.elapsed() << " ms (cpu "
           << qint64(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC << " ms of the stages)\n";
+  // The same mark the analysis window leaves: results now match the data (reports check it).
+  RecordMilestone(store, Milestone::Analysed);
   ShowRunFinished(prompter, skipped);
   return 0;
 }

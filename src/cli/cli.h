@@ -44,6 +44,8 @@ void RegisterAnalysisCommands(CommandTable& table);
 void RegisterQueryCommands(CommandTable& table);
 // `chart` draws with the widget library and needs the QApplication that main() makes for it.
 void RegisterChartCommands(CommandTable& table);
+// `report` draws pages and charts the same way.
+void RegisterReportCommands(CommandTable& table);
 
 // Reads one line from standard input (for passwords); empty at end of input.
 QString ReadLine();

@@ -53,4 +53,19 @@ bool MilestoneHolds(Store& store, Milestone milestone) {
   return !recorded.isNull() && recorded.toByteArray() == ExamDigest(store);
 }
 
+void RecordAnalysisBasis(Store& store, const QString& basis) {
+  store.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (项目 TEXT PRIMARY KEY, 摘要 BLOB)")
+                 .arg(kTable));
+  store.Exec(
+      QStringLiteral("INSERT OR REPLACE INTO %1 (项目, 摘要) VALUES ('basis', ?1)").arg(kTable),
+      {basis.toUtf8()});
+}
+
+QString RecordedAnalysisBasis(Store& store) {
+  if (!store.TableExists(kTable)) return {};
+  const QVariant v =
+      store.Scalar(QStringLiteral("SELECT 摘要 FROM %1 WHERE 项目 = 'basis'").arg(kTable));
+  return v.isNull() ? QString() : QString::fromUtf8(v.toByteArray());
+}
+
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace kv {
 
@@ -15,5 +16,10 @@ enum class Milestone { HeadCountsChecked, Analysed };
 QByteArray ExamDigest(Store& store);
 void RecordMilestone(Store& store, Milestone milestone);
 bool MilestoneHolds(Store& store, Milestone milestone);
+
+// The head count the last analysis divided by ("学生基数", "参评人数" or "参考人数"), kept
+// beside the milestones so that printed results can say it; empty before the first record.
+void RecordAnalysisBasis(Store& store, const QString& basis);
+QString RecordedAnalysisBasis(Store& store);
 
 }  // namespace kv
