@@ -38,177 +38,195 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("数据分析设置"));
 
-  Frame1 = Named(new QGroupBox(QStringLiteral("分析选项")), "Frame1");
-  Option3 = Named(new QRadioButton(QStringLiteral("按学生基数分析")), "Option3");
-  Option3->setToolTip(QStringLiteral("一般指的是入校时的学籍数。"));
-  Option1 = Named(new QRadioButton(QStringLiteral("按参评人数分析")), "Option1");
-  Option1->setToolTip(QStringLiteral("参加评比的人数，可以是学生基数按一定比例计算出来的。"));
-  Option2 = Named(new QRadioButton(QStringLiteral("按参考人数分析")), "Option2");
-  Option2->setToolTip(QStringLiteral("实际参加考试的人数"));
-  auto* options = new QHBoxLayout(Frame1);
-  options->addWidget(Option3);
-  options->addWidget(Option1);
-  options->addWidget(Option2);
+  basisGroup_ = Named(new QGroupBox(QStringLiteral("分析选项")), "basisGroup");
+  basisEnrolledButton_ =
+      Named(new QRadioButton(QStringLiteral("按学生基数分析")), "basisEnrolledButton");
+  basisEnrolledButton_->setToolTip(QStringLiteral("一般指的是入校时的学籍数。"));
+  basisAssessedButton_ =
+      Named(new QRadioButton(QStringLiteral("按参评人数分析")), "basisAssessedButton");
+  basisAssessedButton_->setToolTip(
+      QStringLiteral("参加评比的人数，可以是学生基数按一定比例计算出来的。"));
+  basisPresentButton_ =
+      Named(new QRadioButton(QStringLiteral("按参考人数分析")), "basisPresentButton");
+  basisPresentButton_->setToolTip(QStringLiteral("实际参加考试的人数"));
+  auto* options = new QHBoxLayout(basisGroup_);
+  options->addWidget(basisEnrolledButton_);
+  options->addWidget(basisAssessedButton_);
+  options->addWidget(basisPresentButton_);
 
-  Frame2 = Named(new QGroupBox(QStringLiteral("请选择要分析的项目：")), "Frame2");
-  Check8 = Box("Check8", QStringLiteral("分校统计总分生均分"));
-  Check9 = Box("Check9", QStringLiteral("分班统计总分生均分"));
-  Check10 =
-      Box("Check10", QStringLiteral("分班分校统计总分各分数段人数  ( 要在右下角设置分段分数 )"));
-  Check11 = Box("Check11", QStringLiteral("分片统计各科两率一分"));
-  Check1 = Box("Check1", QStringLiteral("分校统计各科两率一分"),
-               QStringLiteral("以学校为单位统计各科及格率，优秀率和平均分。"));
-  Check2 = Box("Check2", QStringLiteral("分班统计各科两率一分"),
-               QStringLiteral("以班为单位统计各科及格率，优秀率和平均分。"));
-  Check3 = Box("Check3", QStringLiteral("分教师统计各科两率一分"),
-               QStringLiteral("以每位教师所带同科所有班为单位统计各科及格率，优秀率和平均分。"));
-  Check5 = Box("Check5", QStringLiteral("分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )"),
-               QStringLiteral("分段系数指的是科目满分百分比。"));
-  Check7 = Box("Check7", QStringLiteral("学生单科分数班级名次、校内名次、片内名次"), kSlowTip);
-  Check4 = Box("Check4", QStringLiteral("计算个人总分、班级名次、校内名次、片内名次"), kSlowTip);
-  Check12 =
-      Box("Check12",
+  itemsGroup_ = Named(new QGroupBox(QStringLiteral("请选择要分析的项目：")), "itemsGroup");
+  schoolMeansBox_ = Box("schoolMeansBox", QStringLiteral("分校统计总分生均分"));
+  classMeansBox_ = Box("classMeansBox", QStringLiteral("分班统计总分生均分"));
+  totalBandsBox_ = Box("totalBandsBox",
+                       QStringLiteral("分班分校统计总分各分数段人数  ( 要在右下角设置分段分数 )"));
+  areaRatesBox_ = Box("areaRatesBox", QStringLiteral("分片统计各科两率一分"));
+  schoolRatesBox_ = Box("schoolRatesBox", QStringLiteral("分校统计各科两率一分"),
+                        QStringLiteral("以学校为单位统计各科及格率，优秀率和平均分。"));
+  classRatesBox_ = Box("classRatesBox", QStringLiteral("分班统计各科两率一分"),
+                       QStringLiteral("以班为单位统计各科及格率，优秀率和平均分。"));
+  teacherRatesBox_ =
+      Box("teacherRatesBox", QStringLiteral("分教师统计各科两率一分"),
+          QStringLiteral("以每位教师所带同科所有班为单位统计各科及格率，优秀率和平均分。"));
+  subjectBandsBox_ =
+      Box("subjectBandsBox", QStringLiteral("分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )"),
+          QStringLiteral("分段系数指的是科目满分百分比。"));
+  subjectRanksBox_ =
+      Box("subjectRanksBox", QStringLiteral("学生单科分数班级名次、校内名次、片内名次"), kSlowTip);
+  totalRanksBox_ =
+      Box("totalRanksBox", QStringLiteral("计算个人总分、班级名次、校内名次、片内名次"), kSlowTip);
+  qualityBox_ =
+      Box("qualityBox",
           QStringLiteral("学科质量分析（最高分、最低分、标准差、中位数、良好率、低分率、超均率、"
                          "难度、区分度、标准分）"),
           QStringLiteral("良好系数和低分系数在右下角设置。"));
-  Check6 = Box("Check6", QStringLiteral("以上项目全选"));
-  Check6->setStyleSheet(QStringLiteral("color: red"));
-  auto* checks = new QVBoxLayout(Frame2);
-  for (QCheckBox* b : {Check8, Check9, Check10, Check11, Check1, Check2, Check3, Check5, Check7,
-                       Check4, Check12, Check6})
+  selectAllBox_ = Box("selectAllBox", QStringLiteral("以上项目全选"));
+  selectAllBox_->setStyleSheet(QStringLiteral("color: red"));
+  auto* checks = new QVBoxLayout(itemsGroup_);
+  for (QCheckBox* b : {schoolMeansBox_, classMeansBox_, totalBandsBox_, areaRatesBox_,
+                       schoolRatesBox_, classRatesBox_, teacherRatesBox_, subjectBandsBox_,
+                       subjectRanksBox_, totalRanksBox_, qualityBox_, selectAllBox_})
     checks->addWidget(b);
 
   auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add,
                          QPushButton* del, QPushButton* ok, DataGrid* grid) {
-    auto* grid_ = new QGridLayout(frame);
+    auto* frameLayout = new QGridLayout(frame);
     auto* column = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{label, text, add, del, ok})
       column->addWidget(w);
     column->addStretch();
-    grid_->addLayout(column, 0, 0);
-    grid_->addWidget(grid, 0, 1);
-    grid_->setColumnStretch(1, 1);
+    frameLayout->addLayout(column, 0, 0);
+    frameLayout->addWidget(grid, 0, 1);
+    frameLayout->setColumnStretch(1, 1);
     text->setFixedWidth(80);
   };
 
-  Frame3 = Named(new QGroupBox(QStringLiteral("单科分段系数设置：")), "Frame3");
-  Label2 = Named(new QLabel(QStringLiteral("分段系数")), "Label2");
-  Text2 = Named(new QLineEdit, "Text2");
-  Text2->setMaxLength(3);
-  Text2->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
-  Text2->setToolTip(
+  coefficientGroup_ =
+      Named(new QGroupBox(QStringLiteral("单科分段系数设置：")), "coefficientGroup");
+  coefficientLabel_ = Named(new QLabel(QStringLiteral("分段系数")), "coefficientLabel");
+  coefficientEdit_ = Named(new QLineEdit, "coefficientEdit");
+  coefficientEdit_->setMaxLength(3);
+  coefficientEdit_->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
+  coefficientEdit_->setToolTip(
       QStringLiteral("满分的百分比，如100、90、80、70 等。不要百分号！要按从大到小的顺序输入！！"));
-  Command2 = Named(new QPushButton(QStringLiteral("添　加")), "Command2");
-  Command2->setToolTip(QStringLiteral("所有分段系数添加完成后要按确定按钮！"));
-  Command3 = Named(new QPushButton(QStringLiteral("删　除")), "Command3");
-  Command1 = Named(new QPushButton(QStringLiteral("确　定")), "Command1");
-  DataGrid1 = Named(new DataGrid, "DataGrid1");
-  editorColumn(Frame3, Label2, Text2, Command2, Command3, Command1, DataGrid1);
+  addCoefficientButton_ = Named(new QPushButton(QStringLiteral("添　加")), "addCoefficientButton");
+  addCoefficientButton_->setToolTip(QStringLiteral("所有分段系数添加完成后要按确定按钮！"));
+  deleteCoefficientButton_ =
+      Named(new QPushButton(QStringLiteral("删　除")), "deleteCoefficientButton");
+  applyCoefficientsButton_ =
+      Named(new QPushButton(QStringLiteral("确　定")), "applyCoefficientsButton");
+  coefficientGrid_ = Named(new DataGrid, "coefficientGrid");
+  editorColumn(coefficientGroup_, coefficientLabel_, coefficientEdit_, addCoefficientButton_,
+               deleteCoefficientButton_, applyCoefficientsButton_, coefficientGrid_);
 
-  Frame4 = Named(new QGroupBox(QStringLiteral("单科分段分数显示")), "Frame4");
-  DataGrid2 = Named(new DataGrid, "DataGrid2");
-  (new QVBoxLayout(Frame4))->addWidget(DataGrid2);
+  subjectBandGroup_ = Named(new QGroupBox(QStringLiteral("单科分段分数显示")), "subjectBandGroup");
+  subjectBandGrid_ = Named(new DataGrid, "subjectBandGrid");
+  (new QVBoxLayout(subjectBandGroup_))->addWidget(subjectBandGrid_);
 
-  Frame5 = Named(new QGroupBox(QStringLiteral("总分分段分数设置")), "Frame5");
-  Label1 = Named(new QLabel(QStringLiteral("分段分数")), "Label1");
-  Text1 = Named(new QLineEdit, "Text1");
-  Text1->setStyleSheet(QStringLiteral("background-color: #C0FFC0"));
-  Command6 = Named(new QPushButton(QStringLiteral("添加")), "Command6");
-  Command6->setToolTip(QStringLiteral("所有分段分数添加完成后要按确定按钮！"));
-  Command7 = Named(new QPushButton(QStringLiteral("删除")), "Command7");
-  Command8 = Named(new QPushButton(QStringLiteral("确定")), "Command8");
-  DataGrid3 = Named(new DataGrid, "DataGrid3");
-  editorColumn(Frame5, Label1, Text1, Command6, Command7, Command8, DataGrid3);
+  boundaryGroup_ = Named(new QGroupBox(QStringLiteral("总分分段分数设置")), "boundaryGroup");
+  boundaryLabel_ = Named(new QLabel(QStringLiteral("分段分数")), "boundaryLabel");
+  boundaryEdit_ = Named(new QLineEdit, "boundaryEdit");
+  boundaryEdit_->setStyleSheet(QStringLiteral("background-color: #C0FFC0"));
+  addBoundaryButton_ = Named(new QPushButton(QStringLiteral("添加")), "addBoundaryButton");
+  addBoundaryButton_->setToolTip(QStringLiteral("所有分段分数添加完成后要按确定按钮！"));
+  deleteBoundaryButton_ = Named(new QPushButton(QStringLiteral("删除")), "deleteBoundaryButton");
+  applyBoundariesButton_ = Named(new QPushButton(QStringLiteral("确定")), "applyBoundariesButton");
+  boundaryGrid_ = Named(new DataGrid, "boundaryGrid");
+  editorColumn(boundaryGroup_, boundaryLabel_, boundaryEdit_, addBoundaryButton_,
+               deleteBoundaryButton_, applyBoundariesButton_, boundaryGrid_);
 
   // The good and the low line of the quality analysis, per cent of the full mark.
-  Frame6 = Named(new QGroupBox(QStringLiteral("学科质量分析系数")), "Frame6");
-  Text3 = Named(new QLineEdit, "Text3");
-  Text4 = Named(new QLineEdit, "Text4");
-  for (QLineEdit* t : {Text3, Text4}) {
+  qualityGroup_ = Named(new QGroupBox(QStringLiteral("学科质量分析系数")), "qualityGroup");
+  goodCoefficientEdit_ = Named(new QLineEdit, "goodCoefficientEdit");
+  lowCoefficientEdit_ = Named(new QLineEdit, "lowCoefficientEdit");
+  for (QLineEdit* t : {goodCoefficientEdit_, lowCoefficientEdit_}) {
     t->setMaxLength(2);
     t->setFixedWidth(50);
     t->setToolTip(QStringLiteral("满分的百分比，1 到 99 之间的整数，低分系数要小于良好系数。"));
   }
-  Command10 = Named(new QPushButton(QStringLiteral("保存系数")), "Command10");
-  auto* quality = new QHBoxLayout(Frame6);
+  saveQualityButton_ = Named(new QPushButton(QStringLiteral("保存系数")), "saveQualityButton");
+  auto* quality = new QHBoxLayout(qualityGroup_);
   quality->addWidget(new QLabel(QStringLiteral("良好系数")));
-  quality->addWidget(Text3);
+  quality->addWidget(goodCoefficientEdit_);
   quality->addWidget(new QLabel(QStringLiteral("低分系数")));
-  quality->addWidget(Text4);
-  quality->addWidget(Command10);
+  quality->addWidget(lowCoefficientEdit_);
+  quality->addWidget(saveQualityButton_);
   quality->addStretch();
 
-  Picture1 = Named(new QWidget, "Picture1");
-  Picture1->setAutoFillBackground(true);
-  Picture1->setBackgroundRole(QPalette::Window);
-  Label3 = Named(new QLabel(QStringLiteral("系统正在统计分析，请稍候......")), "Label3");
+  progressStrip_ = Named(new QWidget, "progressStrip");
+  progressStrip_->setAutoFillBackground(true);
+  progressStrip_->setBackgroundRole(QPalette::Window);
+  stageLabel_ = Named(new QLabel(QStringLiteral("系统正在统计分析，请稍候......")), "stageLabel");
   QFont bold(QStringLiteral("宋体"));
   bold.setPointSize(9);
   bold.setBold(true);
-  Label3->setFont(bold);
-  Label3->setForegroundRole(QPalette::WindowText);
-  ProgressBar1 = Named(new QProgressBar, "ProgressBar1");
-  Command9 = Named(new QPushButton(QStringLiteral("取消")), "Command9");
-  auto* strip = new QHBoxLayout(Picture1);
-  strip->addWidget(Label3, 1);
-  strip->addWidget(ProgressBar1);
-  strip->addWidget(Command9);
-  connect(Command9, &QPushButton::clicked, this, [this] {
+  stageLabel_->setFont(bold);
+  stageLabel_->setForegroundRole(QPalette::WindowText);
+  progressBar_ = Named(new QProgressBar, "progressBar");
+  cancelButton_ = Named(new QPushButton(QStringLiteral("取消")), "cancelButton");
+  auto* strip = new QHBoxLayout(progressStrip_);
+  strip->addWidget(stageLabel_, 1);
+  strip->addWidget(progressBar_);
+  strip->addWidget(cancelButton_);
+  connect(cancelButton_, &QPushButton::clicked, this, [this] {
     cancel_ = true;
-    Command9->setEnabled(false);
+    cancelButton_->setEnabled(false);
   });
-  Command4 = Named(new QPushButton(QStringLiteral("分　析")), "Command4");
-  Command5 = Named(new QPushButton(QStringLiteral("退　出")), "Command5");
+  analyseButton_ = Named(new QPushButton(QStringLiteral("分　析")), "analyseButton");
+  exitButton_ = Named(new QPushButton(QStringLiteral("退　出")), "exitButton");
 
   auto* layout = new QGridLayout(this);
-  layout->addWidget(Frame1, 0, 0);
-  layout->addWidget(Frame2, 1, 0);
-  layout->addWidget(Frame4, 2, 0, 2, 1);
-  layout->addWidget(Frame3, 0, 1, 2, 1);
-  layout->addWidget(Frame5, 2, 1);
-  layout->addWidget(Frame6, 3, 1);
+  layout->addWidget(basisGroup_, 0, 0);
+  layout->addWidget(itemsGroup_, 1, 0);
+  layout->addWidget(subjectBandGroup_, 2, 0, 2, 1);
+  layout->addWidget(coefficientGroup_, 0, 1, 2, 1);
+  layout->addWidget(boundaryGroup_, 2, 1);
+  layout->addWidget(qualityGroup_, 3, 1);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(Picture1, 1);
-  bottom->addWidget(Command4);
-  bottom->addWidget(Command5);
+  bottom->addWidget(progressStrip_, 1);
+  bottom->addWidget(analyseButton_);
+  bottom->addWidget(exitButton_);
   layout->addLayout(bottom, 4, 0, 1, 2);
 
-  // Option1 comes first in the tab order: it takes the focus and with it the selection.
-  setTabOrder(Option1, Option3);
-  setTabOrder(Option3, Option2);
+  // 按参评人数分析 comes first in the tab order: it takes the focus and with it the selection.
+  setTabOrder(basisAssessedButton_, basisEnrolledButton_);
+  setTabOrder(basisEnrolledButton_, basisPresentButton_);
 
-  Text1->installEventFilter(this);
-  Text2->installEventFilter(this);
-  Text3->installEventFilter(this);
-  Text4->installEventFilter(this);
-  connect(Check5, &QCheckBox::toggled, this, &AnalysisWindow::SetSubjectBandControls);
-  connect(Check10, &QCheckBox::toggled, this, &AnalysisWindow::SetTotalBandControls);
-  connect(Check6, &QCheckBox::clicked, this, [this](bool on) {
+  boundaryEdit_->installEventFilter(this);
+  coefficientEdit_->installEventFilter(this);
+  goodCoefficientEdit_->installEventFilter(this);
+  lowCoefficientEdit_->installEventFilter(this);
+  connect(subjectBandsBox_, &QCheckBox::toggled, this, &AnalysisWindow::SetSubjectBandControls);
+  connect(totalBandsBox_, &QCheckBox::toggled, this, &AnalysisWindow::SetTotalBandControls);
+  connect(selectAllBox_, &QCheckBox::clicked, this, [this](bool on) {
     AnalysisItems items;
     if (on) items = AnalysisItems::All();
     SetCheckedItems(items);
   });
-  connect(Command2, &QPushButton::clicked, this, &AnalysisWindow::AddCoefficientClicked);
-  connect(Command3, &QPushButton::clicked, this, &AnalysisWindow::DeleteCoefficientClicked);
-  connect(Command1, &QPushButton::clicked, this, [this] {
+  connect(addCoefficientButton_, &QPushButton::clicked, this,
+          &AnalysisWindow::AddCoefficientClicked);
+  connect(deleteCoefficientButton_, &QPushButton::clicked, this,
+          &AnalysisWindow::DeleteCoefficientClicked);
+  connect(applyCoefficientsButton_, &QPushButton::clicked, this, [this] {
     bool applied = false;
     Guarded(ctx_.prompter, [&] {
       applied = ApplyCoefficients(ctx_.session.store(), ctx_.session, ctx_.prompter);
     });
     if (applied) ReopenKeepingItems();
   });
-  connect(Command6, &QPushButton::clicked, this, &AnalysisWindow::AddBoundaryClicked);
-  connect(Command7, &QPushButton::clicked, this, &AnalysisWindow::DeleteBoundaryClicked);
-  connect(Command8, &QPushButton::clicked, this, [this] {
+  connect(addBoundaryButton_, &QPushButton::clicked, this, &AnalysisWindow::AddBoundaryClicked);
+  connect(deleteBoundaryButton_, &QPushButton::clicked, this,
+          &AnalysisWindow::DeleteBoundaryClicked);
+  connect(applyBoundariesButton_, &QPushButton::clicked, this, [this] {
     bool applied = false;
     Guarded(ctx_.prompter, [&] {
       applied = ApplyTotalBoundaries(ctx_.session.store(), ctx_.session, ctx_.prompter);
     });
     if (applied) ReopenKeepingItems();
   });
-  connect(Command10, &QPushButton::clicked, this, &AnalysisWindow::SaveQualityCoefficientsClicked);
-  connect(Command4, &QPushButton::clicked, this, &AnalysisWindow::RunClicked);
-  connect(Command5, &QPushButton::clicked, this, &QWidget::close);
+  connect(saveQualityButton_, &QPushButton::clicked, this,
+          &AnalysisWindow::SaveQualityCoefficientsClicked);
+  connect(analyseButton_, &QPushButton::clicked, this, &AnalysisWindow::RunClicked);
+  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
   Open();
   // Fixed size: 9300 × 9300 twips, or larger where the captions need it.
@@ -219,28 +237,28 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
 }
 
 QString AnalysisWindow::Basis() const {
-  if (Option3->isChecked()) return kBasisEnrolled;
-  if (Option2->isChecked()) return kBasisPresent;
+  if (basisEnrolledButton_->isChecked()) return kBasisEnrolled;
+  if (basisPresentButton_->isChecked()) return kBasisPresent;
   return kBasisAssessed;
 }
 
 void AnalysisWindow::Open() {
   SetSubjectBandControls(false);
   SetTotalBandControls(false);
-  Text1->clear();
-  Text2->clear();
+  boundaryEdit_->clear();
+  coefficientEdit_->clear();
   SetCheckedItems({});
-  Check6->setChecked(false);
-  Option1->setChecked(true);
-  Option1->setFocus();
-  Picture1->hide();
+  selectAllBox_->setChecked(false);
+  basisAssessedButton_->setChecked(true);
+  basisAssessedButton_->setFocus();
+  progressStrip_->hide();
   setWindowTitle(QStringLiteral("数据分析设置"));
   Guarded(ctx_.prompter, [&] {
     Store& store = ctx_.session.store();
     RefreshEntrantCounts(store);
     ShowCoefficients();
     PrepareSubjectBands(store, ctx_.session);
-    DataGrid2->Bind(OpenFdb(store));
+    subjectBandGrid_->Bind(OpenFdb(store));
     ShowBoundaries();
     ShowQualityCoefficients();
   });
@@ -248,13 +266,14 @@ void AnalysisWindow::Open() {
 
 void AnalysisWindow::ShowQualityCoefficients() {
   const quality::Coefficients c = LoadQualityCoefficients(ctx_.session.store());
-  Text3->setText(QString::number(c.good));
-  Text4->setText(QString::number(c.low));
+  goodCoefficientEdit_->setText(QString::number(c.good));
+  lowCoefficientEdit_->setText(QString::number(c.low));
 }
 
 void AnalysisWindow::SaveQualityCoefficientsClicked() {
   Guarded(ctx_.prompter, [&] {
-    if (SetQualityCoefficients(ctx_.session.store(), ctx_.prompter, Text3->text(), Text4->text()))
+    if (SetQualityCoefficients(ctx_.session.store(), ctx_.prompter, goodCoefficientEdit_->text(),
+                               lowCoefficientEdit_->text()))
       return;
     // Refused: show again what is stored.
     ShowQualityCoefficients();
@@ -263,72 +282,77 @@ void AnalysisWindow::SaveQualityCoefficientsClicked() {
 
 void AnalysisWindow::ReopenKeepingItems() {
   const AnalysisItems items = CheckedItems();
-  const bool all = Check6->isChecked();
+  const bool all = selectAllBox_->isChecked();
   Open();
   SetCheckedItems(items);
-  Check6->setChecked(all);
+  selectAllBox_->setChecked(all);
 }
 
 void AnalysisWindow::ShowCoefficients() {
   coefficients_ = OpenCoefficientList(ctx_.session.store());
-  DataGrid1->Bind(coefficients_);
+  coefficientGrid_->Bind(coefficients_);
 }
 
 void AnalysisWindow::ShowBoundaries() {
   boundaries_ = OpenBoundaryList(ctx_.session.store());
-  DataGrid3->Bind(boundaries_);
+  boundaryGrid_->Bind(boundaries_);
 }
 
 void AnalysisWindow::SetSubjectBandControls(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Frame3, Frame4, Command1, Command2, Command3})
+  for (QWidget* w : std::initializer_list<QWidget*>{coefficientGroup_, subjectBandGroup_,
+                                                    applyCoefficientsButton_, addCoefficientButton_,
+                                                    deleteCoefficientButton_})
     w->setEnabled(on);
 }
 
 void AnalysisWindow::SetTotalBandControls(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Frame5, Command6, Command7, Command8})
+  for (QWidget* w : std::initializer_list<QWidget*>{boundaryGroup_, addBoundaryButton_,
+                                                    deleteBoundaryButton_, applyBoundariesButton_})
     w->setEnabled(on);
 }
 
 AnalysisItems AnalysisWindow::CheckedItems() const {
   AnalysisItems items;
-  items.area = Check11->isChecked();
-  items.schools = Check1->isChecked();
-  items.classes = Check2->isChecked();
-  items.teachers = Check3->isChecked();
-  items.schoolMeans = Check8->isChecked();
-  items.classMeans = Check9->isChecked();
-  items.subjectBands = Check5->isChecked();
-  items.totalBands = Check10->isChecked();
-  items.totalRanks = Check4->isChecked();
-  items.subjectRanks = Check7->isChecked();
-  items.quality = Check12->isChecked();
+  items.area = areaRatesBox_->isChecked();
+  items.schools = schoolRatesBox_->isChecked();
+  items.classes = classRatesBox_->isChecked();
+  items.teachers = teacherRatesBox_->isChecked();
+  items.schoolMeans = schoolMeansBox_->isChecked();
+  items.classMeans = classMeansBox_->isChecked();
+  items.subjectBands = subjectBandsBox_->isChecked();
+  items.totalBands = totalBandsBox_->isChecked();
+  items.totalRanks = totalRanksBox_->isChecked();
+  items.subjectRanks = subjectRanksBox_->isChecked();
+  items.quality = qualityBox_->isChecked();
   return items;
 }
 
 void AnalysisWindow::SetCheckedItems(const AnalysisItems& items) {
-  Check11->setChecked(items.area);
-  Check1->setChecked(items.schools);
-  Check2->setChecked(items.classes);
-  Check3->setChecked(items.teachers);
-  Check8->setChecked(items.schoolMeans);
-  Check9->setChecked(items.classMeans);
-  Check5->setChecked(items.subjectBands);
-  Check10->setChecked(items.totalBands);
-  Check4->setChecked(items.totalRanks);
-  Check7->setChecked(items.subjectRanks);
-  Check12->setChecked(items.quality);
+  areaRatesBox_->setChecked(items.area);
+  schoolRatesBox_->setChecked(items.schools);
+  classRatesBox_->setChecked(items.classes);
+  teacherRatesBox_->setChecked(items.teachers);
+  schoolMeansBox_->setChecked(items.schoolMeans);
+  classMeansBox_->setChecked(items.classMeans);
+  subjectBandsBox_->setChecked(items.subjectBands);
+  totalBandsBox_->setChecked(items.totalBands);
+  totalRanksBox_->setChecked(items.totalRanks);
+  subjectRanksBox_->setChecked(items.subjectRanks);
+  qualityBox_->setChecked(items.quality);
 }
 
 bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == Text3 || watched == Text4) && event->type() == QEvent::KeyPress) {
+  if ((watched == goodCoefficientEdit_ || watched == lowCoefficientEdit_) &&
+      event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (!text.isEmpty() && text[0].isPrint())
       return !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
   }
-  if ((watched == Text1 || watched == Text2) && event->type() == QEvent::KeyPress) {
+  if ((watched == boundaryEdit_ || watched == coefficientEdit_) &&
+      event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      (watched == Text2 ? Command2 : Command6)->setFocus();
+      (watched == coefficientEdit_ ? addCoefficientButton_ : addBoundaryButton_)->setFocus();
       return true;
     }
     if (key->key() == Qt::Key_Backspace) return false;
@@ -342,19 +366,19 @@ bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void AnalysisWindow::AddCoefficientClicked() {
   Guarded(ctx_.prompter, [&] {
-    switch (AddCoefficient(ctx_.session.store(), ctx_.prompter, Text2->text())) {
+    switch (AddCoefficient(ctx_.session.store(), ctx_.prompter, coefficientEdit_->text())) {
       case AddResult::Empty:
-        Text2->setFocus();
+        coefficientEdit_->setFocus();
         break;
       case AddResult::Refused:
-        Text2->clear();
+        coefficientEdit_->clear();
         break;
       case AddResult::Stopped:
         break;
       case AddResult::Added:
         ShowCoefficients();
-        Text2->clear();
-        Text2->setFocus();
+        coefficientEdit_->clear();
+        coefficientEdit_->setFocus();
         break;
     }
   });
@@ -370,19 +394,19 @@ void AnalysisWindow::DeleteCoefficientClicked() {
 
 void AnalysisWindow::AddBoundaryClicked() {
   Guarded(ctx_.prompter, [&] {
-    switch (AddTotalBoundary(ctx_.session.store(), ctx_.prompter, Text1->text())) {
+    switch (AddTotalBoundary(ctx_.session.store(), ctx_.prompter, boundaryEdit_->text())) {
       case AddResult::Empty:
-        Text1->setFocus();
+        boundaryEdit_->setFocus();
         break;
       case AddResult::Refused:
-        Text1->clear();
+        boundaryEdit_->clear();
         break;
       case AddResult::Stopped:
         break;
       case AddResult::Added:
         ShowBoundaries();
-        Text1->clear();
-        Text1->setFocus();
+        boundaryEdit_->clear();
+        boundaryEdit_->setFocus();
         break;
     }
   });
@@ -432,13 +456,13 @@ void AnalysisWindow::closeEvent(QCloseEvent* event) {
 void AnalysisWindow::RunInBackground(const AnalysisItems& items, const QStringList& skipped) {
   int total = 0;
   for (const AnalysisStage& stage : AnalysisStages()) total += (items.*stage.item) ? 1 : 0;
-  ProgressBar1->setRange(0, std::max(total, 1));
-  ProgressBar1->setValue(0);
+  progressBar_->setRange(0, std::max(total, 1));
+  progressBar_->setValue(0);
   cancel_ = false;
-  Command9->setEnabled(true);
-  Command4->setEnabled(false);
-  Command5->setEnabled(false);
-  Picture1->show();
+  cancelButton_->setEnabled(true);
+  analyseButton_->setEnabled(false);
+  exitButton_->setEnabled(false);
+  progressStrip_->show();
   setWindowTitle(QStringLiteral("系统正在按你设置的参数进行分析统计，请稍候！"));
 
   enum class Outcome { Done, Cancelled, Failed };
@@ -459,8 +483,8 @@ void AnalysisWindow::RunInBackground(const AnalysisItems& items, const QStringLi
             QMetaObject::invokeMethod(
                 this,
                 [&] {
-                  Label3->setText(stage.label);
-                  ProgressBar1->setValue(shown++);
+                  stageLabel_->setText(stage.label);
+                  progressBar_->setValue(shown++);
                   emit StageShown(stage.number);
                 },
                 Qt::BlockingQueuedConnection);
@@ -477,11 +501,11 @@ void AnalysisWindow::RunInBackground(const AnalysisItems& items, const QStringLi
   }
   running_ = false;
 
-  ProgressBar1->setValue(ProgressBar1->maximum());
-  Picture1->hide();
+  progressBar_->setValue(progressBar_->maximum());
+  progressStrip_->hide();
   setWindowTitle(QStringLiteral("数据分析设置"));
-  Command4->setEnabled(true);
-  Command5->setEnabled(true);
+  analyseButton_->setEnabled(true);
+  exitButton_->setEnabled(true);
   switch (outcome) {
     case Outcome::Done:
       Guarded(ctx_.prompter, [&] { RecordMilestone(ctx_.session.store(), Milestone::Analysed); });

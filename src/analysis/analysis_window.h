@@ -17,56 +17,12 @@
 
 namespace kv {
 
-// AnalysisWindow "数据分析设置": the analysis window. Picks the analyses and the basis, edits the band
-// coefficients and the total-score boundaries, and runs the analysis with its checks.
+// AnalysisWindow "数据分析设置": the analysis window. Picks the analyses and the basis, edits the
+// band coefficients and the total-score boundaries, and runs the analysis with its checks.
 class AnalysisWindow : public QWidget {
   Q_OBJECT
  public:
   explicit AnalysisWindow(AppContext& ctx, QWidget* parent = nullptr);
-
-  QGroupBox* Frame1;      // 分析选项
-  QRadioButton* Option3;  // 按学生基数分析
-  QRadioButton* Option1;  // 按参评人数分析
-  QRadioButton* Option2;  // 按参考人数分析
-  QGroupBox* Frame2;      // 请选择要分析的项目：
-  QCheckBox* Check8;
-  QCheckBox* Check9;
-  QCheckBox* Check10;
-  QCheckBox* Check11;
-  QCheckBox* Check1;
-  QCheckBox* Check2;
-  QCheckBox* Check3;
-  QCheckBox* Check5;
-  QCheckBox* Check7;
-  QCheckBox* Check4;
-  QCheckBox* Check12;  // 学科质量分析
-  QCheckBox* Check6;   // 以上项目全选
-  QGroupBox* Frame3;   // 单科分段系数设置：
-  QLabel* Label2;
-  QLineEdit* Text2;       // a coefficient
-  QPushButton* Command2;  // 添　加
-  QPushButton* Command3;  // 删　除
-  QPushButton* Command1;  // 确　定
-  DataGrid* DataGrid1;    // Fdxsb
-  QGroupBox* Frame4;      // 单科分段分数显示
-  DataGrid* DataGrid2;    // Fdb
-  QGroupBox* Frame5;      // 总分分段分数设置
-  QLabel* Label1;
-  QLineEdit* Text1;        // a total-score boundary
-  QPushButton* Command6;   // 添加
-  QPushButton* Command7;   // 删除
-  QPushButton* Command8;   // 确定
-  DataGrid* DataGrid3;     // Zffdfsb
-  QGroupBox* Frame6;       // 学科质量分析系数
-  QLineEdit* Text3;        // 良好系数
-  QLineEdit* Text4;        // 低分系数
-  QPushButton* Command10;  // 保存系数
-  QWidget* Picture1;       // the progress strip
-  QLabel* Label3;
-  QProgressBar* ProgressBar1;  // stages done of the run
-  QPushButton* Command9;       // 取消: ends a run, nothing changed
-  QPushButton* Command4;       // 分　析
-  QPushButton* Command5;       // 退　出
 
   // The basis text of the chosen option.
   QString Basis() const;
@@ -103,6 +59,51 @@ class AnalysisWindow : public QWidget {
   void RunInBackground(const AnalysisItems& items, const QStringList& skipped);
 
   AppContext& ctx_;
+
+  QGroupBox* basisGroup_;              // 分析选项
+  QRadioButton* basisEnrolledButton_;  // 按学生基数分析
+  QRadioButton* basisAssessedButton_;  // 按参评人数分析
+  QRadioButton* basisPresentButton_;   // 按参考人数分析
+  QGroupBox* itemsGroup_;              // 请选择要分析的项目：
+  QCheckBox* schoolMeansBox_;
+  QCheckBox* classMeansBox_;
+  QCheckBox* totalBandsBox_;
+  QCheckBox* areaRatesBox_;
+  QCheckBox* schoolRatesBox_;
+  QCheckBox* classRatesBox_;
+  QCheckBox* teacherRatesBox_;
+  QCheckBox* subjectBandsBox_;
+  QCheckBox* subjectRanksBox_;
+  QCheckBox* totalRanksBox_;
+  QCheckBox* qualityBox_;        // 学科质量分析
+  QCheckBox* selectAllBox_;      // 以上项目全选
+  QGroupBox* coefficientGroup_;  // 单科分段系数设置：
+  QLabel* coefficientLabel_;
+  QLineEdit* coefficientEdit_;            // a coefficient
+  QPushButton* addCoefficientButton_;     // 添　加
+  QPushButton* deleteCoefficientButton_;  // 删　除
+  QPushButton* applyCoefficientsButton_;  // 确　定
+  DataGrid* coefficientGrid_;             // Fdxsb
+  QGroupBox* subjectBandGroup_;           // 单科分段分数显示
+  DataGrid* subjectBandGrid_;             // Fdb
+  QGroupBox* boundaryGroup_;              // 总分分段分数设置
+  QLabel* boundaryLabel_;
+  QLineEdit* boundaryEdit_;             // a total-score boundary
+  QPushButton* addBoundaryButton_;      // 添加
+  QPushButton* deleteBoundaryButton_;   // 删除
+  QPushButton* applyBoundariesButton_;  // 确定
+  DataGrid* boundaryGrid_;              // Zffdfsb
+  QGroupBox* qualityGroup_;             // 学科质量分析系数
+  QLineEdit* goodCoefficientEdit_;      // 良好系数
+  QLineEdit* lowCoefficientEdit_;       // 低分系数
+  QPushButton* saveQualityButton_;      // 保存系数
+  QWidget* progressStrip_;              // shown while a run goes
+  QLabel* stageLabel_;
+  QProgressBar* progressBar_;   // stages done of the run
+  QPushButton* cancelButton_;   // 取消: ends a run, nothing changed
+  QPushButton* analyseButton_;  // 分　析
+  QPushButton* exitButton_;     // 退　出
+
   RowSetPtr coefficients_;
   RowSetPtr boundaries_;
   std::atomic<bool> cancel_{false};

@@ -42,83 +42,83 @@ ChartWindow::ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* 
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(kChartTitle);
 
-  kindBox = MakeBox(QStringLiteral("kindBox"), this);
-  subjectBox = MakeBox(QStringLiteral("subjectBox"), this);
-  schoolBox = MakeBox(QStringLiteral("schoolBox"), this);
-  classBox = MakeBox(QStringLiteral("classBox"), this);
-  chartView = new QChartView(this);
-  chartView->setObjectName(QStringLiteral("chartView"));
-  chartView->setRenderHint(QPainter::Antialiasing);
-  saveButton = new QPushButton(QStringLiteral("保存图表"), this);
-  saveButton->setObjectName(QStringLiteral("saveButton"));
-  closeButton = new QPushButton(QStringLiteral("关 闭"), this);
-  closeButton->setObjectName(QStringLiteral("closeButton"));
+  kindBox_ = MakeBox(QStringLiteral("kindBox"), this);
+  subjectBox_ = MakeBox(QStringLiteral("subjectBox"), this);
+  schoolBox_ = MakeBox(QStringLiteral("schoolBox"), this);
+  classBox_ = MakeBox(QStringLiteral("classBox"), this);
+  chartView_ = new QChartView(this);
+  chartView_->setObjectName(QStringLiteral("chartView"));
+  chartView_->setRenderHint(QPainter::Antialiasing);
+  saveButton_ = new QPushButton(QStringLiteral("保存图表"), this);
+  saveButton_->setObjectName(QStringLiteral("saveButton"));
+  closeButton_ = new QPushButton(QStringLiteral("关 闭"), this);
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
 
   auto* top = new QHBoxLayout;
-  const QList<std::pair<QString, QComboBox*>> boxes = {{QStringLiteral("图表"), kindBox},
-                                                       {QStringLiteral("科目"), subjectBox},
-                                                       {QStringLiteral("学校"), schoolBox},
-                                                       {QStringLiteral("班级"), classBox}};
+  const QList<std::pair<QString, QComboBox*>> boxes = {{QStringLiteral("图表"), kindBox_},
+                                                       {QStringLiteral("科目"), subjectBox_},
+                                                       {QStringLiteral("学校"), schoolBox_},
+                                                       {QStringLiteral("班级"), classBox_}};
   for (const auto& [caption, box] : boxes) {
     top->addWidget(new QLabel(caption, this));
     top->addWidget(box, 1);
   }
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
-  bottom->addWidget(saveButton);
-  bottom->addWidget(closeButton);
+  bottom->addWidget(saveButton_);
+  bottom->addWidget(closeButton_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addWidget(chartView, 1);
+  layout->addWidget(chartView_, 1);
   layout->addLayout(bottom);
   resize(960, 680);
 
   for (ChartKind kind : AllChartKinds()) {
-    kindBox->addItem(ChartKindCaption(kind), int(kind));
+    kindBox_->addItem(ChartKindCaption(kind), int(kind));
   }
-  kindBox->setCurrentIndex(kindBox->findData(int(request.kind)));
+  kindBox_->setCurrentIndex(kindBox_->findData(int(request.kind)));
   Guarded(ctx_.prompter, [&] {
     ctx_.session.LoadSubjects();
-    subjectBox->addItems(ctx_.session.subjectNames());
-    schoolBox->addItems(SchoolList(ctx_.session.store()));
+    subjectBox_->addItems(ctx_.session.subjectNames());
+    schoolBox_->addItems(SchoolList(ctx_.session.store()));
   });
-  Choose(subjectBox, request.subject);
-  Choose(schoolBox, request.school.isEmpty() ? kQueryAll : request.school);
+  Choose(subjectBox_, request.subject);
+  Choose(schoolBox_, request.school.isEmpty() ? kQueryAll : request.school);
   FillClasses();
-  Choose(classBox, request.className.isEmpty() ? kQueryAll : request.className);
+  Choose(classBox_, request.className.isEmpty() ? kQueryAll : request.className);
 
-  connect(schoolBox, &QComboBox::currentIndexChanged, this, [this] {
+  connect(schoolBox_, &QComboBox::currentIndexChanged, this, [this] {
     FillClasses();
     Draw();
   });
-  for (QComboBox* box : {kindBox, subjectBox, classBox}) {
+  for (QComboBox* box : {kindBox_, subjectBox_, classBox_}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { Draw(); });
   }
-  connect(saveButton, &QPushButton::clicked, this, [this] { Save(); });
-  connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+  connect(saveButton_, &QPushButton::clicked, this, [this] { Save(); });
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
   loading_ = false;
   Draw();
 }
 
 ChartRequest ChartWindow::Request() const {
   ChartRequest r;
-  r.kind = ChartKind(kindBox->currentData().toInt());
-  r.subject = subjectBox->currentText();
-  r.school = Chosen(schoolBox);
-  r.className = r.school.isEmpty() ? QString() : Chosen(classBox);
+  r.kind = ChartKind(kindBox_->currentData().toInt());
+  r.subject = subjectBox_->currentText();
+  r.school = Chosen(schoolBox_);
+  r.className = r.school.isEmpty() ? QString() : Chosen(classBox_);
   return r;
 }
 
 void ChartWindow::FillClasses() {
-  const QSignalBlocker block(classBox);
-  classBox->clear();
-  const QString school = Chosen(schoolBox);
+  const QSignalBlocker block(classBox_);
+  classBox_->clear();
+  const QString school = Chosen(schoolBox_);
   if (school.isEmpty()) {
-    classBox->addItem(kQueryAll);
+    classBox_->addItem(kQueryAll);
   } else {
-    Guarded(ctx_.prompter, [&] { classBox->addItems(ClassList(ctx_.session.store(), school)); });
+    Guarded(ctx_.prompter, [&] { classBox_->addItems(ClassList(ctx_.session.store(), school)); });
   }
-  classBox->setEnabled(!school.isEmpty());
+  classBox_->setEnabled(!school.isEmpty());
 }
 
 void ChartWindow::Draw() {
@@ -133,10 +133,10 @@ void ChartWindow::Draw() {
     ctx_.prompter.Critical(e.text(), kStoreErrorTitle);
   }
   // The view owns its chart and deletes the one it showed before.
-  QChart* old = chartView->chart();
-  chartView->setChart(content_ ? BuildChart(*content_) : new QChart);
+  QChart* old = chartView_->chart();
+  chartView_->setChart(content_ ? BuildChart(*content_) : new QChart);
   delete old;
-  saveButton->setEnabled(content_.has_value());
+  saveButton_->setEnabled(content_.has_value());
 }
 
 void ChartWindow::Save() {

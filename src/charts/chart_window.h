@@ -19,14 +19,6 @@ class ChartWindow : public QWidget {
  public:
   ChartWindow(AppContext& ctx, const ChartRequest& request, QWidget* parent = nullptr);
 
-  QComboBox* kindBox;        // the four kinds
-  QComboBox* subjectBox;     // the subjects
-  QComboBox* schoolBox;      // "全部" and the schools
-  QComboBox* classBox;       // "全部" and the classes of the chosen school
-  QChartView* chartView;     // the chart
-  QPushButton* saveButton;   // "保存图表"
-  QPushButton* closeButton;  // "关 闭"
-
   // The request the boxes describe now.
   ChartRequest Request() const;
   // True when a chart is shown (nothing is shown after a refusal).
@@ -38,6 +30,15 @@ class ChartWindow : public QWidget {
   void Save();
 
   AppContext& ctx_;
+
+  QComboBox* kindBox_;        // the four kinds
+  QComboBox* subjectBox_;     // the subjects
+  QComboBox* schoolBox_;      // "全部" and the schools
+  QComboBox* classBox_;       // "全部" and the classes of the chosen school
+  QChartView* chartView_;     // the chart
+  QPushButton* saveButton_;   // "保存图表"
+  QPushButton* closeButton_;  // "关 闭"
+
   std::optional<ChartContent> content_;
   bool loading_ = true;
 };

@@ -1,4 +1,3 @@
-// ImportWindow lives here because its role, the import, names it better than its number.
 #include "excel/import_window.h"
 
 #include <QApplication>
@@ -29,47 +28,54 @@ W* Make(QWidget* parent, const QString& name, const QRect& geometry) {
 
 }  // namespace
 
-ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle, QWidget* parent)
+ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window), ctx_(ctx), table_(table), transferTitle_(transferTitle) {
   setObjectName(QStringLiteral("ImportWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Excel数据导入"));
   setFixedSize(Tw(6330), Tw(4590));
 
-  Label1 = Make<QLabel>(this, QStringLiteral("Label1"), TwRect(240, 120, 5895, 255));
-  Label1->setText(QStringLiteral("Excel工作簿："));
-  Text1 = Make<QLineEdit>(this, QStringLiteral("Text1"), TwRect(240, 480, 4575, 390));
-  Text1->setText(QStringLiteral("Excel工作簿路径和名称"));
-  Text1->setReadOnly(true);
-  Command1 = Make<QPushButton>(this, QStringLiteral("Command1"), TwRect(5040, 480, 1095, 375));
-  Command1->setText(QStringLiteral("浏　览"));
-  Command1->setToolTip(QStringLiteral("点击打开数据所在工作簿。"));
-  Label2 = Make<QLabel>(this, QStringLiteral("Label2"), TwRect(240, 1200, 1200, 255));
-  Label2->setText(QStringLiteral("工作表："));
-  List1 = Make<QListWidget>(this, QStringLiteral("List1"), TwRect(240, 1440, 4575, 2280));
-  Check1 = Make<QCheckBox>(this, QStringLiteral("Check1"), TwRect(240, 3780, 4575, 330));
-  Check1->setText(QStringLiteral("空白成绩按缺考（无成绩）导入"));
-  Check1->setChecked(false);
-  Check1->setVisible(table_ == QLatin1String("Fszb"));
-  Command2 = Make<QPushButton>(this, QStringLiteral("Command2"), TwRect(5040, 3360, 1095, 375));
-  Command2->setText(QStringLiteral("导  入"));
-  Command3 = Make<QPushButton>(this, QStringLiteral("Command3"), TwRect(5040, 4080, 1095, 375));
-  Command3->setText(QStringLiteral("退　出"));
-  Command4 = Make<QPushButton>(this, QStringLiteral("Command4"), TwRect(5040, 4080, 1095, 375));
-  Command4->setText(QStringLiteral("取　消"));
-  Command4->setVisible(false);
-  ProgressBar1 =
-      Make<QProgressBar>(this, QStringLiteral("ProgressBar1"), TwRect(240, 4200, 4575, 255));
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->setVisible(false);
+  workbookLabel_ = Make<QLabel>(this, QStringLiteral("workbookLabel"), TwRect(240, 120, 5895, 255));
+  workbookLabel_->setText(QStringLiteral("Excel工作簿："));
+  workbookPathEdit_ =
+      Make<QLineEdit>(this, QStringLiteral("workbookPathEdit"), TwRect(240, 480, 4575, 390));
+  workbookPathEdit_->setText(QStringLiteral("Excel工作簿路径和名称"));
+  workbookPathEdit_->setReadOnly(true);
+  browseButton_ =
+      Make<QPushButton>(this, QStringLiteral("browseButton"), TwRect(5040, 480, 1095, 375));
+  browseButton_->setText(QStringLiteral("浏　览"));
+  browseButton_->setToolTip(QStringLiteral("点击打开数据所在工作簿。"));
+  sheetLabel_ = Make<QLabel>(this, QStringLiteral("sheetLabel"), TwRect(240, 1200, 1200, 255));
+  sheetLabel_->setText(QStringLiteral("工作表："));
+  sheetList_ = Make<QListWidget>(this, QStringLiteral("sheetList"), TwRect(240, 1440, 4575, 2280));
+  blankAsAbsentBox_ =
+      Make<QCheckBox>(this, QStringLiteral("blankAsAbsentBox"), TwRect(240, 3780, 4575, 330));
+  blankAsAbsentBox_->setText(QStringLiteral("空白成绩按缺考（无成绩）导入"));
+  blankAsAbsentBox_->setChecked(false);
+  blankAsAbsentBox_->setVisible(table_ == QLatin1String("Fszb"));
+  importButton_ =
+      Make<QPushButton>(this, QStringLiteral("importButton"), TwRect(5040, 3360, 1095, 375));
+  importButton_->setText(QStringLiteral("导  入"));
+  exitButton_ =
+      Make<QPushButton>(this, QStringLiteral("exitButton"), TwRect(5040, 4080, 1095, 375));
+  exitButton_->setText(QStringLiteral("退　出"));
+  cancelButton_ =
+      Make<QPushButton>(this, QStringLiteral("cancelButton"), TwRect(5040, 4080, 1095, 375));
+  cancelButton_->setText(QStringLiteral("取　消"));
+  cancelButton_->setVisible(false);
+  progressBar_ =
+      Make<QProgressBar>(this, QStringLiteral("progressBar"), TwRect(240, 4200, 4575, 255));
+  progressBar_->setTextVisible(false);
+  progressBar_->setVisible(false);
 
-  connect(Command1, &QPushButton::clicked, this, &ImportWindow::OnBrowse);
-  connect(Command2, &QPushButton::clicked, this, &ImportWindow::OnImport);
-  connect(List1, &QListWidget::itemDoubleClicked, this, &ImportWindow::OnImport);
-  connect(Command3, &QPushButton::clicked, this, &QWidget::close);
-  connect(Command4, &QPushButton::clicked, this, [this] {
+  connect(browseButton_, &QPushButton::clicked, this, &ImportWindow::OnBrowse);
+  connect(importButton_, &QPushButton::clicked, this, &ImportWindow::OnImport);
+  connect(sheetList_, &QListWidget::itemDoubleClicked, this, &ImportWindow::OnImport);
+  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(cancelButton_, &QPushButton::clicked, this, [this] {
     cancel_ = true;
-    Command4->setEnabled(false);
+    cancelButton_->setEnabled(false);
   });
 
   const QRect owner = parent ? parent->window()->geometry()
@@ -83,18 +89,18 @@ void ImportWindow::OnBrowse() {
                           transferTitle_ + QStringLiteral(".xlsx"), kOpenWorkbookFilter);
   if (path.isEmpty()) return;
   workbookPath_ = path;
-  Text1->setText(path);
+  workbookPathEdit_->setText(path);
   Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
     const QStringList sheets = WorkbookReader::Open(path)->SheetNames();
-    List1->clear();
-    List1->addItems(sheets);
+    sheetList_->clear();
+    sheetList_->addItems(sheets);
   });
 }
 
 void ImportWindow::OnImport() {
   if (running_) return;
-  const QListWidgetItem* item = List1->currentItem();
+  const QListWidgetItem* item = sheetList_->currentItem();
   const QString sheet = item && item->isSelected() ? item->text() : QString();
   bool imported = false;
   Guarded(ctx_.prompter, [&] {
@@ -102,8 +108,8 @@ void ImportWindow::OnImport() {
     switch (result.outcome) {
       case ImportOutcome::Imported:
         imported = true;
-        Command2->setEnabled(false);
-        ProgressBar1->setVisible(false);
+        importButton_->setEnabled(false);
+        progressBar_->setVisible(false);
         break;
       case ImportOutcome::Cancelled:
         close();
@@ -112,7 +118,7 @@ void ImportWindow::OnImport() {
       case ImportOutcome::DuplicatesRefused:
       case ImportOutcome::Failed:
       case ImportOutcome::Stopped:
-        ProgressBar1->setValue(0);
+        progressBar_->setValue(0);
         break;
       default:
         break;
@@ -128,7 +134,7 @@ void ImportWindow::OnImport() {
 
 ImportResult ImportWindow::RunImport(const QString& sheet) {
   ImportOptions options;
-  options.absentScores = table_ == QLatin1String("Fszb") && Check1->isChecked();
+  options.absentScores = table_ == QLatin1String("Fszb") && blankAsAbsentBox_->isChecked();
   if (table_ == QLatin1String("Kmszb")) {
     options.checkTable = [](Store& store) {
       return SubjectListProblem(store, QStringLiteral("Kmszb"));
@@ -149,9 +155,9 @@ ImportResult ImportWindow::RunImport(const QString& sheet) {
             QMetaObject::invokeMethod(
                 this,
                 [this, done, total] {
-                  ProgressBar1->setMaximum(std::max(total, 1));
-                  ProgressBar1->setVisible(true);
-                  ProgressBar1->setValue(done);
+                  progressBar_->setMaximum(std::max(total, 1));
+                  progressBar_->setVisible(true);
+                  progressBar_->setValue(done);
                 },
                 Qt::QueuedConnection);
           },
@@ -168,11 +174,12 @@ ImportResult ImportWindow::RunImport(const QString& sheet) {
 void ImportWindow::SetRunning(bool on) {
   running_ = on;
   cancel_ = false;
-  for (QWidget* w : std::initializer_list<QWidget*>{Command1, Command2, Command3, List1, Check1})
+  for (QWidget* w : std::initializer_list<QWidget*>{browseButton_, importButton_, exitButton_,
+                                                    sheetList_, blankAsAbsentBox_})
     w->setEnabled(!on);
-  Command3->setVisible(!on);
-  Command4->setEnabled(on);
-  Command4->setVisible(on);
+  exitButton_->setVisible(!on);
+  cancelButton_->setEnabled(on);
+  cancelButton_->setVisible(on);
 }
 
 void ImportWindow::closeEvent(QCloseEvent* event) {

@@ -14,15 +14,16 @@
 
 namespace kv {
 
-// ImportWindow "Excel数据导入": reads one worksheet of a workbook into Kmszb, Bjxxb or Fszb (the logic is
-// excel/import.h) and, after a successful import, tells the navigator which table it filled.
+// ImportWindow "Excel数据导入": reads one worksheet of a workbook into Kmszb, Bjxxb or Fszb (the
+// logic is excel/import.h) and, after a successful import, tells the navigator which table it
+// filled.
 class ImportWindow : public QWidget {
   Q_OBJECT
  public:
   // `table`: "Kmszb", "Bjxxb" or "Fszb"; `transferTitle`: the table's Chinese title, the stem of
   // the file name the open dialog offers.
   ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle,
-        QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
 
   const QString& table() const { return table_; }
   const QString& workbookPath() const { return workbookPath_; }
@@ -47,16 +48,16 @@ class ImportWindow : public QWidget {
   std::atomic<bool> cancel_{false};
   bool running_ = false;
 
-  QLabel* Label1;              // "Excel工作簿："
-  QLineEdit* Text1;            // shows the chosen path
-  QPushButton* Command1;       // "浏　览"
-  QLabel* Label2;              // "工作表："
-  QListWidget* List1;          // the workbook's sheets; double click imports
-  QCheckBox* Check1;           // blank scores as absent (scores only), off by default
-  QPushButton* Command2;       // "导  入"
-  QPushButton* Command3;       // "退　出"
-  QPushButton* Command4;       // "取　消": in Command3's place while an import runs
-  QProgressBar* ProgressBar1;  // rows read, hidden until an import starts
+  QLabel* workbookLabel_;        // "Excel工作簿："
+  QLineEdit* workbookPathEdit_;  // shows the chosen path
+  QPushButton* browseButton_;    // "浏　览"
+  QLabel* sheetLabel_;           // "工作表："
+  QListWidget* sheetList_;       // the workbook's sheets; double click imports
+  QCheckBox* blankAsAbsentBox_;  // blank scores as absent (scores only), off by default
+  QPushButton* importButton_;    // "导  入"
+  QPushButton* exitButton_;      // "退　出"
+  QPushButton* cancelButton_;    // "取　消": in exitButton_'s place while an import runs
+  QProgressBar* progressBar_;    // rows read, hidden until an import starts
 };
 
 }  // namespace kv

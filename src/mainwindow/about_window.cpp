@@ -19,35 +19,36 @@ AboutWindow::AboutWindow(AppContext& /*ctx*/, QWidget* parent)
     l->setObjectName(name);
     return l;
   };
-  picIcon = new QLabel(this);
-  picIcon->setObjectName(QStringLiteral("picIcon"));
-  picIcon->setPixmap(QPixmap(QStringLiteral(":/icons/kevomar.png")));
-  lblTitle = label(QStringLiteral("lblTitle"), QStringLiteral("应用程序标题：Kevomar V4.0"));
-  lblVersion = label(QStringLiteral("lblVersion"), QStringLiteral("版本：V4.0"));
-  lblContact =
-      label(QStringLiteral("lblContact"), QStringLiteral("使用中如有什么问题请与本人联系："));
-  lblMaker = label(QStringLiteral("lblMaker"), QStringLiteral("Kevomar 开发组"));
-  lblMail = label(QStringLiteral("lblMail"), QStringLiteral("请与本单位的系统管理员联系"));
-  Line1 = new QFrame(this);
-  Line1->setObjectName(QStringLiteral("Line1"));
-  Line1->setFrameShape(QFrame::HLine);
-  Line1->setFrameShadow(QFrame::Sunken);
-  cmdOK = new QPushButton(QStringLiteral("确定"), this);
-  cmdOK->setObjectName(QStringLiteral("cmdOK"));
-  cmdOK->setDefault(true);  // Enter; Esc rejects the dialog, which closes it as well
-  connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+  iconPicture_ = new QLabel(this);
+  iconPicture_->setObjectName(QStringLiteral("iconPicture"));
+  iconPicture_->setPixmap(QPixmap(QStringLiteral(":/icons/kevomar.png")));
+  titleLabel_ = label(QStringLiteral("titleLabel"), QStringLiteral("应用程序标题：Kevomar V4.0"));
+  versionLabel_ = label(QStringLiteral("versionLabel"), QStringLiteral("版本：V4.0"));
+  contactLabel_ =
+      label(QStringLiteral("contactLabel"), QStringLiteral("使用中如有什么问题请与本人联系："));
+  makerLabel_ = label(QStringLiteral("makerLabel"), QStringLiteral("Kevomar 开发组"));
+  mailLabel_ = label(QStringLiteral("mailLabel"), QStringLiteral("请与本单位的系统管理员联系"));
+  separatorLine_ = new QFrame(this);
+  separatorLine_->setObjectName(QStringLiteral("separatorLine"));
+  separatorLine_->setFrameShape(QFrame::HLine);
+  separatorLine_->setFrameShadow(QFrame::Sunken);
+  okButton_ = new QPushButton(QStringLiteral("确定"), this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setDefault(true);  // Enter; Esc rejects the dialog, which closes it as well
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* texts = new QVBoxLayout();
-  for (QLabel* l : {lblTitle, lblVersion, lblContact, lblMaker, lblMail}) texts->addWidget(l);
+  for (QLabel* l : {titleLabel_, versionLabel_, contactLabel_, makerLabel_, mailLabel_})
+    texts->addWidget(l);
   auto* top = new QHBoxLayout();
-  top->addWidget(picIcon, 0, Qt::AlignTop);
+  top->addWidget(iconPicture_, 0, Qt::AlignTop);
   top->addLayout(texts, 1);
   auto* bottom = new QHBoxLayout();
   bottom->addStretch();
-  bottom->addWidget(cmdOK);
+  bottom->addWidget(okButton_);
   auto* outer = new QVBoxLayout(this);
   outer->addLayout(top);
-  outer->addWidget(Line1);
+  outer->addWidget(separatorLine_);
   outer->addLayout(bottom);
   setMinimumSize(382, 210);  // 5730 x 3150 twips
   setFixedSize(sizeHint().expandedTo(minimumSize()));

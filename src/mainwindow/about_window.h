@@ -17,14 +17,14 @@ class AboutWindow : public QDialog {
   explicit AboutWindow(AppContext& ctx, QWidget* parent = nullptr);
 
  private:
-  QLabel* picIcon;     // the program's picture
-  QLabel* lblTitle;    // "应用程序标题：Kevomar V4.0"
-  QLabel* lblVersion;  // "版本：V4.0"
-  QLabel* lblContact;  // "使用中如有什么问题请与本人联系："
-  QLabel* lblMaker;    // the maker's credit
-  QLabel* lblMail;     // the maker's contact
-  QFrame* Line1;       // separator
-  QPushButton* cmdOK;  // "确定"
+  QLabel* iconPicture_;    // the program's picture
+  QLabel* titleLabel_;     // "应用程序标题：Kevomar V4.0"
+  QLabel* versionLabel_;   // "版本：V4.0"
+  QLabel* contactLabel_;   // "使用中如有什么问题请与本人联系："
+  QLabel* makerLabel_;     // the maker's credit
+  QLabel* mailLabel_;      // the maker's contact
+  QFrame* separatorLine_;  // separator
+  QPushButton* okButton_;  // "确定"
 };
 
 }  // namespace kv

@@ -24,38 +24,39 @@ KeyWindow::KeyWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Win
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("更改数据库密钥"));
 
-  Label1 = new QLabel(QStringLiteral("新密钥："), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Text1 = KeyBox(this, QStringLiteral("Text1"));
-  Label2 = new QLabel(QStringLiteral("确　认："), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Text2 = KeyBox(this, QStringLiteral("Text2"));
-  Command1 = new QPushButton(QStringLiteral("确　定"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command2 = new QPushButton(QStringLiteral("取　消"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
+  newKeyLabel_ = new QLabel(QStringLiteral("新密钥："), this);
+  newKeyLabel_->setObjectName(QStringLiteral("newKeyLabel"));
+  newKeyEdit_ = KeyBox(this, QStringLiteral("newKeyEdit"));
+  confirmLabel_ = new QLabel(QStringLiteral("确　认："), this);
+  confirmLabel_->setObjectName(QStringLiteral("confirmLabel"));
+  confirmKeyEdit_ = KeyBox(this, QStringLiteral("confirmKeyEdit"));
+  okButton_ = new QPushButton(QStringLiteral("确　定"), this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  cancelButton_ = new QPushButton(QStringLiteral("取　消"), this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(Label1, 0, 0);
-  grid->addWidget(Text1, 0, 1);
-  grid->addWidget(Label2, 1, 0);
-  grid->addWidget(Text2, 1, 1);
+  grid->addWidget(newKeyLabel_, 0, 0);
+  grid->addWidget(newKeyEdit_, 0, 1);
+  grid->addWidget(confirmLabel_, 1, 0);
+  grid->addWidget(confirmKeyEdit_, 1, 1);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();
-  buttons->addWidget(Command1);
-  buttons->addWidget(Command2);
+  buttons->addWidget(okButton_);
+  buttons->addWidget(cancelButton_);
   grid->addLayout(buttons, 2, 0, 1, 2);
 
-  connect(Command1, &QPushButton::clicked, this, &KeyWindow::OnCommand1);
-  connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+  connect(okButton_, &QPushButton::clicked, this, &KeyWindow::OnOk);
+  connect(cancelButton_, &QPushButton::clicked, this, &QWidget::close);
   resize(280, 130);
   if (parent) move(parent->geometry().center() - rect().center());
 }
 
-void KeyWindow::OnCommand1() {
+void KeyWindow::OnOk() {
   bool changed = false;
   Guarded(ctx_.prompter, [&] {
-    changed = ChangeStoreKey(ctx_.session, ctx_.prompter, Text1->text(), Text2->text());
+    changed =
+        ChangeStoreKey(ctx_.session, ctx_.prompter, newKeyEdit_->text(), confirmKeyEdit_->text());
   });
   if (changed) close();
 }

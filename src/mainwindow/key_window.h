@@ -16,15 +16,15 @@ class KeyWindow : public QWidget {
   explicit KeyWindow(AppContext& ctx, QWidget* parent = nullptr);
 
  private:
-  void OnCommand1();
+  void OnOk();
 
   AppContext& ctx_;
-  QLabel* Label1;         // "新密钥："
-  QLineEdit* Text1;       // new key
-  QLabel* Label2;         // "确　认："
-  QLineEdit* Text2;       // new key again
-  QPushButton* Command1;  // "确　定"
-  QPushButton* Command2;  // "取　消"
+  QLabel* newKeyLabel_;        // "新密钥："
+  QLineEdit* newKeyEdit_;      // new key
+  QLabel* confirmLabel_;       // "确　认："
+  QLineEdit* confirmKeyEdit_;  // new key again
+  QPushButton* okButton_;      // "确　定"
+  QPushButton* cancelButton_;  // "取　消"
 };
 
 }  // namespace kv

@@ -85,150 +85,166 @@ void MainWindow::BuildMenu() {
     return a;
   };
 
-  QMenu* setup = menu(bar, QStringLiteral("setup"), QStringLiteral("系统设置"));
-  entry(setup, QStringLiteral("Reset"), QStringLiteral("初始化"), &MainWindow::OnReset);
-  setup->addSeparator();
-  entry(setup, QStringLiteral("usersetup"), QStringLiteral("用户管理"), &MainWindow::OnUsersetup);
-  entry(setup, QStringLiteral("editpass"), QStringLiteral("用户密码修改"), &MainWindow::OnEditpass);
-  setup->addSeparator();
-  entry(setup, QStringLiteral("copymdb"), QStringLiteral("数据库备份"), &MainWindow::OnCopymdb);
-  entry(setup, QStringLiteral("bakcopymdb"), QStringLiteral("数据库还原"), &MainWindow::OnBakcopymdb);
-  entry(setup, QStringLiteral("ysmdb"), QStringLiteral("数据库压缩保存"), &MainWindow::OnYsmdb);
-  entry(setup, QStringLiteral("rekey"), QStringLiteral("更改数据库密钥"), &MainWindow::OnRekey);
+  QMenu* setupMenu = menu(bar, QStringLiteral("setup"), QStringLiteral("系统设置"));
+  entry(setupMenu, QStringLiteral("reset"), QStringLiteral("初始化"), &MainWindow::OnReset);
+  setupMenu->addSeparator();
+  entry(setupMenu, QStringLiteral("users"), QStringLiteral("用户管理"), &MainWindow::OnUsers);
+  entry(setupMenu, QStringLiteral("changePassword"), QStringLiteral("用户密码修改"),
+        &MainWindow::OnChangePassword);
+  setupMenu->addSeparator();
+  entry(setupMenu, QStringLiteral("backup"), QStringLiteral("数据库备份"), &MainWindow::OnBackup);
+  entry(setupMenu, QStringLiteral("restore"), QStringLiteral("数据库还原"), &MainWindow::OnRestore);
+  entry(setupMenu, QStringLiteral("compact"), QStringLiteral("数据库压缩保存"),
+        &MainWindow::OnCompact);
+  entry(setupMenu, QStringLiteral("rekey"), QStringLiteral("更改数据库密钥"), &MainWindow::OnRekey);
 
-  QMenu* inputdata = menu(bar, QStringLiteral("inputdata"), QStringLiteral("数据录入"));
-  QMenu* kmsetup = menu(inputdata, QStringLiteral("Kmsetup"), QStringLiteral("科目设置"));
-  entry(kmsetup, QStringLiteral("inputKmsetup"), QStringLiteral("录入"), &MainWindow::OnInputKmsetup);
-  entry(kmsetup, QStringLiteral("fromexcelKmsetup"), QStringLiteral("从Excel导入"),
-        &MainWindow::OnFromexcelKmsetup);
-  entry(inputdata, QStringLiteral("createexcel"), QStringLiteral("生成空表"),
-        &MainWindow::OnCreateexcel);
-  QMenu* classinf = menu(inputdata, QStringLiteral("classinf"), QStringLiteral("班级信息"));
-  entry(classinf, QStringLiteral("enter"), QStringLiteral("录入\\修改"), &MainWindow::OnEnter);
-  entry(classinf, QStringLiteral("cfromexcel"), QStringLiteral("导入Excel数据"),
-        &MainWindow::OnCfromexcel);
-  QMenu* fenshu = menu(inputdata, QStringLiteral("fenshu"), QStringLiteral("考试成绩"));
-  entry(fenshu, QStringLiteral("fenshuenter"), QStringLiteral("录入\\修改"), &MainWindow::OnFenshuenter);
-  entry(fenshu, QStringLiteral("fromexcel"), QStringLiteral("导入Excel数据"), &MainWindow::OnFromexcel);
+  QMenu* entryMenu = menu(bar, QStringLiteral("dataEntry"), QStringLiteral("数据录入"));
+  QMenu* subjectsMenu = menu(entryMenu, QStringLiteral("subjects"), QStringLiteral("科目设置"));
+  entry(subjectsMenu, QStringLiteral("enterSubjects"), QStringLiteral("录入"),
+        &MainWindow::OnEnterSubjects);
+  entry(subjectsMenu, QStringLiteral("importSubjects"), QStringLiteral("从Excel导入"),
+        &MainWindow::OnImportSubjects);
+  entry(entryMenu, QStringLiteral("blankWorkbook"), QStringLiteral("生成空表"),
+        &MainWindow::OnBlankWorkbook);
+  QMenu* classesMenu = menu(entryMenu, QStringLiteral("classes"), QStringLiteral("班级信息"));
+  entry(classesMenu, QStringLiteral("enterClasses"), QStringLiteral("录入\\修改"),
+        &MainWindow::OnEnterClasses);
+  entry(classesMenu, QStringLiteral("importClasses"), QStringLiteral("导入Excel数据"),
+        &MainWindow::OnImportClasses);
+  QMenu* scoresMenu = menu(entryMenu, QStringLiteral("scores"), QStringLiteral("考试成绩"));
+  entry(scoresMenu, QStringLiteral("enterScores"), QStringLiteral("录入\\修改"),
+        &MainWindow::OnEnterScores);
+  entry(scoresMenu, QStringLiteral("importScores"), QStringLiteral("导入Excel数据"),
+        &MainWindow::OnImportScores);
 
-  entry(bar, QStringLiteral("dataanalysis"), QStringLiteral("数据分析"), &MainWindow::OnDataanalysis);
-  entry(bar, QStringLiteral("Dataquiry0"), QStringLiteral("数据查询"), &MainWindow::OnDataquiry0);
+  entry(bar, QStringLiteral("analysis"), QStringLiteral("数据分析"), &MainWindow::OnAnalysis);
+  entry(bar, QStringLiteral("query"), QStringLiteral("数据查询"), &MainWindow::OnQuery);
   entry(bar, QStringLiteral("charts"), QStringLiteral("图表"), &MainWindow::OnCharts);
 
-  QMenu* outputdata = menu(bar, QStringLiteral("outputdata"), QStringLiteral("数据输出"));
-  QMenu* tj =
-      menu(outputdata, QStringLiteral("Tjjgtoexcel"), QStringLiteral("手动导出统计结果到Excel"));
-  entry(tj, QStringLiteral("Kmsetuptoexcel"), QStringLiteral("导出科目设置表到Excel"),
-        &MainWindow::OnKmsetuptoexcel);
-  entry(tj, QStringLiteral("Bjxxbtoexcel"), QStringLiteral("导出班级信息表到Excel"),
-        &MainWindow::OnBjxxbtoexcel);
-  entry(tj, QStringLiteral("Fszbtoexcel"), QStringLiteral("导出分数总表到Excel"),
-        &MainWindow::OnFszbtoexcel);
-  tj->addSeparator();
-  entry(tj, QStringLiteral("Pllyftoexcel"), QStringLiteral("导出片两率一分"),
-        &MainWindow::OnPllyftoexcel);
-  entry(tj, QStringLiteral("Xllyftoexcel"), QStringLiteral("导出分校两率一分"),
-        &MainWindow::OnXllyftoexcel);
-  entry(tj, QStringLiteral("Bllyftoexcel"), QStringLiteral("导出分班两率一分"),
-        &MainWindow::OnBllyftoexcel);
-  entry(tj, QStringLiteral("Jllyftoexcel"), QStringLiteral("导出分教师两率一分"),
-        &MainWindow::OnJllyftoexcel);
-  tj->addSeparator();
-  entry(tj, QStringLiteral("Xzfsjfbtoexcel"), QStringLiteral("导出校总分生均分"),
-        &MainWindow::OnXzfsjfbtoexcel);
-  entry(tj, QStringLiteral("Bzfsjfbtoexcel"), QStringLiteral("导出班总分生均分"),
-        &MainWindow::OnBzfsjfbtoexcel);
-  entry(tj, QStringLiteral("Zfmcbtoexcel"), QStringLiteral("导出总分排名"), &MainWindow::OnZfmcbtoexcel);
-  entry(tj, QStringLiteral("Fdrsbtoexcel"), QStringLiteral("导出单科分数段人数"),
-        &MainWindow::OnFdrsbtoexcel);
-  entry(tj, QStringLiteral("Dkpmtoexcel"), QStringLiteral("导出单科排名"), &MainWindow::OnDkpmtoexcel);
-  tj->addSeparator();
-  entry(tj, QStringLiteral("Bfdrsbtoexcel"), QStringLiteral("导出班总分分段人数表"),
-        &MainWindow::OnBfdrsbtoexcel);
-  entry(tj, QStringLiteral("Xzffdrstoexcel"), QStringLiteral("导出校总分分段人数表"),
-        &MainWindow::OnXzffdrstoexcel);
-  outputdata->addSeparator();
-  entry(outputdata, QStringLiteral("Onekeyoutalltb"), QStringLiteral("一键导出所有表"),
-        &MainWindow::OnOnekeyoutalltb);
+  QMenu* exportMenu = menu(bar, QStringLiteral("export"), QStringLiteral("数据输出"));
+  QMenu* resultsMenu =
+      menu(exportMenu, QStringLiteral("exportResults"), QStringLiteral("手动导出统计结果到Excel"));
+  entry(resultsMenu, QStringLiteral("exportSubjects"), QStringLiteral("导出科目设置表到Excel"),
+        &MainWindow::OnExportSubjects);
+  entry(resultsMenu, QStringLiteral("exportClasses"), QStringLiteral("导出班级信息表到Excel"),
+        &MainWindow::OnExportClasses);
+  entry(resultsMenu, QStringLiteral("exportScores"), QStringLiteral("导出分数总表到Excel"),
+        &MainWindow::OnExportScores);
+  resultsMenu->addSeparator();
+  entry(resultsMenu, QStringLiteral("exportAreaRates"), QStringLiteral("导出片两率一分"),
+        &MainWindow::OnExportAreaRates);
+  entry(resultsMenu, QStringLiteral("exportSchoolRates"), QStringLiteral("导出分校两率一分"),
+        &MainWindow::OnExportSchoolRates);
+  entry(resultsMenu, QStringLiteral("exportClassRates"), QStringLiteral("导出分班两率一分"),
+        &MainWindow::OnExportClassRates);
+  entry(resultsMenu, QStringLiteral("exportTeacherRates"), QStringLiteral("导出分教师两率一分"),
+        &MainWindow::OnExportTeacherRates);
+  resultsMenu->addSeparator();
+  entry(resultsMenu, QStringLiteral("exportSchoolTotalMeans"), QStringLiteral("导出校总分生均分"),
+        &MainWindow::OnExportSchoolTotalMeans);
+  entry(resultsMenu, QStringLiteral("exportClassTotalMeans"), QStringLiteral("导出班总分生均分"),
+        &MainWindow::OnExportClassTotalMeans);
+  entry(resultsMenu, QStringLiteral("exportTotalRanks"), QStringLiteral("导出总分排名"),
+        &MainWindow::OnExportTotalRanks);
+  entry(resultsMenu, QStringLiteral("exportSubjectBands"), QStringLiteral("导出单科分数段人数"),
+        &MainWindow::OnExportSubjectBands);
+  entry(resultsMenu, QStringLiteral("exportSubjectRanks"), QStringLiteral("导出单科排名"),
+        &MainWindow::OnExportSubjectRanks);
+  resultsMenu->addSeparator();
+  entry(resultsMenu, QStringLiteral("exportClassTotalBands"),
+        QStringLiteral("导出班总分分段人数表"), &MainWindow::OnExportClassTotalBands);
+  entry(resultsMenu, QStringLiteral("exportSchoolTotalBands"),
+        QStringLiteral("导出校总分分段人数表"), &MainWindow::OnExportSchoolTotalBands);
+  exportMenu->addSeparator();
+  entry(exportMenu, QStringLiteral("exportAll"), QStringLiteral("一键导出所有表"),
+        &MainWindow::OnExportAll);
 
-  QMenu* help = menu(bar, QStringLiteral("help"), QStringLiteral("帮助"));
-  entry(help, QStringLiteral("usehelp"), QStringLiteral("使用帮助"), &MainWindow::OnUsehelp);
-  entry(help, QStringLiteral("about"), QStringLiteral("关于"), &MainWindow::OnAbout);
+  QMenu* helpMenu = menu(bar, QStringLiteral("help"), QStringLiteral("帮助"));
+  entry(helpMenu, QStringLiteral("helpContents"), QStringLiteral("使用帮助"),
+        &MainWindow::OnHelpContents);
+  entry(helpMenu, QStringLiteral("about"), QStringLiteral("关于"), &MainWindow::OnAbout);
 
-  entry(bar, QStringLiteral("Exit"), QStringLiteral("退出"), &MainWindow::OnExit);
+  entry(bar, QStringLiteral("exit"), QStringLiteral("退出"), &MainWindow::OnExit);
 }
 
 void MainWindow::BuildFrame() {
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);
-  Line1 = new QFrame(central);
-  Line1->setObjectName(QStringLiteral("Line1"));
-  Line1->setFrameShape(QFrame::HLine);
-  Line1->setFrameShadow(QFrame::Sunken);
-  outer->addWidget(Line1);
+  menuLine_ = new QFrame(central);
+  menuLine_->setObjectName(QStringLiteral("menuLine"));
+  menuLine_->setFrameShape(QFrame::HLine);
+  menuLine_->setFrameShadow(QFrame::Sunken);
+  outer->addWidget(menuLine_);
   outer->addSpacing(20);  // 300 twips
 
-  Frame1 = new QFrame(central);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setFrameShape(QFrame::NoFrame);
-  Frame1->installEventFilter(this);
-  auto* grid = new QGridLayout(Frame1);
+  stepsFrame_ = new QFrame(central);
+  stepsFrame_->setObjectName(QStringLiteral("stepsFrame"));
+  stepsFrame_->setFrameShape(QFrame::NoFrame);
+  stepsFrame_->installEventFilter(this);
+  auto* grid = new QGridLayout(stepsFrame_);
   grid->setHorizontalSpacing(24);
   grid->setVerticalSpacing(8);
 
-  Label1 = MakeLabel(Frame1, QStringLiteral("Label1"), QStringLiteral("欢迎使用Kevomar！"));
-  QFont big = Label1->font();
+  welcomeLabel_ =
+      MakeLabel(stepsFrame_, QStringLiteral("welcomeLabel"), QStringLiteral("欢迎使用Kevomar！"));
+  QFont big = welcomeLabel_->font();
   big.setPointSize(big.pointSize() + 10);
   big.setBold(true);
-  Label1->setFont(big);
-  Label1->setAlignment(Qt::AlignCenter);
-  grid->addWidget(Label1, 0, 0, 1, 5);
+  welcomeLabel_->setFont(big);
+  welcomeLabel_->setAlignment(Qt::AlignCenter);
+  grid->addWidget(welcomeLabel_, 0, 0, 1, 5);
 
   const QStringList captions = {QStringLiteral("1：系统初始化"), QStringLiteral("2：考试科目设置"),
                                 QStringLiteral("3：班级信息录入"), QStringLiteral("4：成绩录入"),
                                 QStringLiteral("5：统计分析")};
-  QLabel** labels[] = {&Label4, &Label5, &Label6, &Label7, &Label8};
-  QToolButton** pictures[] = {&Picture1, &Picture2, &Picture3, &Picture4, &Picture5};
+  const QStringList steps = {QStringLiteral("reset"), QStringLiteral("subjects"),
+                             QStringLiteral("classes"), QStringLiteral("scores"),
+                             QStringLiteral("analysis")};
+  QLabel** labels[] = {&resetLabel_, &subjectsLabel_, &classesLabel_, &scoresLabel_,
+                       &analysisLabel_};
+  QToolButton** pictures[] = {&resetButton_, &subjectsButton_, &classesButton_, &scoresButton_,
+                              &analysisButton_};
   for (int i = 0; i < 5; ++i) {
-    *labels[i] = MakeLabel(Frame1, QStringLiteral("Label%1").arg(i + 4), captions[i]);
+    *labels[i] = MakeLabel(stepsFrame_, steps[i] + QStringLiteral("Label"), captions[i]);
     (*labels[i])->setAlignment(Qt::AlignCenter);
     grid->addWidget(*labels[i], 1, i);
-    *pictures[i] = MakePicture(Frame1, QStringLiteral("Picture%1").arg(i + 1),
+    *pictures[i] = MakePicture(stepsFrame_, steps[i] + QStringLiteral("Button"),
                                QStringLiteral(":/icons/step%1.png").arg(i + 1), captions[i]);
     grid->addWidget(*pictures[i], 2, i, Qt::AlignCenter);
     connect(*pictures[i], &QToolButton::clicked, this, [this, i] { OnPicture(i + 1); });
   }
 
-  Label3 = MakeLabel(Frame1, QStringLiteral("Label3"), QString());
-  Label3->hide();
-  grid->addWidget(Label3, 3, 0, 1, 5);
-  Label2 = MakeLabel(Frame1, QStringLiteral("Label2"),
-                     QStringLiteral("如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"));
-  grid->addWidget(Label2, 4, 0, 1, 4);
+  excelNoteLabel_ = MakeLabel(stepsFrame_, QStringLiteral("excelNoteLabel"), QString());
+  excelNoteLabel_->hide();
+  grid->addWidget(excelNoteLabel_, 3, 0, 1, 5);
+  helpNoteLabel_ =
+      MakeLabel(stepsFrame_, QStringLiteral("helpNoteLabel"),
+                QStringLiteral("如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"));
+  grid->addWidget(helpNoteLabel_, 4, 0, 1, 4);
   auto* exitBox = new QHBoxLayout();
-  Label9 = MakeLabel(Frame1, QStringLiteral("Label9"), QStringLiteral("退 出"));
-  Picture7 = MakePicture(Frame1, QStringLiteral("Picture7"), QStringLiteral(":/icons/exit.png"),
-                         QStringLiteral("退出"));
-  Picture7->setIconSize(QSize(40, 40));
+  exitLabel_ = MakeLabel(stepsFrame_, QStringLiteral("exitLabel"), QStringLiteral("退 出"));
+  exitButton_ = MakePicture(stepsFrame_, QStringLiteral("exitButton"),
+                            QStringLiteral(":/icons/exit.png"), QStringLiteral("退出"));
+  exitButton_->setIconSize(QSize(40, 40));
   exitBox->addStretch();
-  exitBox->addWidget(Label9);
-  exitBox->addWidget(Picture7);
+  exitBox->addWidget(exitLabel_);
+  exitBox->addWidget(exitButton_);
   grid->addLayout(exitBox, 4, 4);
-  connect(Picture7, &QToolButton::clicked, this, [this] { OnPicture(7); });
+  connect(exitButton_, &QToolButton::clicked, this, [this] { OnPicture(7); });
 
-  outer->addWidget(Frame1, 0, Qt::AlignHCenter);
+  outer->addWidget(stepsFrame_, 0, Qt::AlignHCenter);
   outer->addSpacing(12);
-  Guide = MakeLabel(central, QStringLiteral("Guide"), QString());
-  Guide->setAlignment(Qt::AlignCenter);
-  Guide->setTextFormat(Qt::RichText);
-  Guide->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  connect(Guide, &QLabel::linkActivated, this, &MainWindow::OnGuideLink);
-  outer->addWidget(Guide);
+  guide_ = MakeLabel(central, QStringLiteral("guide"), QString());
+  guide_->setAlignment(Qt::AlignCenter);
+  guide_->setTextFormat(Qt::RichText);
+  guide_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  connect(guide_, &QLabel::linkActivated, this, &MainWindow::OnGuideLink);
+  outer->addWidget(guide_);
   outer->addStretch();
-  Label10 = MakeLabel(central, QStringLiteral("Label10"), ExcelVersionLine());
-  Label10->setContentsMargins(12, 0, 12, 8);
-  outer->addWidget(Label10);
+  bottomLineLabel_ = MakeLabel(central, QStringLiteral("bottomLineLabel"), ExcelVersionLine());
+  bottomLineLabel_->setContentsMargins(12, 0, 12, 8);
+  outer->addWidget(bottomLineLabel_);
   setCentralWidget(central);
 }
 
@@ -253,16 +269,16 @@ void MainWindow::OnPicture(int picture) {
       OnReset();
       break;
     case 2:
-      OnInputKmsetup();
+      OnEnterSubjects();
       break;
     case 3:
-      OnEnter();
+      OnEnterClasses();
       break;
     case 4:
-      OnFenshuenter();
+      OnEnterScores();
       break;
     case 5:
-      OnDataanalysis();
+      OnAnalysis();
       break;
     default:
       OnExit();
@@ -273,8 +289,8 @@ void MainWindow::RefreshGuide() {
   QList<GuideStep> steps;
   if (!Guarded(ctx_.prompter, [&] { steps = GuideSteps(ctx_.session); })) return;
   if (GuideFinished(steps)) {
-    Guide->clear();
-    Guide->hide();
+    guide_->clear();
+    guide_->hide();
     return;
   }
   QStringList parts;
@@ -284,19 +300,19 @@ void MainWindow::RefreshGuide() {
     parts << (steps[i].done ? QStringLiteral("<span style=\"color:#2e7d32\">✔</span>") + link
                             : link);
   }
-  Guide->setText(QStringLiteral("开始使用：") + parts.join(QStringLiteral(" → ")));
-  Guide->show();
+  guide_->setText(QStringLiteral("开始使用：") + parts.join(QStringLiteral(" → ")));
+  guide_->show();
 }
 
 void MainWindow::OnGuideLink(const QString& link) {
   // Each step goes where its menu entry goes, with the same rights and the same checks.
   static const QHash<QString, QString> kEntries = {
-      {QStringLiteral("step1"), QStringLiteral("inputKmsetup")},
-      {QStringLiteral("step2"), QStringLiteral("enter")},
-      {QStringLiteral("step3"), QStringLiteral("fenshuenter")},
-      {QStringLiteral("step4"), QStringLiteral("enter")},
-      {QStringLiteral("step5"), QStringLiteral("dataanalysis")},
-      {QStringLiteral("step6"), QStringLiteral("Dataquiry0")}};
+      {QStringLiteral("step1"), QStringLiteral("enterSubjects")},
+      {QStringLiteral("step2"), QStringLiteral("enterClasses")},
+      {QStringLiteral("step3"), QStringLiteral("enterScores")},
+      {QStringLiteral("step4"), QStringLiteral("enterClasses")},
+      {QStringLiteral("step5"), QStringLiteral("analysis")},
+      {QStringLiteral("step6"), QStringLiteral("query")}};
   QAction* entry = Entry(kEntries.value(link));
   if (!entry) return;
   bool usable = entry->isEnabled();
@@ -319,18 +335,18 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   // The welcome texts go at the first click; they come back only with a new main window.
-  Label1->clear();
-  Label2->clear();
-  Label3->clear();
-  Label10->clear();
+  welcomeLabel_->clear();
+  helpNoteLabel_->clear();
+  excelNoteLabel_->clear();
+  bottomLineLabel_->clear();
   QMainWindow::mousePressEvent(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Frame1 && event->type() == QEvent::MouseButtonPress) {
-    Label1->clear();
-    Label2->clear();
-    Label3->clear();
+  if (watched == stepsFrame_ && event->type() == QEvent::MouseButtonPress) {
+    welcomeLabel_->clear();
+    helpNoteLabel_->clear();
+    excelNoteLabel_->clear();
     return true;  // the bottom line stays: the click does not reach the window
   }
   return QMainWindow::eventFilter(watched, event);
@@ -350,15 +366,15 @@ void MainWindow::CloseOtherWindows() {
 bool MainWindow::RequireTable(const QString& table) {
   bool found = false;
   Guarded(ctx_.prompter, [&] { found = ctx_.session.store().TableExists(table); });
-  if (!found) msgKmsz();
+  if (!found) OfferSubjectSetup();
   return found;
 }
 
-void MainWindow::msgKmsz() {
-  if (AskOpenSubjectSetup(ctx_.prompter)) OpenForm2(false);
+void MainWindow::OfferSubjectSetup() {
+  if (AskOpenSubjectSetup(ctx_.prompter)) OpenSubjectWindow(false);
 }
 
-void MainWindow::OpenForm2(bool modal) {
+void MainWindow::OpenSubjectWindow(bool modal) {
   ctx_.navigator.Open(modal ? Navigator::Window::SubjectSetup : Navigator::Window::Subjects);
 }
 
@@ -367,19 +383,19 @@ void MainWindow::OnReset() {
           [this] { Reset(ctx_.session, ctx_.prompter, [this] { CloseOtherWindows(); }); });
 }
 
-void MainWindow::OnUsersetup() { ctx_.navigator.Open(Navigator::Window::Users); }
+void MainWindow::OnUsers() { ctx_.navigator.Open(Navigator::Window::Users); }
 
-void MainWindow::OnEditpass() { ctx_.navigator.Open(Navigator::Window::Password); }
+void MainWindow::OnChangePassword() { ctx_.navigator.Open(Navigator::Window::Password); }
 
-void MainWindow::OnCopymdb() {
+void MainWindow::OnBackup() {
   Guarded(ctx_.prompter, [this] { BackupStore(ctx_.session, ctx_.prompter, ctx_.files); });
 }
 
-void MainWindow::OnBakcopymdb() {
+void MainWindow::OnRestore() {
   Guarded(ctx_.prompter, [this] { RestoreStore(ctx_.session, ctx_.prompter, ctx_.files); });
 }
 
-void MainWindow::OnYsmdb() {
+void MainWindow::OnCompact() {
   Guarded(ctx_.prompter, [this] { CompactStore(ctx_.session, ctx_.prompter, ctx_.files); });
 }
 
@@ -389,45 +405,45 @@ void MainWindow::OnRekey() {
   w->show();
 }
 
-void MainWindow::OnInputKmsetup() { OpenForm2(true); }
+void MainWindow::OnEnterSubjects() { OpenSubjectWindow(true); }
 
-void MainWindow::OnFromexcelKmsetup() { ctx_.navigator.OpenImport(QStringLiteral("Kmszb")); }
+void MainWindow::OnImportSubjects() { ctx_.navigator.OpenImport(QStringLiteral("Kmszb")); }
 
-void MainWindow::OnCreateexcel() {
+void MainWindow::OnBlankWorkbook() {
   BlankOutcome outcome = BlankOutcome::Cancelled;
   Guarded(ctx_.prompter,
           [&] { outcome = CreateBlankWorkbook(ctx_.session.store(), ctx_.prompter, ctx_.files); });
-  if (outcome == BlankOutcome::NoSubjects) msgKmsz();
+  if (outcome == BlankOutcome::NoSubjects) OfferSubjectSetup();
 }
 
-void MainWindow::OnEnter() {
+void MainWindow::OnEnterClasses() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
   ctx_.navigator.Open(Navigator::Window::Classes);
 }
 
-void MainWindow::OnCfromexcel() {
+void MainWindow::OnImportClasses() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
   ctx_.navigator.OpenImport(QStringLiteral("Bjxxb"));
 }
 
-void MainWindow::OnFenshuenter() {
+void MainWindow::OnEnterScores() {
   if (!RequireTable(QStringLiteral("Bjxxb"))) return;
   ctx_.navigator.Open(Navigator::Window::Scores);
 }
 
-void MainWindow::OnFromexcel() {
+void MainWindow::OnImportScores() {
   if (!RequireTable(QStringLiteral("Fszb"))) return;
   ctx_.navigator.OpenImport(QStringLiteral("Fszb"));
 }
 
-void MainWindow::OnDataanalysis() {
+void MainWindow::OnAnalysis() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartAnalysis(ctx_.session, ctx_.prompter); });
   if (!ok) return;
   ctx_.navigator.Open(Navigator::Window::Analysis);
 }
 
-void MainWindow::OnDataquiry0() {
+void MainWindow::OnQuery() {
   bool ok = false;
   Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
   if (!ok) return;
@@ -459,23 +475,27 @@ void MainWindow::ExportSubjectTables(const QString& suffix) {
   });
 }
 
-void MainWindow::OnKmsetuptoexcel() { ExportTable("Kmszb", "sheet1", "科目设置表"); }
-void MainWindow::OnBjxxbtoexcel() { ExportTable("Bjxxb", "sheet1", "班级信息表"); }
-void MainWindow::OnFszbtoexcel() { ExportTable("Fszb", "sheet1", "分数总表"); }
-void MainWindow::OnPllyftoexcel() { ExportTable("Pllyfb", "sheet1", "片两率一分表"); }
-void MainWindow::OnXllyftoexcel() { ExportBySubject("Xllyfb", "校两率一分"); }
-void MainWindow::OnBllyftoexcel() { ExportBySubject("Bllyfb", "班两率一分"); }
-void MainWindow::OnJllyftoexcel() { ExportBySubject("Jllyfb", "教师两率一分"); }
-void MainWindow::OnXzfsjfbtoexcel() { ExportTable("Xzfsjfb", "sheet1", "校总分生均分"); }
-void MainWindow::OnBzfsjfbtoexcel() { ExportTable("Bzfsjfb", "sheet1", "班总分生均分"); }
-void MainWindow::OnZfmcbtoexcel() { ExportTable("Zfmcb", "sheet1", "总分排名"); }
-void MainWindow::OnFdrsbtoexcel() { ExportSubjectTables("单科分段人数表"); }
-void MainWindow::OnDkpmtoexcel() { ExportSubjectTables("单科排名表"); }
+void MainWindow::OnExportSubjects() { ExportTable("Kmszb", "sheet1", "科目设置表"); }
+void MainWindow::OnExportClasses() { ExportTable("Bjxxb", "sheet1", "班级信息表"); }
+void MainWindow::OnExportScores() { ExportTable("Fszb", "sheet1", "分数总表"); }
+void MainWindow::OnExportAreaRates() { ExportTable("Pllyfb", "sheet1", "片两率一分表"); }
+void MainWindow::OnExportSchoolRates() { ExportBySubject("Xllyfb", "校两率一分"); }
+void MainWindow::OnExportClassRates() { ExportBySubject("Bllyfb", "班两率一分"); }
+void MainWindow::OnExportTeacherRates() { ExportBySubject("Jllyfb", "教师两率一分"); }
+void MainWindow::OnExportSchoolTotalMeans() { ExportTable("Xzfsjfb", "sheet1", "校总分生均分"); }
+void MainWindow::OnExportClassTotalMeans() { ExportTable("Bzfsjfb", "sheet1", "班总分生均分"); }
+void MainWindow::OnExportTotalRanks() { ExportTable("Zfmcb", "sheet1", "总分排名"); }
+void MainWindow::OnExportSubjectBands() { ExportSubjectTables("单科分段人数表"); }
+void MainWindow::OnExportSubjectRanks() { ExportSubjectTables("单科排名表"); }
 // The file and sheet name of this entry read "统表", as the menu has always written them.
-void MainWindow::OnBfdrsbtoexcel() { ExportTable("Zffdfstjb", "sheet1", "班总分分段人数统表"); }
-void MainWindow::OnXzffdrstoexcel() { ExportTable("XZffdfstjb", "sheet1", "校总分分段人数表"); }
+void MainWindow::OnExportClassTotalBands() {
+  ExportTable("Zffdfstjb", "sheet1", "班总分分段人数统表");
+}
+void MainWindow::OnExportSchoolTotalBands() {
+  ExportTable("XZffdfstjb", "sheet1", "校总分分段人数表");
+}
 
-void MainWindow::OnOnekeyoutalltb() {
+void MainWindow::OnExportAll() {
   Guarded(ctx_.prompter, [&] {
     Store& store = ctx_.session.store();
     // The workbooks are written on a worker; the window stays alive and 取消 leaves the folder
@@ -504,7 +524,7 @@ void MainWindow::OnOnekeyoutalltb() {
   });
 }
 
-void MainWindow::OnUsehelp() { (new HelpWindow(this))->show(); }
+void MainWindow::OnHelpContents() { (new HelpWindow(this))->show(); }
 
 void MainWindow::OnAbout() { (new AboutWindow(ctx_, this))->show(); }
 

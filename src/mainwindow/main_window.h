@@ -20,7 +20,7 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(AppContext& ctx, QWidget* parent = nullptr);
 
   // Offers the subject setup when no subjects are set; on Yes opens SubjectWindow (not modal).
-  void msgKmsz();
+  void OfferSubjectSetup();
 
   QAction* Entry(const QString& objectName) const;
 
@@ -41,75 +41,75 @@ class MainWindow : public QMainWindow {
   void OnPicture(int picture);
   // A link of the guided start: "step1" … "step6".
   void OnGuideLink(const QString& link);
-  // True when `table` exists; otherwise msgKmsz.
+  // True when `table` exists; otherwise OfferSubjectSetup.
   bool RequireTable(const QString& table);
   void CloseOtherWindows();
-  void OpenForm2(bool modal);
+  void OpenSubjectWindow(bool modal);
   // The three kinds of export behind the menu "数据输出".
   void ExportTable(const QString& table, const QString& sheet, const QString& title);
   void ExportBySubject(const QString& table, const QString& title);
   void ExportSubjectTables(const QString& suffix);
 
-  // setup 系统设置
+  // 系统设置
   void OnReset();
-  void OnUsersetup();
-  void OnEditpass();
-  void OnCopymdb();
-  void OnBakcopymdb();
-  void OnYsmdb();
+  void OnUsers();
+  void OnChangePassword();
+  void OnBackup();
+  void OnRestore();
+  void OnCompact();
   void OnRekey();
-  // inputdata 数据录入
-  void OnInputKmsetup();
-  void OnFromexcelKmsetup();
-  void OnCreateexcel();
-  void OnEnter();
-  void OnCfromexcel();
-  void OnFenshuenter();
-  void OnFromexcel();
-  void OnDataanalysis();
-  void OnDataquiry0();
+  // 数据录入
+  void OnEnterSubjects();
+  void OnImportSubjects();
+  void OnBlankWorkbook();
+  void OnEnterClasses();
+  void OnImportClasses();
+  void OnEnterScores();
+  void OnImportScores();
+  void OnAnalysis();
+  void OnQuery();
   void OnCharts();
-  // outputdata 数据输出
-  void OnKmsetuptoexcel();
-  void OnBjxxbtoexcel();
-  void OnFszbtoexcel();
-  void OnPllyftoexcel();
-  void OnXllyftoexcel();
-  void OnBllyftoexcel();
-  void OnJllyftoexcel();
-  void OnXzfsjfbtoexcel();
-  void OnBzfsjfbtoexcel();
-  void OnZfmcbtoexcel();
-  void OnFdrsbtoexcel();
-  void OnDkpmtoexcel();
-  void OnBfdrsbtoexcel();
-  void OnXzffdrstoexcel();
-  void OnOnekeyoutalltb();
-  // help 帮助
-  void OnUsehelp();
+  // 数据输出
+  void OnExportSubjects();
+  void OnExportClasses();
+  void OnExportScores();
+  void OnExportAreaRates();
+  void OnExportSchoolRates();
+  void OnExportClassRates();
+  void OnExportTeacherRates();
+  void OnExportSchoolTotalMeans();
+  void OnExportClassTotalMeans();
+  void OnExportTotalRanks();
+  void OnExportSubjectBands();
+  void OnExportSubjectRanks();
+  void OnExportClassTotalBands();
+  void OnExportSchoolTotalBands();
+  void OnExportAll();
+  // 帮助
+  void OnHelpContents();
   void OnAbout();
   void OnExit();
 
   AppContext& ctx_;
-  QFrame* Line1;          // line under the menu
-  QFrame* Frame1;         // borderless white frame holding the labels and pictures
-  QLabel* Label1;         // "欢迎使用Kevomar！"
-  QLabel* Label2;         // note on the help menu
-  QLabel* Label3;         // kept empty: the bottom line says all there is about Excel
-  QLabel* Label4;         // "1：系统初始化"
-  QLabel* Label5;         // "2：考试科目设置"
-  QLabel* Label6;         // "3：班级信息录入"
-  QLabel* Label7;         // "4：成绩录入"
-  QLabel* Label8;         // "5：统计分析"
-  QLabel* Label9;         // "退 出"
-  QLabel* Label10;        // bottom line
-  QLabel* Guide;          // guided start: the six steps, each a link, done ones ticked
-  QToolButton* Picture1;  // initialise
-  QToolButton* Picture2;  // subject setup
-  QToolButton* Picture3;  // class information
-  QToolButton* Picture4;  // score entry
-  QToolButton* Picture5;  // analysis
-  QToolButton* Picture7;  // exit
+  QFrame* menuLine_;             // line under the menu
+  QFrame* stepsFrame_;           // borderless white frame holding the labels and pictures
+  QLabel* welcomeLabel_;         // "欢迎使用Kevomar！"
+  QLabel* helpNoteLabel_;        // note on the help menu
+  QLabel* excelNoteLabel_;       // kept empty: the bottom line says all there is about Excel
+  QLabel* resetLabel_;           // "1：系统初始化"
+  QLabel* subjectsLabel_;        // "2：考试科目设置"
+  QLabel* classesLabel_;         // "3：班级信息录入"
+  QLabel* scoresLabel_;          // "4：成绩录入"
+  QLabel* analysisLabel_;        // "5：统计分析"
+  QLabel* exitLabel_;            // "退 出"
+  QLabel* bottomLineLabel_;      // bottom line
+  QLabel* guide_;                // guided start: the six steps, each a link, done ones ticked
+  QToolButton* resetButton_;     // initialise
+  QToolButton* subjectsButton_;  // subject setup
+  QToolButton* classesButton_;   // class information
+  QToolButton* scoresButton_;    // score entry
+  QToolButton* analysisButton_;  // analysis
+  QToolButton* exitButton_;      // exit
 };
 
 }  // namespace kv

@@ -11,7 +11,7 @@ class Session;
 // The title shown by the main window: "Kevomar V4.0  当前用户：NAME  你的权限是：TYPE".
 QString MainTitle(const QString& userName, const QString& userType);
 
-// msgKmsz: offers the subject setup when no subjects are set. True when the user answers Yes.
+// Offers the subject setup when no subjects are set. True when the user answers Yes.
 bool AskOpenSubjectSetup(Prompter& prompter);
 
 // The test of "数据分析": subjects, classes and scores must exist. Shows the message of the first

@@ -4,15 +4,14 @@ namespace kv {
 
 QStringList DeniedEntries(const QString& userType) {
   if (userType == QLatin1String("admin")) {
-    return {QStringLiteral("usersetup"), QStringLiteral("Reset"), QStringLiteral("bakcopymdb"),
+    return {QStringLiteral("users"), QStringLiteral("reset"), QStringLiteral("restore"),
             QStringLiteral("rekey")};
   }
   if (userType == QLatin1String("user")) {
-    return {QStringLiteral("usersetup"),    QStringLiteral("Kmsetup"),
-            QStringLiteral("copymdb"),      QStringLiteral("bakcopymdb"),
-            QStringLiteral("ysmdb"),        QStringLiteral("createexcel"),
-            QStringLiteral("Reset"),        QStringLiteral("inputdata"),
-            QStringLiteral("dataanalysis"), QStringLiteral("rekey")};
+    return {QStringLiteral("users"),   QStringLiteral("subjects"),  QStringLiteral("backup"),
+            QStringLiteral("restore"), QStringLiteral("compact"),   QStringLiteral("blankWorkbook"),
+            QStringLiteral("reset"),   QStringLiteral("dataEntry"), QStringLiteral("analysis"),
+            QStringLiteral("rekey")};
   }
   return {};
 }
@@ -24,13 +23,13 @@ bool EntryAllowed(const QString& userType, const QString& entry) {
 QStringList PictureEntries(int picture) {
   switch (picture) {
     case 1:
-      return {QStringLiteral("Reset")};
+      return {QStringLiteral("reset")};
     case 2:
     case 3:
     case 4:
-      return {QStringLiteral("Kmsetup"), QStringLiteral("inputdata")};
+      return {QStringLiteral("subjects"), QStringLiteral("dataEntry")};
     case 5:
-      return {QStringLiteral("dataanalysis")};
+      return {QStringLiteral("analysis")};
     default:
       return {};
   }

@@ -34,77 +34,87 @@ ClassWindow::ClassWindow(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, pa
   setObjectName(QStringLiteral("ClassWindow"));
   setWindowTitle(QStringLiteral("班级信息编辑"));
 
-  Frame2 = new QGroupBox(QStringLiteral("查 找"), this);
-  Frame2->setObjectName(QStringLiteral("Frame2"));
-  Frame2->setGeometry(TwRect(105, 105, 5370, 855));
-  Label1 = MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("学 校："),
-                     TwRect(105, 345, 630, 300));
-  Combo1 = MakeCombo(Frame2, "Combo1", TwRect(735, 315, 1380, 300));
-  Label2 = MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("班 级："),
-                     TwRect(2205, 345, 630, 300));
-  Combo2 = MakeCombo(Frame2, "Combo2", TwRect(2835, 315, 1380, 300));
-  Command1 = MakeButton(Frame2, "Command1", QStringLiteral("查 找"), TwRect(4410, 315, 750, 330));
+  findGroup_ = new QGroupBox(QStringLiteral("查 找"), this);
+  findGroup_->setObjectName(QStringLiteral("findGroup"));
+  findGroup_->setGeometry(TwRect(105, 105, 5370, 855));
+  schoolLabel_ = MakeLabel(findGroup_, QStringLiteral("schoolLabel"), QStringLiteral("学 校："),
+                           TwRect(105, 345, 630, 300));
+  schoolBox_ = MakeCombo(findGroup_, "schoolBox", TwRect(735, 315, 1380, 300));
+  classLabel_ = MakeLabel(findGroup_, QStringLiteral("classLabel"), QStringLiteral("班 级："),
+                          TwRect(2205, 345, 630, 300));
+  classBox_ = MakeCombo(findGroup_, "classBox", TwRect(2835, 315, 1380, 300));
+  findButton_ =
+      MakeButton(findGroup_, "findButton", QStringLiteral("查 找"), TwRect(4410, 315, 750, 330));
 
-  Frame3 = new QGroupBox(QStringLiteral("定 位"), this);
-  Frame3->setObjectName(QStringLiteral("Frame3"));
-  Frame3->setGeometry(TwRect(5565, 105, 3480, 855));
-  Command6 = MakeButton(Frame3, "Command6", QStringLiteral("第一条"), TwRect(105, 315, 750, 330));
-  Command7 = MakeButton(Frame3, "Command7", QStringLiteral("上一条"), TwRect(875, 315, 750, 330));
-  Command8 = MakeButton(Frame3, "Command8", QStringLiteral("下一条"), TwRect(1645, 315, 855, 330));
-  Command9 =
-      MakeButton(Frame3, "Command9", QStringLiteral("最后一条"), TwRect(2520, 315, 840, 330));
+  navigationGroup_ = new QGroupBox(QStringLiteral("定 位"), this);
+  navigationGroup_->setObjectName(QStringLiteral("navigationGroup"));
+  navigationGroup_->setGeometry(TwRect(5565, 105, 3480, 855));
+  firstButton_ = MakeButton(navigationGroup_, "firstButton", QStringLiteral("第一条"),
+                            TwRect(105, 315, 750, 330));
+  previousButton_ = MakeButton(navigationGroup_, "previousButton", QStringLiteral("上一条"),
+                               TwRect(875, 315, 750, 330));
+  nextButton_ = MakeButton(navigationGroup_, "nextButton", QStringLiteral("下一条"),
+                           TwRect(1645, 315, 855, 330));
+  lastButton_ = MakeButton(navigationGroup_, "lastButton", QStringLiteral("最后一条"),
+                           TwRect(2520, 315, 840, 330));
 
-  Frame4 = new QGroupBox(QStringLiteral("编 辑 操 作"), this);
-  Frame4->setObjectName(QStringLiteral("Frame4"));
-  Frame4->setGeometry(TwRect(9135, 105, 2850, 855));
-  Command10 = MakeButton(Frame4, "Command10", QStringLiteral("新增"), TwRect(120, 315, 645, 330));
-  Command3 = MakeButton(Frame4, "Command3", QStringLiteral("添加"), TwRect(800, 315, 645, 330));
-  Command4 = MakeButton(Frame4, "Command4", QStringLiteral("删除"), TwRect(1480, 315, 645, 330));
-  Command5 = MakeButton(Frame4, "Command5", QStringLiteral("修改"), TwRect(2160, 315, 645, 330));
+  editGroup_ = new QGroupBox(QStringLiteral("编 辑 操 作"), this);
+  editGroup_->setObjectName(QStringLiteral("editGroup"));
+  editGroup_->setGeometry(TwRect(9135, 105, 2850, 855));
+  newButton_ =
+      MakeButton(editGroup_, "newButton", QStringLiteral("新增"), TwRect(120, 315, 645, 330));
+  addButton_ =
+      MakeButton(editGroup_, "addButton", QStringLiteral("添加"), TwRect(800, 315, 645, 330));
+  deleteButton_ =
+      MakeButton(editGroup_, "deleteButton", QStringLiteral("删除"), TwRect(1480, 315, 645, 330));
+  modifyButton_ =
+      MakeButton(editGroup_, "modifyButton", QStringLiteral("修改"), TwRect(2160, 315, 645, 330));
 
-  Frame1 = new QGroupBox(QStringLiteral("编辑当前记录："), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
+  recordGroup_ = new QGroupBox(QStringLiteral("编辑当前记录："), this);
+  recordGroup_->setObjectName(QStringLiteral("recordGroup"));
   struct Fixed {
     const char* label;
     const char* name;
     int x, w;
   };
-  const Fixed fixed[] = {{"Label4", "学校", 105, 1170},
-                         {"Label5", "班级", 1470, 435},
-                         {"Label3", "学生基数", 2100, 750},
-                         {"Label6", "参评人数", 3045, 750},
-                         {"Label7", "参考人数", 3990, 750}};
+  const Fixed fixed[] = {{"schoolColumnLabel", "学校", 105, 1170},
+                         {"classColumnLabel", "班级", 1470, 435},
+                         {"enrolledLabel", "学生基数", 2100, 750},
+                         {"assessedLabel", "参评人数", 3045, 750},
+                         {"satLabel", "参考人数", 3990, 750}};
   for (const Fixed& f : fixed) {
     const QString name = QString::fromUtf8(f.name);
-    MakeLabel(Frame1, QLatin1String(f.label), name, TwRect(f.x, 210, f.w + 200, 300));
-    AddBox(Frame1, name, name, TwRect(f.x, 525, f.w, 300));
+    MakeLabel(recordGroup_, QLatin1String(f.label), name, TwRect(f.x, 210, f.w + 200, 300));
+    AddBox(recordGroup_, name, name, TwRect(f.x, 525, f.w, 300));
   }
 
-  DataGrid1 = new DataGrid(this);
-  DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-  DataGrid1->setGeometry(TwRect(105, 2100, 11925, 6510));
+  grid_ = new DataGrid(this);
+  grid_->setObjectName(QStringLiteral("grid"));
+  grid_->setGeometry(TwRect(105, 2100, 11925, 6510));
 
-  Command12 = MakeButton(this, "Command12", QStringLiteral("验证人数逻辑关系"),
-                         TwRect(120, 8760, 1935, 495));
-  Command13 = MakeButton(this, "Command13", QStringLiteral("结果导出到Excel中"),
-                         TwRect(2280, 8760, 1935, 495));
-  Command14 = MakeButton(this, "Command14", QStringLiteral("删除多余参考名单"),
-                         TwRect(4440, 8760, 2415, 495));
-  Command2 =
-      MakeButton(this, "Command2", QStringLiteral("从Excel导入"), TwRect(8760, 8760, 1575, 495));
-  Command11 = MakeButton(this, "Command11", QStringLiteral("退出"), TwRect(10440, 8760, 1455, 495));
-  Command13->setEnabled(false);
-  Command14->setEnabled(false);
+  validateButton_ = MakeButton(this, "validateButton", QStringLiteral("验证人数逻辑关系"),
+                               TwRect(120, 8760, 1935, 495));
+  exportButton_ = MakeButton(this, "exportButton", QStringLiteral("结果导出到Excel中"),
+                             TwRect(2280, 8760, 1935, 495));
+  removeSurplusButton_ = MakeButton(this, "removeSurplusButton", QStringLiteral("删除多余参考名单"),
+                                    TwRect(4440, 8760, 2415, 495));
+  importButton_ = MakeButton(this, "importButton", QStringLiteral("从Excel导入"),
+                             TwRect(8760, 8760, 1575, 495));
+  exitButton_ =
+      MakeButton(this, "exitButton", QStringLiteral("退出"), TwRect(10440, 8760, 1455, 495));
+  exportButton_->setEnabled(false);
+  removeSurplusButton_->setEnabled(false);
 
-  FillOnFocus(Combo2, [this] { return ClassNames(ctx_.session.store(), Combo1->currentText()); });
+  FillOnFocus(classBox_,
+              [this] { return ClassNames(ctx_.session.store(), schoolBox_->currentText()); });
 
   ConnectCommon();
-  connect(Command1, &QPushButton::clicked, this, &ClassWindow::OnFind);
-  connect(Command12, &QPushButton::clicked, this, &ClassWindow::OnValidate);
-  connect(Command13, &QPushButton::clicked, this, &ClassWindow::ExportGridToExcel);
-  connect(Command14, &QPushButton::clicked, this, &ClassWindow::OnSurplus);
-  connect(Command2, &QPushButton::clicked, this, &ClassWindow::OnImport);
-  connect(Command11, &QPushButton::clicked, this, &QWidget::close);
+  connect(findButton_, &QPushButton::clicked, this, &ClassWindow::OnFind);
+  connect(validateButton_, &QPushButton::clicked, this, &ClassWindow::OnValidate);
+  connect(exportButton_, &QPushButton::clicked, this, &ClassWindow::ExportGridToExcel);
+  connect(removeSurplusButton_, &QPushButton::clicked, this, &ClassWindow::OnSurplus);
+  connect(importButton_, &QPushButton::clicked, this, &ClassWindow::OnImport);
+  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
   LoadSubjectNames();
   // One teacher label and box per subject, then the head teacher's.
@@ -114,23 +124,23 @@ ClassWindow::ClassWindow(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, pa
     const QString& name = runTime[i];
     const bool head = i == subjects_.size();
     const QString column = head ? name : TeacherColumn(name);
-    auto* label = MakeLabel(Frame1, name + QStringLiteral("a"), column,
+    auto* label = MakeLabel(recordGroup_, name + QStringLiteral("a"), column,
                             TwRect(4950 + 880 * i, 210, 750, 300));
     label->setVisible(true);
-    AddBox(Frame1, name, column, TwRect(4950 + 880 * i, 530, 750, 300));
+    AddBox(recordGroup_, name, column, TwRect(4950 + 880 * i, 530, 750, 300));
   }
   const int k = int(subjects_.size());
-  Frame1->setGeometry(TwRect(105, 1050, FrameWidthTwips(k), 960));
+  recordGroup_->setGeometry(TwRect(105, 1050, FrameWidthTwips(k), 960));
   resize(Tw(WindowWidthTwips(k)), Tw(9375));
   CentreOnScreen();
 
   ListAll();
-  Command3->setEnabled(false);
+  addButton_->setEnabled(false);
 }
 
 void ClassWindow::ListAll() {
   Guarded(ctx_.prompter, [this] {
-    Refill(Combo1, SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
+    Refill(schoolBox_, SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
     auto rs = ListClasses(ctx_.session.store());
     ShowRows(rs, QStringLiteral("共有记录："), QStringLiteral(" 条！"));
   });
@@ -150,14 +160,15 @@ ClassInput ClassWindow::Input() const {
 
 void ClassWindow::OnFind() {
   Guarded(ctx_.prompter, [this] {
-    auto rs = FindClasses(ctx_.session.store(), Combo1->currentText(), Combo2->currentText());
+    auto rs =
+        FindClasses(ctx_.session.store(), schoolBox_->currentText(), classBox_->currentText());
     if (rs->RecordCount() > 0) {
       ShowRows(rs, QStringLiteral("共有记录："), QStringLiteral("条。"));
     } else {
       rs_ = rs;  // the grid keeps what it shows
     }
   });
-  Command3->setEnabled(false);
+  addButton_->setEnabled(false);
 }
 
 void ClassWindow::OnAdd() {
@@ -165,7 +176,7 @@ void ClassWindow::OnAdd() {
     auto rs = AddClass(ctx_.session.store(), subjects_, Input(), ctx_.prompter);
     if (!rs) return;
     rs_ = rs;
-    DataGrid1->Bind(rs_);
+    grid_->Bind(rs_);
     if (!rs_->Eof()) FitGridColumns();
     ShowCurrent();
   });
@@ -182,7 +193,7 @@ void ClassWindow::OnDelete() {
   Edit([&] { deleted = DeleteClass(ctx_.session.store(), *rs_, ctx_.prompter); });
   if (deleted) {
     ClearBoxes();
-    Command3->setEnabled(true);
+    addButton_->setEnabled(true);
     NotifyOthers();  // the classes were renumbered
   }
   FitGridColumns();
@@ -194,9 +205,9 @@ void ClassWindow::OnValidate() {
     result =
         ValidateHeadCounts(ctx_.session.store(), ctx_.prompter, [this](const RowSetPtr& listing) {
           rs_ = listing;
-          DataGrid1->Bind(listing);
-          DataGrid1->SetCaption(QStringLiteral("人数不符合逻辑的记录共有：") +
-                                QString::number(listing->RecordCount()) + QStringLiteral(" 条！"));
+          grid_->Bind(listing);
+          grid_->SetCaption(QStringLiteral("人数不符合逻辑的记录共有：") +
+                            QString::number(listing->RecordCount()) + QStringLiteral(" 条！"));
           FitGridColumns();
         });
   });
@@ -212,8 +223,8 @@ void ClassWindow::OnValidate() {
       Reopen();
       break;
     case HeadCountOutcome::Inconsistent:
-      Command13->setEnabled(true);
-      Command14->setEnabled(true);
+      exportButton_->setEnabled(true);
+      removeSurplusButton_->setEnabled(true);
       break;
   }
 }
@@ -222,7 +233,7 @@ void ClassWindow::ExportGridToExcel() {
   QString path;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedValues(),
+    path = WriteGridToTempWorkbook(grid_->DisplayedHeaders(), grid_->DisplayedValues(),
                                    QStringLiteral("班级信息表.xlsx"));
   });
   if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);

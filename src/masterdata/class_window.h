@@ -36,20 +36,20 @@ class ClassWindow : public EntryWindow {
   void OnImport();
   void Reopen() override;
 
-  QGroupBox* Frame2;      // "查 找"
-  QLabel* Label1;         // "学 校："
-  QComboBox* Combo1;      // schools
-  QLabel* Label2;         // "班 级："
-  QComboBox* Combo2;      // classes of the chosen school, filled on focus
-  QPushButton* Command1;  // "查 找"
-  QGroupBox* Frame3;      // "定 位": 第一条 上一条 下一条 最后一条
-  QGroupBox* Frame4;      // "编 辑 操 作": 新增 添加 删除 修改
-  QGroupBox* Frame1;  // "编辑当前记录：", the fixed boxes and one teacher box per subject
-  QPushButton* Command12;  // "验证人数逻辑关系"
-  QPushButton* Command13;  // "结果导出到Excel中"
-  QPushButton* Command14;  // "删除多余参考名单"
-  QPushButton* Command2;   // "从Excel导入"
-  QPushButton* Command11;  // "退出"
+  QGroupBox* findGroup_;        // "查 找"
+  QLabel* schoolLabel_;         // "学 校："
+  QComboBox* schoolBox_;        // schools
+  QLabel* classLabel_;          // "班 级："
+  QComboBox* classBox_;         // classes of the chosen school, filled on focus
+  QPushButton* findButton_;     // "查 找"
+  QGroupBox* navigationGroup_;  // "定 位": 第一条 上一条 下一条 最后一条
+  QGroupBox* editGroup_;        // "编 辑 操 作": 新增 添加 删除 修改
+  QGroupBox* recordGroup_;  // "编辑当前记录：", the fixed boxes and one teacher box per subject
+  QPushButton* validateButton_;       // "验证人数逻辑关系"
+  QPushButton* exportButton_;         // "结果导出到Excel中"
+  QPushButton* removeSurplusButton_;  // "删除多余参考名单"
+  QPushButton* importButton_;         // "从Excel导入"
+  QPushButton* exitButton_;           // "退出"
 };
 
 }  // namespace kv

@@ -30,15 +30,16 @@ QLineEdit* EntryWindow::AddBox(QWidget* frame, const QString& name, const QStrin
 }
 
 void EntryWindow::ConnectCommon() {
-  connect(Command6, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::First); });
-  connect(Command7, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Previous); });
-  connect(Command8, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Next); });
-  connect(Command9, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Last); });
-  connect(Command10, &QPushButton::clicked, this, &EntryWindow::OnNew);
-  connect(Command3, &QPushButton::clicked, this, [this] { OnAdd(); });
-  connect(Command4, &QPushButton::clicked, this, [this] { OnDelete(); });
-  connect(Command5, &QPushButton::clicked, this, [this] { OnModify(); });
-  connect(DataGrid1, &DataGrid::RowColChange, this, &EntryWindow::ShowCurrent);
+  connect(firstButton_, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::First); });
+  connect(previousButton_, &QPushButton::clicked, this,
+          [this] { OnNavigate(NavButton::Previous); });
+  connect(nextButton_, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Next); });
+  connect(lastButton_, &QPushButton::clicked, this, [this] { OnNavigate(NavButton::Last); });
+  connect(newButton_, &QPushButton::clicked, this, &EntryWindow::OnNew);
+  connect(addButton_, &QPushButton::clicked, this, [this] { OnAdd(); });
+  connect(deleteButton_, &QPushButton::clicked, this, [this] { OnDelete(); });
+  connect(modifyButton_, &QPushButton::clicked, this, [this] { OnModify(); });
+  connect(grid_, &DataGrid::RowColChange, this, &EntryWindow::ShowCurrent);
   storeListener_ = ctx_.session.AddStoreChangedListener([this] { Reread(); });
 }
 
@@ -66,13 +67,13 @@ bool EntryWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void EntryWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  DataGrid1->resize(width() - Tw(300), DataGrid1->height());
+  grid_->resize(width() - Tw(300), grid_->height());
 }
 
 void EntryWindow::ShowRows(const RowSetPtr& rs, const QString& before, const QString& after) {
   rs_ = rs;
-  DataGrid1->Bind(rs_);
-  DataGrid1->SetCountCaption(before, after);
+  grid_->Bind(rs_);
+  grid_->SetCountCaption(before, after);
   FitGridColumns();
   ShowCurrent();
 }
@@ -83,8 +84,8 @@ void EntryWindow::ShowCurrent() {
     it.value()->setText(DisplayText(rs_->Value(boxColumns_.value(it.key()))));
   }
   if (rs_->HasCurrent()) {
-    Command4->setEnabled(true);
-    Command5->setEnabled(true);
+    deleteButton_->setEnabled(true);
+    modifyButton_->setEnabled(true);
   }
 }
 
@@ -93,9 +94,9 @@ void EntryWindow::ClearBoxes() {
 }
 
 void EntryWindow::FitGridColumns() {
-  const RowSetPtr& shown = DataGrid1->rowSet();
-  if (shown && shown->RecordCount() > 0) DataGrid1->FitColumns();
-  DataGrid1->resize(width() - Tw(300), DataGrid1->height());
+  const RowSetPtr& shown = grid_->rowSet();
+  if (shown && shown->RecordCount() > 0) grid_->FitColumns();
+  grid_->resize(width() - Tw(300), grid_->height());
 }
 
 bool EntryWindow::Edit(const std::function<void()>& edit) {
@@ -125,8 +126,8 @@ void EntryWindow::AfterDelete() {
   }
   // Nothing left to show: 修改 must not write the empty boxes over some other row.
   ClearBoxes();
-  Command4->setEnabled(false);
-  Command5->setEnabled(false);
+  deleteButton_->setEnabled(false);
+  modifyButton_->setEnabled(false);
 }
 
 void EntryWindow::LoadSubjectNames() {
@@ -154,7 +155,7 @@ void EntryWindow::Reread() {
 void EntryWindow::OnNavigate(NavButton button) {
   if (!rs_) return;
   const NavEffect e = Navigate(*rs_, button);
-  QPushButton* buttons[] = {Command6, Command7, Command8, Command9};
+  QPushButton* buttons[] = {firstButton_, previousButton_, nextButton_, lastButton_};
   for (int i = 0; i < 4; ++i) {
     if (e.enable[i]) buttons[i]->setEnabled(true);
     if (e.disable[i]) buttons[i]->setEnabled(false);
@@ -164,7 +165,7 @@ void EntryWindow::OnNavigate(NavButton button) {
 
 void EntryWindow::OnNew() {
   ClearBoxes();
-  Command3->setEnabled(true);
+  addButton_->setEnabled(true);
 }
 
 }  // namespace kv

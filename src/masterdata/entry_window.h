@@ -79,15 +79,15 @@ class EntryWindow : public QWidget {
   QMap<QString, QLineEdit*> boxes_;
   QMap<QString, QString> boxColumns_;  // box name -> column shown
 
-  DataGrid* DataGrid1 = nullptr;
-  QPushButton* Command10 = nullptr;  // "新增"
-  QPushButton* Command3 = nullptr;   // "添加"
-  QPushButton* Command4 = nullptr;   // "删除"
-  QPushButton* Command5 = nullptr;   // "修改"
-  QPushButton* Command6 = nullptr;   // "第一条"
-  QPushButton* Command7 = nullptr;   // "上一条"
-  QPushButton* Command8 = nullptr;   // "下一条"
-  QPushButton* Command9 = nullptr;   // "最后一条"
+  DataGrid* grid_ = nullptr;
+  QPushButton* newButton_ = nullptr;       // "新增"
+  QPushButton* addButton_ = nullptr;       // "添加"
+  QPushButton* deleteButton_ = nullptr;    // "删除"
+  QPushButton* modifyButton_ = nullptr;    // "修改"
+  QPushButton* firstButton_ = nullptr;     // "第一条"
+  QPushButton* previousButton_ = nullptr;  // "上一条"
+  QPushButton* nextButton_ = nullptr;      // "下一条"
+  QPushButton* lastButton_ = nullptr;      // "最后一条"
 
  private:
   void OnNavigate(NavButton button);

@@ -20,7 +20,9 @@ void ShowCount(DataGrid* grid, bool opening) {
 
 }  // namespace
 
-int ScoreWindow::FrameWidthTwips(int subjectCount) { return 800 * subjectCount + (1170 + 435 + 1065 + 960) + 800; }
+int ScoreWindow::FrameWidthTwips(int subjectCount) {
+  return 800 * subjectCount + (1170 + 435 + 1065 + 960) + 800;
+}
 
 int ScoreWindow::WindowWidthTwips(int subjectCount) {
   const int top = 2955 + 7680;
@@ -32,109 +34,121 @@ ScoreWindow::ScoreWindow(AppContext& ctx, QWidget* parent) : EntryWindow(ctx, pa
   setObjectName(QStringLiteral("ScoreWindow"));
   setWindowTitle(QStringLiteral("分数录入"));
 
-  Frame1 = new QGroupBox(QStringLiteral("按学号查询"), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setGeometry(TwRect(105, 210, 2955, 855));
-  Combo4 = new QComboBox(Frame1);
-  Combo4->setObjectName(QStringLiteral("Combo4"));
-  Combo4->setEditable(true);
-  Combo4->setEditText(kNumberPrompt);
-  Combo4->setGeometry(TwRect(105, 315, 1800, 300));
-  Command2 = MakeButton(Frame1, "Command2", QStringLiteral("查 找"), TwRect(1995, 315, 750, 330));
+  numberGroup_ = new QGroupBox(QStringLiteral("按学号查询"), this);
+  numberGroup_->setObjectName(QStringLiteral("numberGroup"));
+  numberGroup_->setGeometry(TwRect(105, 210, 2955, 855));
+  numberBox_ = new QComboBox(numberGroup_);
+  numberBox_->setObjectName(QStringLiteral("numberBox"));
+  numberBox_->setEditable(true);
+  numberBox_->setEditText(kNumberPrompt);
+  numberBox_->setGeometry(TwRect(105, 315, 1800, 300));
+  findByNumberButton_ = MakeButton(numberGroup_, "findByNumberButton", QStringLiteral("查 找"),
+                                   TwRect(1995, 315, 750, 330));
 
-  Frame2 = new QGroupBox(QStringLiteral("按条件查询"), this);
-  Frame2->setObjectName(QStringLiteral("Frame2"));
-  Frame2->setGeometry(TwRect(3150, 210, 7680, 855));
-  Label1 = MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("学 校："),
-                     TwRect(120, 200, 1380, 280));
-  Combo1 = MakeCombo(Frame2, "Combo1", kAll, TwRect(120, 480, 1380, 300));
-  Label2 = MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("班 级："),
-                     TwRect(1680, 200, 1380, 280));
-  Combo2 = MakeCombo(Frame2, "Combo2", kAll, TwRect(1680, 480, 1380, 300));
-  Label3 = MakeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("姓 名："),
-                     TwRect(3240, 200, 1380, 280));
-  Combo3 = MakeCombo(Frame2, "Combo3", kAll, TwRect(3240, 480, 1380, 300));
-  Label8 = MakeLabel(Frame2, QStringLiteral("Label8"), QStringLiteral("排序："),
-                     TwRect(4800, 200, 1575, 280));
-  Combo5 = MakeCombo(Frame2, "Combo5", kSortDefault, TwRect(4800, 480, 1575, 300));
-  Combo5->addItems({kSortAscending, kSortDescending});
-  Command1 = MakeButton(Frame2, "Command1", QStringLiteral("查 找"), TwRect(6600, 360, 855, 330));
+  conditionGroup_ = new QGroupBox(QStringLiteral("按条件查询"), this);
+  conditionGroup_->setObjectName(QStringLiteral("conditionGroup"));
+  conditionGroup_->setGeometry(TwRect(3150, 210, 7680, 855));
+  schoolLabel_ = MakeLabel(conditionGroup_, QStringLiteral("schoolLabel"),
+                           QStringLiteral("学 校："), TwRect(120, 200, 1380, 280));
+  schoolBox_ = MakeCombo(conditionGroup_, "schoolBox", kAll, TwRect(120, 480, 1380, 300));
+  classLabel_ = MakeLabel(conditionGroup_, QStringLiteral("classLabel"), QStringLiteral("班 级："),
+                          TwRect(1680, 200, 1380, 280));
+  classBox_ = MakeCombo(conditionGroup_, "classBox", kAll, TwRect(1680, 480, 1380, 300));
+  nameLabel_ = MakeLabel(conditionGroup_, QStringLiteral("nameLabel"), QStringLiteral("姓 名："),
+                         TwRect(3240, 200, 1380, 280));
+  nameBox_ = MakeCombo(conditionGroup_, "nameBox", kAll, TwRect(3240, 480, 1380, 300));
+  sortLabel_ = MakeLabel(conditionGroup_, QStringLiteral("sortLabel"), QStringLiteral("排序："),
+                         TwRect(4800, 200, 1575, 280));
+  sortBox_ = MakeCombo(conditionGroup_, "sortBox", kSortDefault, TwRect(4800, 480, 1575, 300));
+  sortBox_->addItems({kSortAscending, kSortDescending});
+  findButton_ = MakeButton(conditionGroup_, "findButton", QStringLiteral("查 找"),
+                           TwRect(6600, 360, 855, 330));
 
-  Frame3 = new QGroupBox(QStringLiteral("编 辑"), this);
-  Frame3->setObjectName(QStringLiteral("Frame3"));
+  recordGroup_ = new QGroupBox(QStringLiteral("编 辑"), this);
+  recordGroup_->setObjectName(QStringLiteral("recordGroup"));
   struct Fixed {
     const char* label;
     const char* name;
     int x, w;
   };
-  const Fixed fixed[] = {{"Label4", "学校", 105, 1170},
-                         {"Label5", "班级", 1470, 435},
-                         {"Label6", "考号", 2100, 1065},
-                         {"Label7", "姓名", 3360, 960}};
+  const Fixed fixed[] = {{"schoolColumnLabel", "学校", 105, 1170},
+                         {"classColumnLabel", "班级", 1470, 435},
+                         {"examNumberLabel", "考号", 2100, 1065},
+                         {"nameColumnLabel", "姓名", 3360, 960}};
   for (const Fixed& f : fixed) {
     const QString name = QString::fromUtf8(f.name);
-    MakeLabel(Frame3, QLatin1String(f.label), name, TwRect(f.x, 310, f.w, 300));
-    AddBox(Frame3, name, name, TwRect(f.x, 630, f.w, 300));
+    MakeLabel(recordGroup_, QLatin1String(f.label), name, TwRect(f.x, 310, f.w, 300));
+    AddBox(recordGroup_, name, name, TwRect(f.x, 630, f.w, 300));
   }
 
-  Frame4 = new QGroupBox(this);
-  Frame4->setObjectName(QStringLiteral("Frame4"));
-  Frame4->setGeometry(TwRect(105, 2280, 3165, 645));
-  Command10 = MakeButton(Frame4, "Command10", QStringLiteral("新增"), TwRect(105, 180, 645, 330));
-  Command3 = MakeButton(Frame4, "Command3", QStringLiteral("添加"), TwRect(765, 180, 645, 330));
-  Command4 = MakeButton(Frame4, "Command4", QStringLiteral("删除"), TwRect(1545, 180, 645, 330));
-  Command5 = MakeButton(Frame4, "Command5", QStringLiteral("修改"), TwRect(2310, 180, 645, 330));
+  editGroup_ = new QGroupBox(this);
+  editGroup_->setObjectName(QStringLiteral("editGroup"));
+  editGroup_->setGeometry(TwRect(105, 2280, 3165, 645));
+  newButton_ =
+      MakeButton(editGroup_, "newButton", QStringLiteral("新增"), TwRect(105, 180, 645, 330));
+  addButton_ =
+      MakeButton(editGroup_, "addButton", QStringLiteral("添加"), TwRect(765, 180, 645, 330));
+  deleteButton_ =
+      MakeButton(editGroup_, "deleteButton", QStringLiteral("删除"), TwRect(1545, 180, 645, 330));
+  modifyButton_ =
+      MakeButton(editGroup_, "modifyButton", QStringLiteral("修改"), TwRect(2310, 180, 645, 330));
 
-  Frame5 = new QGroupBox(this);
-  Frame5->setObjectName(QStringLiteral("Frame5"));
-  Frame5->setGeometry(TwRect(3465, 2280, 3480, 645));
-  Command6 = MakeButton(Frame5, "Command6", QStringLiteral("第一条"), TwRect(105, 180, 720, 330));
-  Command7 = MakeButton(Frame5, "Command7", QStringLiteral("上一条"), TwRect(840, 180, 720, 330));
-  Command8 = MakeButton(Frame5, "Command8", QStringLiteral("下一条"), TwRect(1575, 180, 825, 330));
-  Command9 =
-      MakeButton(Frame5, "Command9", QStringLiteral("最后一条"), TwRect(2415, 180, 960, 330));
+  navigationGroup_ = new QGroupBox(this);
+  navigationGroup_->setObjectName(QStringLiteral("navigationGroup"));
+  navigationGroup_->setGeometry(TwRect(3465, 2280, 3480, 645));
+  firstButton_ = MakeButton(navigationGroup_, "firstButton", QStringLiteral("第一条"),
+                            TwRect(105, 180, 720, 330));
+  previousButton_ = MakeButton(navigationGroup_, "previousButton", QStringLiteral("上一条"),
+                               TwRect(840, 180, 720, 330));
+  nextButton_ = MakeButton(navigationGroup_, "nextButton", QStringLiteral("下一条"),
+                           TwRect(1575, 180, 825, 330));
+  lastButton_ = MakeButton(navigationGroup_, "lastButton", QStringLiteral("最后一条"),
+                           TwRect(2415, 180, 960, 330));
 
-  DataGrid1 = new DataGrid(this);
-  DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-  DataGrid1->setGeometry(TwRect(105, 3000, 10980, 6000));
+  grid_ = new DataGrid(this);
+  grid_->setObjectName(QStringLiteral("grid"));
+  grid_->setGeometry(TwRect(105, 3000, 10980, 6000));
 
-  Command13 = MakeButton(this, "Command13", QStringLiteral("打开班级信息录入窗口验证人数逻辑关系"),
-                         TwRect(4200, 9120, 3615, 495));
-  Command11 =
-      MakeButton(this, "Command11", QStringLiteral("从Excel导入"), TwRect(8160, 9120, 1335, 495));
-  Command12 = MakeButton(this, "Command12", QStringLiteral("退 出"), TwRect(9720, 9120, 975, 495));
+  classWindowButton_ =
+      MakeButton(this, "classWindowButton", QStringLiteral("打开班级信息录入窗口验证人数逻辑关系"),
+                 TwRect(4200, 9120, 3615, 495));
+  importButton_ = MakeButton(this, "importButton", QStringLiteral("从Excel导入"),
+                             TwRect(8160, 9120, 1335, 495));
+  exitButton_ =
+      MakeButton(this, "exitButton", QStringLiteral("退 出"), TwRect(9720, 9120, 975, 495));
 
-  FillOnFocus(Combo2, [this] { return ClassNames(ctx_.session.store(), Combo1->currentText()); });
-  FillOnFocus(Combo3, [this] {
-    return StudentNames(ctx_.session.store(), Combo1->currentText(), Combo2->currentText());
+  FillOnFocus(classBox_,
+              [this] { return ClassNames(ctx_.session.store(), schoolBox_->currentText()); });
+  FillOnFocus(nameBox_, [this] {
+    return StudentNames(ctx_.session.store(), schoolBox_->currentText(), classBox_->currentText());
   });
 
   ConnectCommon();
-  connect(Command2, &QPushButton::clicked, this, &ScoreWindow::OnFindByNumber);
-  connect(Command1, &QPushButton::clicked, this, &ScoreWindow::OnFind);
-  connect(Command13, &QPushButton::clicked, this, &ScoreWindow::OnClassWindow);
-  connect(Command11, &QPushButton::clicked, this, &ScoreWindow::OnImport);
-  connect(Command12, &QPushButton::clicked, this, &QWidget::close);
+  connect(findByNumberButton_, &QPushButton::clicked, this, &ScoreWindow::OnFindByNumber);
+  connect(findButton_, &QPushButton::clicked, this, &ScoreWindow::OnFind);
+  connect(classWindowButton_, &QPushButton::clicked, this, &ScoreWindow::OnClassWindow);
+  connect(importButton_, &QPushButton::clicked, this, &ScoreWindow::OnImport);
+  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
   LoadSubjectNames();
   for (int i = 0; i < subjects_.size(); ++i) {
     const QString& name = subjects_[i];
-    MakeLabel(Frame3, name + QStringLiteral("a"), name, TwRect(4500 + 800 * i, 310, 600, 300))
+    MakeLabel(recordGroup_, name + QStringLiteral("a"), name, TwRect(4500 + 800 * i, 310, 600, 300))
         ->setVisible(true);
-    AddBox(Frame3, name, name, TwRect(4500 + 800 * i, 630, 600, 300));
+    AddBox(recordGroup_, name, name, TwRect(4500 + 800 * i, 630, 600, 300));
   }
   const int k = int(subjects_.size());
-  Frame3->setGeometry(TwRect(105, 1155, FrameWidthTwips(k), 1065));
+  recordGroup_->setGeometry(TwRect(105, 1155, FrameWidthTwips(k), 1065));
   resize(Tw(WindowWidthTwips(k)), Tw(9690));
   CentreOnScreen();
 
   ListAll();
-  Command3->setEnabled(false);
+  addButton_->setEnabled(false);
 }
 
 void ScoreWindow::ListAll() {
   Guarded(ctx_.prompter, [this] {
-    Refill(Combo1, SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
+    Refill(schoolBox_, SchoolNames(ctx_.session.store(), QStringLiteral("Bjxxb")));
     auto rs = ListScores(ctx_.session.store(), subjects_);
     ShowRows(rs, QStringLiteral("共有记录："), QStringLiteral(" 条！"));
   });
@@ -151,7 +165,7 @@ ScoreInput ScoreWindow::Input() const {
 }
 
 void ScoreWindow::OnFindByNumber() {
-  const QString number = Combo4->currentText();
+  const QString number = numberBox_->currentText();
   if (number.isEmpty() || number == kNumberPrompt) {
     ctx_.prompter.Ask({QStringLiteral("请输入考号后再查询！"), Message::Icon::None,
                        Message::Buttons::Ok, QStringLiteral("提示！")});
@@ -159,27 +173,28 @@ void ScoreWindow::OnFindByNumber() {
   }
   Guarded(ctx_.prompter, [&] {
     rs_ = FindByExamNumber(ctx_.session.store(), number);
-    DataGrid1->Bind(rs_);
+    grid_->Bind(rs_);
     if (rs_->RecordCount() > 0) {
       FitGridColumns();
-      ShowCount(DataGrid1, false);
+      ShowCount(grid_, false);
     }
     ShowCurrent();
   });
-  Command3->setEnabled(false);
+  addButton_->setEnabled(false);
 }
 
 void ScoreWindow::OnFind() {
   Guarded(ctx_.prompter, [this] {
-    auto rs = FindScores(ctx_.session.store(), subjects_, Combo1->currentText(),
-                         Combo2->currentText(), Combo3->currentText(), Combo5->currentText());
+    auto rs =
+        FindScores(ctx_.session.store(), subjects_, schoolBox_->currentText(),
+                   classBox_->currentText(), nameBox_->currentText(), sortBox_->currentText());
     if (rs->RecordCount() > 0) {
       ShowRows(rs, QStringLiteral("共有记录："), QStringLiteral("条。"));
     } else {
       rs_ = rs;  // the grid keeps what it shows
     }
   });
-  Command3->setEnabled(false);
+  addButton_->setEnabled(false);
 }
 
 void ScoreWindow::OnAdd() {

@@ -10,8 +10,8 @@
 
 namespace kv {
 
-// ScoreWindow "分数录入" (score entry): finds, sorts and edits Fszb with one score box per subject and
-// a computed 总分.
+// ScoreWindow "分数录入" (score entry): finds, sorts and edits Fszb with one score box per subject
+// and a computed 总分.
 class ScoreWindow : public EntryWindow {
   Q_OBJECT
  public:
@@ -35,25 +35,25 @@ class ScoreWindow : public EntryWindow {
   void OnClassWindow();
   void OnImport();
 
-  QGroupBox* Frame1;       // "按学号查询"
-  QComboBox* Combo4;       // exam number, prompt "输入学号"
-  QPushButton* Command2;   // "查 找" by exam number
-  QGroupBox* Frame2;       // "按条件查询"
-  QLabel* Label1;          // "学 校："
-  QComboBox* Combo1;       // schools
-  QLabel* Label2;          // "班 级："
-  QComboBox* Combo2;       // classes, filled on focus
-  QLabel* Label3;          // "姓 名："
-  QComboBox* Combo3;       // names, filled on focus
-  QLabel* Label8;          // "排序："
-  QComboBox* Combo5;       // "默认", "按总分升序", "按总分降序"
-  QPushButton* Command1;   // "查 找" by condition
-  QGroupBox* Frame3;       // "编 辑": the fixed boxes and one score box per subject
-  QGroupBox* Frame4;       // edit buttons: 新增 添加 删除 修改
-  QGroupBox* Frame5;       // navigation: 第一条 上一条 下一条 最后一条
-  QPushButton* Command13;  // "打开班级信息录入窗口验证人数逻辑关系"
-  QPushButton* Command11;  // "从Excel导入"
-  QPushButton* Command12;  // "退 出"
+  QGroupBox* numberGroup_;           // "按学号查询"
+  QComboBox* numberBox_;             // exam number, prompt "输入学号"
+  QPushButton* findByNumberButton_;  // "查 找" by exam number
+  QGroupBox* conditionGroup_;        // "按条件查询"
+  QLabel* schoolLabel_;              // "学 校："
+  QComboBox* schoolBox_;             // schools
+  QLabel* classLabel_;               // "班 级："
+  QComboBox* classBox_;              // classes, filled on focus
+  QLabel* nameLabel_;                // "姓 名："
+  QComboBox* nameBox_;               // names, filled on focus
+  QLabel* sortLabel_;                // "排序："
+  QComboBox* sortBox_;               // "默认", "按总分升序", "按总分降序"
+  QPushButton* findButton_;          // "查 找" by condition
+  QGroupBox* recordGroup_;           // "编 辑": the fixed boxes and one score box per subject
+  QGroupBox* editGroup_;             // edit buttons: 新增 添加 删除 修改
+  QGroupBox* navigationGroup_;       // navigation: 第一条 上一条 下一条 最后一条
+  QPushButton* classWindowButton_;   // "打开班级信息录入窗口验证人数逻辑关系"
+  QPushButton* importButton_;        // "从Excel导入"
+  QPushButton* exitButton_;          // "退 出"
 };
 
 }  // namespace kv

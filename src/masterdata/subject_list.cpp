@@ -82,7 +82,7 @@ int SubjectWorkingCopy::Count() {
   return store_.Scalar(QStringLiteral("SELECT count(*) FROM Kmszb0")).toInt();
 }
 
-bool SubjectWorkingCopy::checkKm(const QString& name) {
+bool SubjectWorkingCopy::HasSubject(const QString& name) {
   // Exact comparison of the whole texts: SQLite's = on text is binary.
   return store_.Scalar(QStringLiteral("SELECT 1 FROM Kmszb0 WHERE 科目名称 = ?1 LIMIT 1"), {name})
       .isValid();
@@ -113,7 +113,7 @@ bool SubjectWorkingCopy::CheckInput(const SubjectInput& in, Prompter& prompter, 
 
 bool SubjectWorkingCopy::Add(const SubjectInput& in, Prompter& prompter) {
   const int count = Count();
-  if (count > 0 && checkKm(in.name)) {
+  if (count > 0 && HasSubject(in.name)) {
     prompter.Ask({QStringLiteral("科目名称不能重复！"), Message::Icon::None, Message::Buttons::Ok,
                   QString()});
     return false;

@@ -45,7 +45,7 @@ class SubjectWorkingCopy {
   int Count();
 
   // True when a row of the working list has exactly this name.
-  bool checkKm(const QString& name);
+  bool HasSubject(const QString& name);
 
   // Appends a subject with the next code. On success rs() is the unordered listing of Kmszb0
   // with the new row current.

@@ -12,15 +12,15 @@
 
 namespace kv {
 
-// SubjectWindow "科目设置" (subject setup): edits the working copy Kmszb0 and commits it to Kmszb. Its
-// modality is the opener's choice.
+// SubjectWindow "科目设置" (subject setup): edits the working copy Kmszb0 and commits it to Kmszb.
+// Its modality is the opener's choice.
 class SubjectWindow : public QWidget {
   Q_OBJECT
  public:
   explicit SubjectWindow(AppContext& ctx, QWidget* parent = nullptr);
 
-  // True when a row of the working list is named as Text1 (the add's duplicate check).
-  bool checkKm();
+  // True when a row of the working list has the name in the name box (the add's duplicate check).
+  bool NameIsListed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,25 +39,25 @@ class SubjectWindow : public QWidget {
   AppContext& ctx_;
   SubjectWorkingCopy list_;
 
-  QGroupBox* Frame3;      // upper left: name, full mark and the edit buttons
-  QLabel* Label2;         // "科目名称："
-  QLineEdit* Text1;       // subject name, 2 characters
-  QLabel* Label3;         // "满分分数："
-  QLineEdit* Text2;       // full mark, 3 digits
-  QPushButton* Command1;  // "添加"
-  QPushButton* Command6;  // "修改"
-  QPushButton* Command2;  // "删除"
-  QPushButton* Command4;  // "重输"
-  QGroupBox* Frame1;      // "等级系数设置"
-  QLabel* Label4;         // "优秀＝科目满分×　　　 ％"
-  QLineEdit* Text3;       // excellence factor, percent
-  QLabel* Label5;         // "及格＝科目满分×　　　 ％"
-  QLineEdit* Text4;       // pass factor, percent
-  QGroupBox* Frame2;      // right: the working list
-  DataGrid* DataGrid1;
-  QPushButton* Command7;  // "从Excel中导入"
-  QPushButton* Command3;  // "确 定"
-  QPushButton* Command5;  // "取 消"
+  QGroupBox* subjectGroup_;          // upper left: name, full mark and the edit buttons
+  QLabel* nameLabel_;                // "科目名称："
+  QLineEdit* nameEdit_;              // subject name, 2 characters
+  QLabel* fullMarkLabel_;            // "满分分数："
+  QLineEdit* fullMarkEdit_;          // full mark, 3 digits
+  QPushButton* addButton_;           // "添加"
+  QPushButton* modifyButton_;        // "修改"
+  QPushButton* deleteButton_;        // "删除"
+  QPushButton* clearButton_;         // "重输"
+  QGroupBox* factorGroup_;           // "等级系数设置"
+  QLabel* excellentLabel_;           // "优秀＝科目满分×　　　 ％"
+  QLineEdit* excellentPercentEdit_;  // excellence factor, percent
+  QLabel* passLabel_;                // "及格＝科目满分×　　　 ％"
+  QLineEdit* passPercentEdit_;       // pass factor, percent
+  QGroupBox* listGroup_;             // right: the working list
+  DataGrid* grid_;
+  QPushButton* importButton_;   // "从Excel中导入"
+  QPushButton* confirmButton_;  // "确 定"
+  QPushButton* cancelButton_;   // "取 消"
 };
 
 }  // namespace kv

@@ -47,84 +47,90 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
 
 }  // namespace
 
-QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
+QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
+    : QWidget(parent, Qt::Window), ctx_(ctx) {
   setObjectName(QStringLiteral("QueryWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("数据查询"));
 
-  Frame2 = new QGroupBox(QStringLiteral("单科查询"), this);
-  Frame2->setObjectName(QStringLiteral("Frame2"));
-  Combo1 = MakeCombo(QStringLiteral("Combo1"), Frame2);
-  Combo4 = MakeCombo(QStringLiteral("Combo4"), Frame2);
-  Command10 = MakeButton(QStringLiteral("Command10"), QStringLiteral("查 询"), Frame2);
+  subjectQueryGroup_ = new QGroupBox(QStringLiteral("单科查询"), this);
+  subjectQueryGroup_->setObjectName(QStringLiteral("subjectQueryGroup"));
+  subjectBox_ = MakeCombo(QStringLiteral("subjectBox"), subjectQueryGroup_);
+  subjectItemBox_ = MakeCombo(QStringLiteral("subjectItemBox"), subjectQueryGroup_);
+  subjectQueryButton_ =
+      MakeButton(QStringLiteral("subjectQueryButton"), QStringLiteral("查 询"), subjectQueryGroup_);
   // The item boxes hold the longest texts and get the most room.
-  auto* left = new QHBoxLayout(Frame2);
-  left->addWidget(Combo1, 1);
-  left->addWidget(Combo4, 2);
-  left->addWidget(Command10);
+  auto* left = new QHBoxLayout(subjectQueryGroup_);
+  left->addWidget(subjectBox_, 1);
+  left->addWidget(subjectItemBox_, 2);
+  left->addWidget(subjectQueryButton_);
 
-  Frame1 = new QGroupBox(QStringLiteral("学校班级个人查询"), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Combo2 = MakeCombo(QStringLiteral("Combo2"), Frame1);
-  Combo3 = MakeCombo(QStringLiteral("Combo3"), Frame1);
-  Combo5 = MakeCombo(QStringLiteral("Combo5"), Frame1);
-  Command4 = MakeButton(QStringLiteral("Command4"), QStringLiteral("查询"), Frame1);
-  SchoolLabel = new QLabel(QStringLiteral("学校："), Frame1);
-  SchoolLabel->setObjectName(QStringLiteral("SchoolLabel"));
-  SchoolLabel->setBuddy(Combo2);
-  ClassLabel = new QLabel(QStringLiteral("班级："), Frame1);
-  ClassLabel->setObjectName(QStringLiteral("ClassLabel"));
-  ClassLabel->setBuddy(Combo3);
-  auto* right = new QHBoxLayout(Frame1);
-  right->addWidget(SchoolLabel);
-  right->addWidget(Combo2, 1);
-  right->addWidget(ClassLabel);
-  right->addWidget(Combo3, 1);
-  right->addWidget(Combo5, 2);
-  right->addWidget(Command4);
+  totalQueryGroup_ = new QGroupBox(QStringLiteral("学校班级个人查询"), this);
+  totalQueryGroup_->setObjectName(QStringLiteral("totalQueryGroup"));
+  schoolBox_ = MakeCombo(QStringLiteral("schoolBox"), totalQueryGroup_);
+  classBox_ = MakeCombo(QStringLiteral("classBox"), totalQueryGroup_);
+  totalItemBox_ = MakeCombo(QStringLiteral("totalItemBox"), totalQueryGroup_);
+  totalQueryButton_ =
+      MakeButton(QStringLiteral("totalQueryButton"), QStringLiteral("查询"), totalQueryGroup_);
+  schoolLabel_ = new QLabel(QStringLiteral("学校："), totalQueryGroup_);
+  schoolLabel_->setObjectName(QStringLiteral("schoolLabel"));
+  schoolLabel_->setBuddy(schoolBox_);
+  classLabel_ = new QLabel(QStringLiteral("班级："), totalQueryGroup_);
+  classLabel_->setObjectName(QStringLiteral("classLabel"));
+  classLabel_->setBuddy(classBox_);
+  auto* right = new QHBoxLayout(totalQueryGroup_);
+  right->addWidget(schoolLabel_);
+  right->addWidget(schoolBox_, 1);
+  right->addWidget(classLabel_);
+  right->addWidget(classBox_, 1);
+  right->addWidget(totalItemBox_, 2);
+  right->addWidget(totalQueryButton_);
 
   // Quality items: the subject comes from the single-subject box, school and class from theirs.
-  Frame3 = new QGroupBox(QStringLiteral("学科质量查询"), this);
-  Frame3->setObjectName(QStringLiteral("Frame3"));
-  Combo6 = MakeCombo(QStringLiteral("Combo6"), Frame3);
-  Combo7 = MakeCombo(QStringLiteral("Combo7"), Frame3);
-  Combo8 = MakeCombo(QStringLiteral("Combo8"), Frame3);
-  for (QComboBox* c : {Combo6, Combo7, Combo8}) c->setEditable(false);
-  Combo6->setToolTip(QStringLiteral("学科质量分析的统计范围"));
-  Combo8->setToolTip(QStringLiteral("临界生名单按优秀分数或及格分数"));
-  Text1 = new QLineEdit(kDefaultMargin, Frame3);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setFixedWidth(60);
-  Text1->setToolTip(QStringLiteral("临界分差：低于分数线不超过此分数的学生列入临界生名单"));
-  Command11 = MakeButton(QStringLiteral("Command11"), QStringLiteral("查询"), Frame3);
-  auto* quality = new QHBoxLayout(Frame3);
-  quality->addWidget(Combo7, 2);
-  quality->addWidget(Combo6, 1);
-  quality->addWidget(Combo8, 1);
-  quality->addWidget(new QLabel(QStringLiteral("临界分差"), Frame3));
-  quality->addWidget(Text1);
-  quality->addWidget(Command11);
+  qualityQueryGroup_ = new QGroupBox(QStringLiteral("学科质量查询"), this);
+  qualityQueryGroup_->setObjectName(QStringLiteral("qualityQueryGroup"));
+  qualityScopeBox_ = MakeCombo(QStringLiteral("qualityScopeBox"), qualityQueryGroup_);
+  qualityItemBox_ = MakeCombo(QStringLiteral("qualityItemBox"), qualityQueryGroup_);
+  borderlineLineBox_ = MakeCombo(QStringLiteral("borderlineLineBox"), qualityQueryGroup_);
+  for (QComboBox* c : {qualityScopeBox_, qualityItemBox_, borderlineLineBox_})
+    c->setEditable(false);
+  qualityScopeBox_->setToolTip(QStringLiteral("学科质量分析的统计范围"));
+  borderlineLineBox_->setToolTip(QStringLiteral("临界生名单按优秀分数或及格分数"));
+  marginEdit_ = new QLineEdit(kDefaultMargin, qualityQueryGroup_);
+  marginEdit_->setObjectName(QStringLiteral("marginEdit"));
+  marginEdit_->setFixedWidth(60);
+  marginEdit_->setToolTip(QStringLiteral("临界分差：低于分数线不超过此分数的学生列入临界生名单"));
+  qualityQueryButton_ =
+      MakeButton(QStringLiteral("qualityQueryButton"), QStringLiteral("查询"), qualityQueryGroup_);
+  auto* quality = new QHBoxLayout(qualityQueryGroup_);
+  quality->addWidget(qualityItemBox_, 2);
+  quality->addWidget(qualityScopeBox_, 1);
+  quality->addWidget(borderlineLineBox_, 1);
+  quality->addWidget(new QLabel(QStringLiteral("临界分差"), qualityQueryGroup_));
+  quality->addWidget(marginEdit_);
+  quality->addWidget(qualityQueryButton_);
 
-  DataGrid1 = new DataGrid(this);
-  DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+  resultGrid_ = new DataGrid(this);
+  resultGrid_->setObjectName(QStringLiteral("resultGrid"));
 
-  Command5 = MakeButton(QStringLiteral("Command5"), QStringLiteral("导出查询结果到Excel"), this);
-  Command5->setToolTip(QStringLiteral("将查询结果导出到Excel"));
-  Command8 = MakeButton(QStringLiteral("Command8"), QStringLiteral("退 出"), this);
-  chartButton = MakeButton(QStringLiteral("chartButton"), QStringLiteral("图表"), this);
+  exportButton_ =
+      MakeButton(QStringLiteral("exportButton"), QStringLiteral("导出查询结果到Excel"), this);
+  exportButton_->setToolTip(QStringLiteral("将查询结果导出到Excel"));
+  exitButton_ = MakeButton(QStringLiteral("exitButton"), QStringLiteral("退 出"), this);
+  chartButton_ = MakeButton(QStringLiteral("chartButton"), QStringLiteral("图表"), this);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(Frame2, 3);
-  top->addWidget(Frame1, 4);
+  top->addWidget(subjectQueryGroup_, 3);
+  top->addWidget(totalQueryGroup_, 4);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
-  bottom->addWidget(chartButton);
-  bottom->addWidget(Command5);
-  bottom->addWidget(Command8);
+  bottom->addWidget(chartButton_);
+  bottom->addWidget(exportButton_);
+  bottom->addWidget(exitButton_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addWidget(Frame3);
-  layout->addWidget(DataGrid1, 1);
+  layout->addWidget(qualityQueryGroup_);
+  layout->addWidget(resultGrid_, 1);
   layout->addLayout(bottom);
 
   // 11850 by 9030 twips, centred on the screen.
@@ -133,122 +139,127 @@ QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt:
     move(screen->availableGeometry().center() - rect().center());
   }
 
-  Combo3->installEventFilter(this);
-  connect(Combo5, &QComboBox::activated, this, [this] { Combo5Click(); });
-  connect(Command10, &QPushButton::clicked, this, [this] { Command10Click(); });
-  connect(Command4, &QPushButton::clicked, this, [this] { Command4Click(); });
-  connect(Command5, &QPushButton::clicked, this, [this] { Command5Click(); });
-  connect(Command11, &QPushButton::clicked, this, [this] { Command11Click(); });
-  connect(Command8, &QPushButton::clicked, this, &QWidget::close);
-  connect(chartButton, &QPushButton::clicked, this, [this] { ChartClick(); });
+  classBox_->installEventFilter(this);
+  connect(totalItemBox_, &QComboBox::activated, this, [this] { TotalItemChosen(); });
+  connect(subjectQueryButton_, &QPushButton::clicked, this, [this] { SubjectQueryClicked(); });
+  connect(totalQueryButton_, &QPushButton::clicked, this, [this] { TotalQueryClicked(); });
+  connect(exportButton_, &QPushButton::clicked, this, [this] { ExportClicked(); });
+  connect(qualityQueryButton_, &QPushButton::clicked, this, [this] { QualityQueryClicked(); });
+  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(chartButton_, &QPushButton::clicked, this, [this] { ChartClicked(); });
 
   Load();
 }
 
 void QueryWindow::Load() {
-  Combo4->addItems(SubjectQueryItems());
-  Combo4->setCurrentIndex(-1);
-  Combo4->setEditText(kChooseItem);
-  Combo5->addItems(TotalQueryItems());
-  Combo5->setCurrentIndex(-1);
-  Combo5->setEditText(kChooseItem);
-  Combo2->setEditText(kQueryAll);
-  Combo3->setEditText(kQueryAll);
-  Combo6->addItems(QualityScopes());
-  Combo7->addItems(QualityQueryItems());
-  Combo8->addItems(BorderlineLines());
-  Combo1->addItem(kQueryAll);
+  subjectItemBox_->addItems(SubjectQueryItems());
+  subjectItemBox_->setCurrentIndex(-1);
+  subjectItemBox_->setEditText(kChooseItem);
+  totalItemBox_->addItems(TotalQueryItems());
+  totalItemBox_->setCurrentIndex(-1);
+  totalItemBox_->setEditText(kChooseItem);
+  schoolBox_->setEditText(kQueryAll);
+  classBox_->setEditText(kQueryAll);
+  qualityScopeBox_->addItems(QualityScopes());
+  qualityItemBox_->addItems(QualityQueryItems());
+  borderlineLineBox_->addItems(BorderlineLines());
+  subjectBox_->addItem(kQueryAll);
   Guarded(ctx_.prompter, [&] {
     ctx_.session.LoadSubjects();
     if (ctx_.session.subjectCount() == 0) return;
-    Combo1->addItems(ctx_.session.subjectNames());
-    Combo2->addItems(SchoolList(ctx_.session.store()));
+    subjectBox_->addItems(ctx_.session.subjectNames());
+    schoolBox_->addItems(SchoolList(ctx_.session.store()));
   });
-  WidenListToItems(Combo2);
-  Combo1->setCurrentIndex(-1);
-  Combo1->setEditText(kChooseSubject);
-  Combo2->setEditText(kQueryAll);
+  WidenListToItems(schoolBox_);
+  subjectBox_->setCurrentIndex(-1);
+  subjectBox_->setEditText(kChooseSubject);
+  schoolBox_->setEditText(kQueryAll);
 }
 
 bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
   // Coming back from the box's own list is not a new visit: refilling then would lose the pick.
-  if (watched == Combo3 && event->type() == QEvent::FocusIn &&
+  if (watched == classBox_ && event->type() == QEvent::FocusIn &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-    Combo3GotFocus();
+    RefillClassBox();
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void QueryWindow::Combo3GotFocus() {
+void QueryWindow::RefillClassBox() {
   // Refilling the list must not lose what the user typed into the box.
-  const QString text = Combo3->currentText();
+  const QString text = classBox_->currentText();
   Guarded(ctx_.prompter, [&] {
-    const QStringList classes = ClassList(ctx_.session.store(), Combo2->currentText());
-    Combo3->clear();
-    Combo3->addItems(classes);
+    const QStringList classes = ClassList(ctx_.session.store(), schoolBox_->currentText());
+    classBox_->clear();
+    classBox_->addItems(classes);
   });
-  Combo3->setCurrentIndex(-1);
-  Combo3->setEditText(text);
+  classBox_->setCurrentIndex(-1);
+  classBox_->setEditText(text);
 }
 
-void QueryWindow::ChartClick() {
+void QueryWindow::ChartClicked() {
   // The prompts and "全部" choose nothing; the chart window then takes its defaults.
   auto chosen = [](const QComboBox* box) {
     const QString text = box->currentText().trimmed();
     return text == kQueryAll || text == kChooseSubject ? QString() : text;
   };
-  const QString school = chosen(Combo2);
-  const QString className = school.isEmpty() || !Combo3->isEnabled() ? QString() : chosen(Combo3);
-  emit ChartRequested(chosen(Combo1), school, className);
+  const QString school = chosen(schoolBox_);
+  const QString className =
+      school.isEmpty() || !classBox_->isEnabled() ? QString() : chosen(classBox_);
+  emit ChartRequested(chosen(subjectBox_), school, className);
 }
 
-void QueryWindow::Combo5Click() { Combo3->setEnabled(!IsSchoolLevelItem(Combo5->currentText())); }
+void QueryWindow::TotalItemChosen() {
+  classBox_->setEnabled(!IsSchoolLevelItem(totalItemBox_->currentText()));
+}
 
 void QueryWindow::Apply(const QueryOutcome& outcome) {
   if (outcome.Shown()) {
-    DataGrid1->Bind(outcome.rows);
-    if (outcome.hideFirstColumn) DataGrid1->SetColumnHidden(0, true);
-    DataGrid1->SetCaption(outcome.caption);
+    resultGrid_->Bind(outcome.rows);
+    if (outcome.hideFirstColumn) resultGrid_->SetColumnHidden(0, true);
+    resultGrid_->SetCaption(outcome.caption);
   }
   if (outcome.exportEffect != ExportEffect::Keep) {
-    Command5->setEnabled(outcome.exportEffect == ExportEffect::Enable);
+    exportButton_->setEnabled(outcome.exportEffect == ExportEffect::Enable);
   }
   if (outcome.message) ctx_.prompter.Ask(*outcome.message);
 }
 
-void QueryWindow::Command10Click() {
+void QueryWindow::SubjectQueryClicked() {
   Guarded(ctx_.prompter, [&] {
     QueryOutcome outcome;
     {
       WaitCursor wait;
-      outcome = RunSubjectQuery(ctx_.session.store(), Combo1->currentText(), Combo4->currentText());
+      outcome = RunSubjectQuery(ctx_.session.store(), subjectBox_->currentText(),
+                                subjectItemBox_->currentText());
     }
     Apply(outcome);
   });
 }
 
-void QueryWindow::Command4Click() {
+void QueryWindow::TotalQueryClicked() {
   Guarded(ctx_.prompter, [&] {
     QueryOutcome outcome;
     {
       WaitCursor wait;
-      outcome = RunTotalQuery(ctx_.session.store(), ctx_.session.subjectCount(), Combo5->currentText(),
-                              Combo2->currentText(), Combo3->currentText());
+      outcome = RunTotalQuery(ctx_.session.store(), ctx_.session.subjectCount(),
+                              totalItemBox_->currentText(), schoolBox_->currentText(),
+                              classBox_->currentText());
     }
     Apply(outcome);
   });
 }
 
-void QueryWindow::Command11Click() {
+void QueryWindow::QualityQueryClicked() {
   Guarded(ctx_.prompter, [&] {
     QualityQuery q;
-    q.item = Combo7->currentText();
-    q.subject = Combo1->currentText();
-    q.scope = Combo6->currentText();
-    q.school = Combo2->currentText();
-    q.cls = Combo3->currentText();
-    q.line = Combo8->currentText();
-    q.margin = Text1->text();
+    q.item = qualityItemBox_->currentText();
+    q.subject = subjectBox_->currentText();
+    q.scope = qualityScopeBox_->currentText();
+    q.school = schoolBox_->currentText();
+    q.cls = classBox_->currentText();
+    q.line = borderlineLineBox_->currentText();
+    q.margin = marginEdit_->text();
     QueryOutcome outcome;
     {
       WaitCursor wait;
@@ -258,8 +269,8 @@ void QueryWindow::Command11Click() {
   });
 }
 
-void QueryWindow::Command5Click() {
-  if (!DataGrid1->rowSet()) {
+void QueryWindow::ExportClicked() {
+  if (!resultGrid_->rowSet()) {
     ctx_.prompter.Ask({QStringLiteral("没有可以导出的数据！"), Message::Icon::None,
                        Message::Buttons::Ok, QString()});
     return;
@@ -267,7 +278,7 @@ void QueryWindow::Command5Click() {
   QString path;
   const bool written = Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    path = WriteGridToTempWorkbook(DataGrid1->DisplayedHeaders(), DataGrid1->DisplayedValues(),
+    path = WriteGridToTempWorkbook(resultGrid_->DisplayedHeaders(), resultGrid_->DisplayedValues(),
                                    QStringLiteral("查询结果.xlsx"));
   });
   if (written) HandWorkbookToDesktop(path, ctx_.prompter, ctx_.opener);

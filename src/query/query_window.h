@@ -21,28 +21,6 @@ class QueryWindow : public QWidget {
  public:
   explicit QueryWindow(AppContext& ctx, QWidget* parent = nullptr);
 
-  QGroupBox* Frame2;         // "单科查询"
-  QComboBox* Combo1;         // subject: "全部" and the subjects
-  QComboBox* Combo4;         // single-subject item
-  QPushButton* Command10;    // "查 询"
-  QGroupBox* Frame1;         // "学校班级个人查询"
-  QLabel* SchoolLabel;       // "学校：", labels Combo2
-  QComboBox* Combo2;         // school; its list widens to the longest name
-  QLabel* ClassLabel;        // "班级：", labels Combo3
-  QComboBox* Combo3;         // class, listed when it gets the focus
-  QComboBox* Combo5;         // school, class or student item
-  QPushButton* Command4;     // "查询"
-  QGroupBox* Frame3;         // "学科质量查询": uses the subject, school and class boxes above
-  QComboBox* Combo6;         // scope of 学科质量分析
-  QComboBox* Combo7;         // quality item
-  QComboBox* Combo8;         // line of 临界生名单: 优秀 or 及格
-  QLineEdit* Text1;          // margin of 临界生名单, points
-  QPushButton* Command11;    // "查询"
-  DataGrid* DataGrid1;       // the result, captioned with its row count
-  QPushButton* Command5;     // "导出查询结果到Excel"
-  QPushButton* chartButton;  // "图表": the chart of the chosen subject, school and class
-  QPushButton* Command8;     // "退 出"
-
  signals:
   // "图表" was clicked, with the subject, school and class now chosen (empty where a box holds
   // "全部" or its prompt); whoever opened this window opens the chart.
@@ -53,16 +31,38 @@ class QueryWindow : public QWidget {
 
  private:
   void Load();
-  void Combo3GotFocus();
-  void Combo5Click();
-  void Command10Click();
-  void Command4Click();
-  void Command5Click();
-  void Command11Click();
-  void ChartClick();
+  void RefillClassBox();
+  void TotalItemChosen();
+  void SubjectQueryClicked();
+  void TotalQueryClicked();
+  void ExportClicked();
+  void QualityQueryClicked();
+  void ChartClicked();
   void Apply(const QueryOutcome& outcome);
 
   AppContext& ctx_;
+
+  QGroupBox* subjectQueryGroup_;     // "单科查询"
+  QComboBox* subjectBox_;            // subject: "全部" and the subjects
+  QComboBox* subjectItemBox_;        // single-subject item
+  QPushButton* subjectQueryButton_;  // "查 询"
+  QGroupBox* totalQueryGroup_;       // "学校班级个人查询"
+  QLabel* schoolLabel_;              // "学校：", labels schoolBox_
+  QComboBox* schoolBox_;             // school; its list widens to the longest name
+  QLabel* classLabel_;               // "班级：", labels classBox_
+  QComboBox* classBox_;              // class, listed when it gets the focus
+  QComboBox* totalItemBox_;          // school, class or student item
+  QPushButton* totalQueryButton_;    // "查询"
+  QGroupBox* qualityQueryGroup_;  // "学科质量查询": uses the subject, school and class boxes above
+  QComboBox* qualityScopeBox_;       // scope of 学科质量分析
+  QComboBox* qualityItemBox_;        // quality item
+  QComboBox* borderlineLineBox_;     // line of 临界生名单: 优秀 or 及格
+  QLineEdit* marginEdit_;            // margin of 临界生名单, points
+  QPushButton* qualityQueryButton_;  // "查询"
+  DataGrid* resultGrid_;             // the result, captioned with its row count
+  QPushButton* exportButton_;        // "导出查询结果到Excel"
+  QPushButton* chartButton_;         // "图表": the chart of the chosen subject, school and class
+  QPushButton* exitButton_;          // "退 出"
 };
 
 }  // namespace kv

@@ -19,19 +19,19 @@ class PasswordWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void OnCommand1();
+  void OnOk();
 
   AppContext& ctx_;
-  QLabel* Label4;         // "用户名："
-  QLineEdit* Text1;       // the signed-in user's name, disabled
-  QLabel* Label1;         // "旧密码："
-  QLineEdit* Text2;       // current password
-  QLabel* Label2;         // "新密码："
-  QLineEdit* Text3;       // new password
-  QLabel* Label3;         // "确　认："
-  QLineEdit* Text4;       // new password again
-  QPushButton* Command1;  // "确　定"
-  QPushButton* Command2;  // "取　消"
+  QLabel* userLabel_;               // "用户名："
+  QLineEdit* userEdit_;             // the signed-in user's name, disabled
+  QLabel* oldPasswordLabel_;        // "旧密码："
+  QLineEdit* oldPasswordEdit_;      // current password
+  QLabel* newPasswordLabel_;        // "新密码："
+  QLineEdit* newPasswordEdit_;      // new password
+  QLabel* confirmLabel_;            // "确　认："
+  QLineEdit* confirmPasswordEdit_;  // new password again
+  QPushButton* okButton_;           // "确　定"
+  QPushButton* cancelButton_;       // "取　消"
 };
 
 }  // namespace kv

@@ -13,8 +13,9 @@ namespace kv {
 
 const QString SignInWindow::kMask = QStringLiteral("********");
 
-SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
-             std::function<void()> onSignedIn, QWidget* parent)
+SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword,
+                           const QString& rememberFile, std::function<void()> onSignedIn,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       ctx_(ctx),
@@ -23,83 +24,83 @@ SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword, cons
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("用户登陆"));
 
-  Picture1 = new QLabel(this);
-  Picture1->setObjectName(QStringLiteral("Picture1"));
-  Picture1->setPixmap(QPixmap(QStringLiteral(":/icons/banner.png")));
-  Picture1->setAlignment(Qt::AlignCenter);
-  Picture2 = new QLabel(this);
-  Picture2->setObjectName(QStringLiteral("Picture2"));
-  Picture2->setPixmap(QPixmap(QStringLiteral(":/icons/signin.png")));
-  Label5 = new QLabel(QStringLiteral("用户名："), this);
-  Label5->setObjectName(QStringLiteral("Label5"));
-  Combusername = new QComboBox(this);
-  Combusername->setObjectName(QStringLiteral("Combusername"));
-  Combusername->setEditable(true);
-  Combusername->setInsertPolicy(QComboBox::NoInsert);
-  Label6 = new QLabel(QStringLiteral("密  码："), this);
-  Label6->setObjectName(QStringLiteral("Label6"));
-  txtPassword = new QLineEdit(this);
-  txtPassword->setObjectName(QStringLiteral("txtPassword"));
-  txtPassword->setEchoMode(QLineEdit::Password);
-  txtPassword->installEventFilter(this);
-  Check1 = new QCheckBox(QStringLiteral("记住密码"), this);
-  Check1->setObjectName(QStringLiteral("Check1"));
-  Command1 = new QPushButton(QStringLiteral("确 定"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command2 = new QPushButton(QStringLiteral("退 出"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Label2 = new QLabel(this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setStyleSheet(QStringLiteral("color: #b00000;"));
-  Label2->setWordWrap(true);
-  Label2->hide();
-  Label3 = new QLabel(QStringLiteral("您的尝试机会还有"), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->hide();
-  Label4 = new QLabel(this);
-  Label4->setObjectName(QStringLiteral("Label4"));
+  bannerPicture_ = new QLabel(this);
+  bannerPicture_->setObjectName(QStringLiteral("bannerPicture"));
+  bannerPicture_->setPixmap(QPixmap(QStringLiteral(":/icons/banner.png")));
+  bannerPicture_->setAlignment(Qt::AlignCenter);
+  signInPicture_ = new QLabel(this);
+  signInPicture_->setObjectName(QStringLiteral("signInPicture"));
+  signInPicture_->setPixmap(QPixmap(QStringLiteral(":/icons/signin.png")));
+  userLabel_ = new QLabel(QStringLiteral("用户名："), this);
+  userLabel_->setObjectName(QStringLiteral("userLabel"));
+  userBox_ = new QComboBox(this);
+  userBox_->setObjectName(QStringLiteral("userBox"));
+  userBox_->setEditable(true);
+  userBox_->setInsertPolicy(QComboBox::NoInsert);
+  passwordLabel_ = new QLabel(QStringLiteral("密  码："), this);
+  passwordLabel_->setObjectName(QStringLiteral("passwordLabel"));
+  passwordEdit_ = new QLineEdit(this);
+  passwordEdit_->setObjectName(QStringLiteral("passwordEdit"));
+  passwordEdit_->setEchoMode(QLineEdit::Password);
+  passwordEdit_->installEventFilter(this);
+  rememberCheckBox_ = new QCheckBox(QStringLiteral("记住密码"), this);
+  rememberCheckBox_->setObjectName(QStringLiteral("rememberCheckBox"));
+  okButton_ = new QPushButton(QStringLiteral("确 定"), this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  exitButton_ = new QPushButton(QStringLiteral("退 出"), this);
+  exitButton_->setObjectName(QStringLiteral("exitButton"));
+  hintLabel_ = new QLabel(this);
+  hintLabel_->setObjectName(QStringLiteral("hintLabel"));
+  hintLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  hintLabel_->setWordWrap(true);
+  hintLabel_->hide();
+  triesLabel_ = new QLabel(QStringLiteral("您的尝试机会还有"), this);
+  triesLabel_->setObjectName(QStringLiteral("triesLabel"));
+  triesLabel_->hide();
+  triesLeftLabel_ = new QLabel(this);
+  triesLeftLabel_->setObjectName(QStringLiteral("triesLeftLabel"));
 
   auto* inputs = new QGridLayout();
-  inputs->addWidget(Label5, 0, 0);
-  inputs->addWidget(Combusername, 0, 1);
-  inputs->addWidget(Label6, 1, 0);
-  inputs->addWidget(txtPassword, 1, 1);
-  inputs->addWidget(Check1, 2, 1);
+  inputs->addWidget(userLabel_, 0, 0);
+  inputs->addWidget(userBox_, 0, 1);
+  inputs->addWidget(passwordLabel_, 1, 0);
+  inputs->addWidget(passwordEdit_, 1, 1);
+  inputs->addWidget(rememberCheckBox_, 2, 1);
   auto* tries = new QHBoxLayout();
-  tries->addWidget(Label3);
-  tries->addWidget(Label4);
+  tries->addWidget(triesLabel_);
+  tries->addWidget(triesLeftLabel_);
   tries->addStretch();
   inputs->addLayout(tries, 3, 0, 1, 2);
   auto* middle = new QHBoxLayout();
-  middle->addWidget(Picture2, 0, Qt::AlignTop);
+  middle->addWidget(signInPicture_, 0, Qt::AlignTop);
   middle->addLayout(inputs, 1);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();
-  buttons->addWidget(Command1);
-  buttons->addWidget(Command2);
+  buttons->addWidget(okButton_);
+  buttons->addWidget(exitButton_);
   auto* outer = new QVBoxLayout(this);
-  outer->addWidget(Picture1);
+  outer->addWidget(bannerPicture_);
   outer->addLayout(middle);
-  outer->addWidget(Label2);
+  outer->addWidget(hintLabel_);
   outer->addLayout(buttons);
 
-  connect(Combusername, &QComboBox::activated, this, &SignInWindow::OnPick);
-  connect(txtPassword, &QLineEdit::textEdited, this, [this] { maskShown_ = false; });
-  connect(Command1, &QPushButton::clicked, this, &SignInWindow::OnCommand1);
-  connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+  connect(userBox_, &QComboBox::activated, this, &SignInWindow::OnPick);
+  connect(passwordEdit_, &QLineEdit::textEdited, this, [this] { maskShown_ = false; });
+  connect(okButton_, &QPushButton::clicked, this, &SignInWindow::OnOk);
+  connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
   Guarded(ctx_.prompter, [&] {
     signIn_ = std::make_unique<SignIn>(ctx_.session.store(), defaultPassword, rememberFile);
   });
   if (signIn_) {
     if (!signIn_->Hint().isEmpty()) {
-      Label2->setText(signIn_->Hint());
-      Label2->show();
+      hintLabel_->setText(signIn_->Hint());
+      hintLabel_->show();
     }
-    Combusername->addItems(signIn_->Names());
+    userBox_->addItems(signIn_->Names());
   }
-  Combusername->setCurrentIndex(-1);
-  Combusername->setEditText(QString());
+  userBox_->setCurrentIndex(-1);
+  userBox_->setEditText(QString());
 
   setMinimumSize(390, 258);  // 5850 x 3870 twips
   adjustSize();
@@ -111,14 +112,14 @@ SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword, cons
 
 void SignInWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  txtPassword->setFocus();
+  passwordEdit_->setFocus();
 }
 
 bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtPassword && event->type() == QEvent::KeyPress) {
+  if (watched == passwordEdit_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      OnCommand1();
+      OnOk();
       return true;
     }
   }
@@ -128,21 +129,21 @@ bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
 void SignInWindow::OnPick(int index) {
   if (!signIn_ || index < 0) return;
   bool remembered = false;
-  Guarded(ctx_.prompter, [&] { remembered = signIn_->Pick(Combusername->itemText(index)); });
-  txtPassword->setText(remembered ? kMask : QString());
+  Guarded(ctx_.prompter, [&] { remembered = signIn_->Pick(userBox_->itemText(index)); });
+  passwordEdit_->setText(remembered ? kMask : QString());
   maskShown_ = remembered;
-  Check1->setChecked(remembered);
+  rememberCheckBox_->setChecked(remembered);
 }
 
-void SignInWindow::OnCommand1() {
+void SignInWindow::OnOk() {
   if (!signIn_) {
     close();
     return;
   }
   SignIn::Result result = SignIn::Result::Empty;
   const bool ok = Guarded(ctx_.prompter, [&] {
-    result = signIn_->Attempt(Combusername->currentText(), txtPassword->text(), Check1->isChecked(),
-                              maskShown_, ctx_.prompter);
+    result = signIn_->Attempt(userBox_->currentText(), passwordEdit_->text(),
+                              rememberCheckBox_->isChecked(), maskShown_, ctx_.prompter);
   });
   if (!ok) return;
   switch (result) {
@@ -159,12 +160,12 @@ void SignInWindow::OnCommand1() {
       close();
       break;
     case SignIn::Result::Wrong:
-      Label2->hide();
-      txtPassword->clear();
+      hintLabel_->hide();
+      passwordEdit_->clear();
       maskShown_ = false;
-      txtPassword->setFocus();
-      Label3->show();
-      Label4->setText(QString::number(signIn_->triesLeft()) + QStringLiteral("次！"));
+      passwordEdit_->setFocus();
+      triesLabel_->show();
+      triesLeftLabel_->setText(QString::number(signIn_->triesLeft()) + QStringLiteral("次！"));
       break;
   }
 }

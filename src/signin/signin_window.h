@@ -22,7 +22,7 @@ class SignInWindow : public QWidget {
  public:
   // `rememberFile`: where remembered sign-ins are kept (RememberFile beside the store).
   SignInWindow(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
-        std::function<void()> onSignedIn, QWidget* parent = nullptr);
+               std::function<void()> onSignedIn, QWidget* parent = nullptr);
 
   // What the password box shows for a remembered user (never a password).
   static const QString kMask;
@@ -33,25 +33,25 @@ class SignInWindow : public QWidget {
 
  private:
   void OnPick(int index);
-  void OnCommand1();
+  void OnOk();
 
   AppContext& ctx_;
   std::function<void()> onSignedIn_;
   std::unique_ptr<SignIn> signIn_;
   bool maskShown_ = false;
 
-  QLabel* Picture1;         // banner
-  QLabel* Picture2;         // picture left of the inputs
-  QLabel* Label5;           // "用户名："
-  QComboBox* Combusername;  // user names of Yhb, typing allowed
-  QLabel* Label6;           // "密  码："
-  QLineEdit* txtPassword;   // password, shown as "*"
-  QCheckBox* Check1;        // "记住密码"
-  QPushButton* Command1;    // "确 定"
-  QPushButton* Command2;    // "退 出"
-  QLabel* Label2;           // default-account hint
-  QLabel* Label3;           // "您的尝试机会还有"
-  QLabel* Label4;           // attempts left + "次！"
+  QLabel* bannerPicture_;        // banner
+  QLabel* signInPicture_;        // picture left of the inputs
+  QLabel* userLabel_;            // "用户名："
+  QComboBox* userBox_;           // user names of Yhb, typing allowed
+  QLabel* passwordLabel_;        // "密  码："
+  QLineEdit* passwordEdit_;      // password, shown as "*"
+  QCheckBox* rememberCheckBox_;  // "记住密码"
+  QPushButton* okButton_;        // "确 定"
+  QPushButton* exitButton_;      // "退 出"
+  QLabel* hintLabel_;            // default-account hint
+  QLabel* triesLabel_;           // "您的尝试机会还有"
+  QLabel* triesLeftLabel_;       // attempts left + "次！"
 };
 
 }  // namespace kv

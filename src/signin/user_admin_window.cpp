@@ -18,90 +18,90 @@ UserAdminWindow::UserAdminWindow(AppContext& ctx, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("用户管理"));
 
-  DataGrid1 = new DataGrid(this);
-  DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-  Label1 = new QLabel(QStringLiteral("用户名称："), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  txtusername = new QLineEdit(this);
-  txtusername->setObjectName(QStringLiteral("txtusername"));
-  Label2 = new QLabel(QStringLiteral("用户密码："), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  txtuserpass = new QLineEdit(this);
-  txtuserpass->setObjectName(QStringLiteral("txtuserpass"));
-  Label3 = new QLabel(QStringLiteral("用户类型："), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Combusertype = new QComboBox(this);
-  Combusertype->setObjectName(QStringLiteral("Combusertype"));
-  Combusertype->setEditable(true);
-  Combusertype->setInsertPolicy(QComboBox::NoInsert);
-  Combusertype->addItems({QStringLiteral("sys"), QStringLiteral("admin"), QStringLiteral("user")});
-  comdadduser = new QPushButton(QStringLiteral("添 加"), this);
-  comdadduser->setObjectName(QStringLiteral("comdadduser"));
-  comddeluser = new QPushButton(QStringLiteral("删 除"), this);
-  comddeluser->setObjectName(QStringLiteral("comddeluser"));
-  Command2 = new QPushButton(QStringLiteral("帮助"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Command1 = new QPushButton(QStringLiteral("确定"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
+  grid_ = new DataGrid(this);
+  grid_->setObjectName(QStringLiteral("grid"));
+  userNameLabel_ = new QLabel(QStringLiteral("用户名称："), this);
+  userNameLabel_->setObjectName(QStringLiteral("userNameLabel"));
+  userNameEdit_ = new QLineEdit(this);
+  userNameEdit_->setObjectName(QStringLiteral("userNameEdit"));
+  passwordLabel_ = new QLabel(QStringLiteral("用户密码："), this);
+  passwordLabel_->setObjectName(QStringLiteral("passwordLabel"));
+  passwordEdit_ = new QLineEdit(this);
+  passwordEdit_->setObjectName(QStringLiteral("passwordEdit"));
+  userTypeLabel_ = new QLabel(QStringLiteral("用户类型："), this);
+  userTypeLabel_->setObjectName(QStringLiteral("userTypeLabel"));
+  userTypeBox_ = new QComboBox(this);
+  userTypeBox_->setObjectName(QStringLiteral("userTypeBox"));
+  userTypeBox_->setEditable(true);
+  userTypeBox_->setInsertPolicy(QComboBox::NoInsert);
+  userTypeBox_->addItems({QStringLiteral("sys"), QStringLiteral("admin"), QStringLiteral("user")});
+  addButton_ = new QPushButton(QStringLiteral("添 加"), this);
+  addButton_->setObjectName(QStringLiteral("addButton"));
+  deleteButton_ = new QPushButton(QStringLiteral("删 除"), this);
+  deleteButton_->setObjectName(QStringLiteral("deleteButton"));
+  helpButton_ = new QPushButton(QStringLiteral("帮助"), this);
+  helpButton_->setObjectName(QStringLiteral("helpButton"));
+  okButton_ = new QPushButton(QStringLiteral("确定"), this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
 
   auto* form = new QGridLayout();
-  form->addWidget(Label1, 0, 0);
-  form->addWidget(txtusername, 0, 1);
-  form->addWidget(Label2, 1, 0);
-  form->addWidget(txtuserpass, 1, 1);
-  form->addWidget(Label3, 2, 0);
-  form->addWidget(Combusertype, 2, 1);
+  form->addWidget(userNameLabel_, 0, 0);
+  form->addWidget(userNameEdit_, 0, 1);
+  form->addWidget(passwordLabel_, 1, 0);
+  form->addWidget(passwordEdit_, 1, 1);
+  form->addWidget(userTypeLabel_, 2, 0);
+  form->addWidget(userTypeBox_, 2, 1);
   auto* buttons = new QGridLayout();
-  buttons->addWidget(comdadduser, 0, 0);
-  buttons->addWidget(comddeluser, 0, 1);
-  buttons->addWidget(Command2, 1, 0);
-  buttons->addWidget(Command1, 1, 1);
+  buttons->addWidget(addButton_, 0, 0);
+  buttons->addWidget(deleteButton_, 0, 1);
+  buttons->addWidget(helpButton_, 1, 0);
+  buttons->addWidget(okButton_, 1, 1);
   form->addLayout(buttons, 3, 0, 1, 2);
   form->setRowStretch(4, 1);
   auto* outer = new QHBoxLayout(this);
-  outer->addWidget(DataGrid1, 3);
+  outer->addWidget(grid_, 3);
   outer->addLayout(form, 2);
 
-  txtusername->installEventFilter(this);
-  txtuserpass->installEventFilter(this);
-  connect(comdadduser, &QPushButton::clicked, this, &UserAdminWindow::OnAdd);
-  connect(comddeluser, &QPushButton::clicked, this, &UserAdminWindow::OnDelete);
-  connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+  userNameEdit_->installEventFilter(this);
+  passwordEdit_->installEventFilter(this);
+  connect(addButton_, &QPushButton::clicked, this, &UserAdminWindow::OnAdd);
+  connect(deleteButton_, &QPushButton::clicked, this, &UserAdminWindow::OnDelete);
+  connect(okButton_, &QPushButton::clicked, this, &QWidget::close);
 
-  Combusertype->setEditText(QStringLiteral("user"));
+  userTypeBox_->setEditText(QStringLiteral("user"));
   Guarded(ctx_.prompter, [this] { rs_ = ctx_.session.store().OpenTable(QStringLiteral("Yhb")); });
   if (rs_) {
-    comddeluser->setEnabled(rs_->RecordCount() > 0);
-    DataGrid1->Bind(rs_);
+    deleteButton_->setEnabled(rs_->RecordCount() > 0);
+    grid_->Bind(rs_);
     HideSecretColumns();
   } else {
-    comdadduser->setEnabled(false);
-    comddeluser->setEnabled(false);
+    addButton_->setEnabled(false);
+    deleteButton_->setEnabled(false);
   }
   resize(440, 200);  // 5475 x 2925 twips, widened so the grid's Chinese headers fit
   if (parent) move(parent->geometry().center() - rect().center());
 }
 
 void UserAdminWindow::HideSecretColumns() {
-  DataGrid1->SetColumnHidden(QStringLiteral("用户ID"), true);
-  DataGrid1->SetColumnHidden(QStringLiteral("用户密码"), true);
+  grid_->SetColumnHidden(QStringLiteral("用户ID"), true);
+  grid_->SetColumnHidden(QStringLiteral("用户密码"), true);
 }
 
 void UserAdminWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  txtusername->setFocus();
+  userNameEdit_->setFocus();
 }
 
 bool UserAdminWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == txtusername) {
-        txtuserpass->setFocus();
+      if (watched == userNameEdit_) {
+        passwordEdit_->setFocus();
         return true;
       }
-      if (watched == txtuserpass) {
-        Combusertype->setFocus();
+      if (watched == passwordEdit_) {
+        userTypeBox_->setFocus();
         return true;
       }
     }
@@ -113,17 +113,17 @@ void UserAdminWindow::OnAdd() {
   if (!rs_) return;
   bool added = false;
   Guarded(ctx_.prompter, [&] {
-    added = AddUser(*rs_, txtusername->text(), txtuserpass->text(), Combusertype->currentText(),
+    added = AddUser(*rs_, userNameEdit_->text(), passwordEdit_->text(), userTypeBox_->currentText(),
                     ctx_.prompter);
   });
   if (added) {
-    comddeluser->setEnabled(true);
+    deleteButton_->setEnabled(true);
     HideSecretColumns();
-    txtusername->clear();
-    txtuserpass->clear();
-    Combusertype->setEditText(QString());
+    userNameEdit_->clear();
+    passwordEdit_->clear();
+    userTypeBox_->setEditText(QString());
   }
-  txtusername->setFocus();
+  userNameEdit_->setFocus();
 }
 
 void UserAdminWindow::OnDelete() {

@@ -29,17 +29,17 @@ class UserAdminWindow : public QWidget {
 
   AppContext& ctx_;
   RowSetPtr rs_;
-  DataGrid* DataGrid1;       // the accounts
-  QLabel* Label1;            // "用户名称："
-  QLineEdit* txtusername;    // new user name
-  QLabel* Label2;            // "用户密码："
-  QLineEdit* txtuserpass;    // new password, shown as typed
-  QLabel* Label3;            // "用户类型："
-  QComboBox* Combusertype;   // "sys", "admin", "user"; typing allowed
-  QPushButton* comdadduser;  // "添 加"
-  QPushButton* comddeluser;  // "删 除"
-  QPushButton* Command2;     // "帮助" (does nothing)
-  QPushButton* Command1;     // "确定": close
+  DataGrid* grid_;             // the accounts
+  QLabel* userNameLabel_;      // "用户名称："
+  QLineEdit* userNameEdit_;    // new user name
+  QLabel* passwordLabel_;      // "用户密码："
+  QLineEdit* passwordEdit_;    // new password, shown as typed
+  QLabel* userTypeLabel_;      // "用户类型："
+  QComboBox* userTypeBox_;     // "sys", "admin", "user"; typing allowed
+  QPushButton* addButton_;     // "添 加"
+  QPushButton* deleteButton_;  // "删 除"
+  QPushButton* helpButton_;    // "帮助" (does nothing)
+  QPushButton* okButton_;      // "确定": close
 };
 
 }  // namespace kv

@@ -54,39 +54,39 @@ ProgressWindow::ProgressWindow(QWidget* parent, const QString& title, int steps)
   setObjectName(QStringLiteral("ProgressWindow"));
   setWindowTitle(title);
   setWindowModality(Qt::WindowModal);
-  Label1 = new QLabel(QStringLiteral("请稍候……"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setMinimumWidth(320);
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setRange(0, std::max(steps, 1));
-  ProgressBar1->setValue(0);
-  Command1 = new QPushButton(QStringLiteral("取　消"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
+  stepLabel_ = new QLabel(QStringLiteral("请稍候……"), this);
+  stepLabel_->setObjectName(QStringLiteral("stepLabel"));
+  stepLabel_->setMinimumWidth(320);
+  progressBar_ = new QProgressBar(this);
+  progressBar_->setObjectName(QStringLiteral("progressBar"));
+  progressBar_->setRange(0, std::max(steps, 1));
+  progressBar_->setValue(0);
+  cancelButton_ = new QPushButton(QStringLiteral("取　消"), this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Label1);
-  layout->addWidget(ProgressBar1);
+  layout->addWidget(stepLabel_);
+  layout->addWidget(progressBar_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(Command1);
+  buttons->addWidget(cancelButton_);
   layout->addLayout(buttons);
-  connect(Command1, &QPushButton::clicked, this, &ProgressWindow::Cancel);
+  connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::Cancel);
 }
 
 void ProgressWindow::Step(const QString& text) {
   QMetaObject::invokeMethod(
       this,
       [this, text] {
-        if (!Cancelled()) Label1->setText(text);
-        ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+        if (!Cancelled()) stepLabel_->setText(text);
+        progressBar_->setValue(std::min(progressBar_->value() + 1, progressBar_->maximum()));
       },
       Qt::QueuedConnection);
 }
 
 void ProgressWindow::Cancel() {
   cancel_ = true;
-  Command1->setEnabled(false);
-  Label1->setText(QStringLiteral("正在取消……"));
+  cancelButton_->setEnabled(false);
+  stepLabel_->setText(QStringLiteral("正在取消……"));
 }
 
 void ProgressWindow::reject() { Cancel(); }

@@ -38,10 +38,6 @@ class ProgressWindow : public QDialog {
  public:
   ProgressWindow(QWidget* parent, const QString& title, int steps);
 
-  QLabel* Label1;              // the file or stage just done
-  QProgressBar* ProgressBar1;  // steps done
-  QPushButton* Command1;       // 取　消
-
   // From any thread: shows `text` and moves the bar one step (queued to the event thread).
   void Step(const QString& text);
   // From any thread: true once 取消 was clicked.
@@ -56,6 +52,10 @@ class ProgressWindow : public QDialog {
   void Cancel();
 
   std::atomic<bool> cancel_{false};
+
+  QLabel* stepLabel_;          // the file or stage just done
+  QProgressBar* progressBar_;  // steps done
+  QPushButton* cancelButton_;  // 取　消
 };
 
 }  // namespace kv

@@ -13,6 +13,7 @@
 #include "charts/chart_fixture.h"
 #include "mainwindow/main_window.h"
 #include "query/query_window.h"
+#include "support/named_child.h"
 #include "support/scripted_navigator.h"
 
 namespace kv::test {
@@ -43,19 +44,24 @@ TEST_F(ChartWindowTest, OpensOnTheAskedChartAndFollowsTheBoxes) {
                          QStringLiteral("1")});
   EXPECT_TRUE(prompter.messages.isEmpty());
   EXPECT_TRUE(w.HasChart());
-  EXPECT_EQ(w.subjectBox->currentText(), QStringLiteral("数学"));
-  EXPECT_EQ(w.schoolBox->currentText(), QStringLiteral("一中"));
-  EXPECT_EQ(w.classBox->currentText(), QStringLiteral("1"));
-  EXPECT_EQ(w.chartView->chart()->title(), QStringLiteral("数学 分数段分布"));
-  EXPECT_EQ(w.saveButton->text(), QStringLiteral("保存图表"));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "subjectBox")->currentText(), QStringLiteral("数学"));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "schoolBox")->currentText(), QStringLiteral("一中"));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "classBox")->currentText(), QStringLiteral("1"));
+  EXPECT_EQ(NamedChild<QChartView>(w, "chartView")->chart()->title(),
+            QStringLiteral("数学 分数段分布"));
+  EXPECT_EQ(NamedChild<QPushButton>(w, "saveButton")->text(), QStringLiteral("保存图表"));
 
-  w.kindBox->setCurrentIndex(w.kindBox->findText(QStringLiteral("学科超均率")));
-  EXPECT_EQ(w.chartView->chart()->title(), QStringLiteral("一中 1 各学科超均率"));
+  NamedChild<QComboBox>(w, "kindBox")
+      ->setCurrentIndex(
+          NamedChild<QComboBox>(w, "kindBox")->findText(QStringLiteral("学科超均率")));
+  EXPECT_EQ(NamedChild<QChartView>(w, "chartView")->chart()->title(),
+            QStringLiteral("一中 1 各学科超均率"));
   // Back to the whole area: the class box empties and a profile needs a school.
-  w.schoolBox->setCurrentIndex(w.schoolBox->findText(QStringLiteral("全部")));
-  EXPECT_FALSE(w.classBox->isEnabled());
+  NamedChild<QComboBox>(w, "schoolBox")
+      ->setCurrentIndex(NamedChild<QComboBox>(w, "schoolBox")->findText(QStringLiteral("全部")));
+  EXPECT_FALSE(NamedChild<QComboBox>(w, "classBox")->isEnabled());
   EXPECT_FALSE(w.HasChart());
-  EXPECT_FALSE(w.saveButton->isEnabled());
+  EXPECT_FALSE(NamedChild<QPushButton>(w, "saveButton")->isEnabled());
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(),
             (Message{QStringLiteral("请选择学校或班级。"), Message::Icon::Information,
@@ -65,7 +71,7 @@ TEST_F(ChartWindowTest, OpensOnTheAskedChartAndFollowsTheBoxes) {
 TEST_F(ChartWindowTest, NoAnalysisShowsNoChartAndSaysSo) {
   ChartWindow& w = Open({});
   EXPECT_FALSE(w.HasChart());
-  EXPECT_FALSE(w.saveButton->isEnabled());
+  EXPECT_FALSE(NamedChild<QPushButton>(w, "saveButton")->isEnabled());
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(),
             (Message{QStringLiteral("请先进行数据分析"), Message::Icon::Information,
@@ -77,7 +83,7 @@ TEST_F(ChartWindowTest, SavesTheShownChartWhereTheUserChose) {
   ChartWindow& w = Open({ChartKind::Boxplot, QStringLiteral("语文"), {}, {}});
   const QString path = TempPath(QStringLiteral("箱线图.png"));
   chooser.Give(path);
-  QTest::mouseClick(w.saveButton, Qt::LeftButton);
+  QTest::mouseClick(NamedChild<QPushButton>(w, "saveButton"), Qt::LeftButton);
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("保存图表"));
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("语文箱线图.png"));
@@ -86,7 +92,7 @@ TEST_F(ChartWindowTest, SavesTheShownChartWhereTheUserChose) {
   // A target that cannot be written: one message naming it.
   const QString bad = TempPath(QStringLiteral("无此文件夹/图.svg"));
   chooser.Give(bad);
-  QTest::mouseClick(w.saveButton, Qt::LeftButton);
+  QTest::mouseClick(NamedChild<QPushButton>(w, "saveButton"), Qt::LeftButton);
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last().icon, Message::Icon::Critical);
   EXPECT_TRUE(prompter.last().text.contains(bad));
@@ -100,17 +106,17 @@ TEST_F(ChartWindowTest, QueryWindowAsksForTheChartOfItsChoices) {
                    [&](const QString& subject, const QString& school, const QString& className) {
                      asked << QStringList{subject, school, className};
                    });
-  EXPECT_EQ(query->chartButton->text(), QStringLiteral("图表"));
-  query->Combo1->setEditText(QStringLiteral("数学"));
-  query->Combo2->setEditText(QStringLiteral("一中"));
-  query->Combo3->setEditText(QStringLiteral("2"));
-  QTest::mouseClick(query->chartButton, Qt::LeftButton);
+  EXPECT_EQ(NamedChild<QPushButton>(*query, "chartButton")->text(), QStringLiteral("图表"));
+  NamedChild<QComboBox>(*query, "subjectBox")->setEditText(QStringLiteral("数学"));
+  NamedChild<QComboBox>(*query, "schoolBox")->setEditText(QStringLiteral("一中"));
+  NamedChild<QComboBox>(*query, "classBox")->setEditText(QStringLiteral("2"));
+  QTest::mouseClick(NamedChild<QPushButton>(*query, "chartButton"), Qt::LeftButton);
   ASSERT_EQ(asked.size(), 1);
   EXPECT_EQ(asked[0], (QStringList{"数学", "一中", "2"}));
 
-  query->Combo1->setEditText(QStringLiteral("请选择科目"));
-  query->Combo2->setEditText(QStringLiteral("全部"));
-  QTest::mouseClick(query->chartButton, Qt::LeftButton);
+  NamedChild<QComboBox>(*query, "subjectBox")->setEditText(QStringLiteral("请选择科目"));
+  NamedChild<QComboBox>(*query, "schoolBox")->setEditText(QStringLiteral("全部"));
+  QTest::mouseClick(NamedChild<QPushButton>(*query, "chartButton"), Qt::LeftButton);
   ASSERT_EQ(asked.size(), 2);
   EXPECT_EQ(asked[1], (QStringList{"", "", ""}));
   delete query;

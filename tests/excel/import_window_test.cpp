@@ -41,34 +41,35 @@ class ImportWindowTest : public StoreFixture {
 
 TEST_F(ImportWindowTest, StartsWithItsControlsAndHiddenBar) {
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("Excel数据导入"));
-  EXPECT_EQ(Find<QLineEdit>("Text1")->text(), QStringLiteral("Excel工作簿路径和名称"));
-  EXPECT_EQ(Find<QPushButton>("Command1")->text(), QStringLiteral("浏　览"));
-  EXPECT_EQ(Find<QPushButton>("Command1")->toolTip(), QStringLiteral("点击打开数据所在工作簿。"));
-  EXPECT_EQ(Find<QPushButton>("Command2")->text(), QStringLiteral("导  入"));
-  EXPECT_EQ(Find<QPushButton>("Command3")->text(), QStringLiteral("退　出"));
-  EXPECT_FALSE(Find<QProgressBar>("ProgressBar1")->isVisible());
-  EXPECT_EQ(Find<QListWidget>("List1")->count(), 0);
+  EXPECT_EQ(Find<QLineEdit>("workbookPathEdit")->text(), QStringLiteral("Excel工作簿路径和名称"));
+  EXPECT_EQ(Find<QPushButton>("browseButton")->text(), QStringLiteral("浏　览"));
+  EXPECT_EQ(Find<QPushButton>("browseButton")->toolTip(),
+            QStringLiteral("点击打开数据所在工作簿。"));
+  EXPECT_EQ(Find<QPushButton>("importButton")->text(), QStringLiteral("导  入"));
+  EXPECT_EQ(Find<QPushButton>("exitButton")->text(), QStringLiteral("退　出"));
+  EXPECT_FALSE(Find<QProgressBar>("progressBar")->isVisible());
+  EXPECT_EQ(Find<QListWidget>("sheetList")->count(), 0);
 }
 
 TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   const QString path = FixturePath("sample.xls");
   chooser.Give(path);
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要导入的Excel文件！"));
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("分数总表.xlsx"));
   EXPECT_EQ(chooser.requests[0].filter, QStringLiteral("Excel 工作簿 (*.xlsx *.xls)"));
-  EXPECT_EQ(Find<QLineEdit>("Text1")->text(), path);
-  auto* list = Find<QListWidget>("List1");
+  EXPECT_EQ(Find<QLineEdit>("workbookPathEdit")->text(), path);
+  auto* list = Find<QListWidget>("sheetList");
   ASSERT_EQ(list->count(), 4);
   EXPECT_EQ(list->item(2)->text(), QStringLiteral("分数录入表"));
 
   // No sheet chosen yet.
-  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("importButton"), Qt::LeftButton);
   EXPECT_EQ(prompter.last().text, QStringLiteral("没有选择工作表！"));
 
   list->setCurrentRow(2);
-  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("importButton"), Qt::LeftButton);
   EXPECT_EQ(prompter.last().text,
             QStringLiteral("本次共导入4条数据！\n\n按［退出］按钮结束数据导入！"));
   EXPECT_EQ(Rows("Fszb").size(), 4);
@@ -80,27 +81,27 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
 
 TEST_F(ImportWindowTest, RejectedCellKeepsTheWindowOpenWithTheBarAtZero) {
   chooser.Give(FixturePath("sample.xlsx"));
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
   // 分数录入表 holds 数学 150 for 陈二; with 数学 at full mark 100 that cell is rejected.
   CommitSubjects({{"语文", 120}, {"数学", 100}});
-  auto* list = Find<QListWidget>("List1");
+  auto* list = Find<QListWidget>("sheetList");
   list->setCurrentRow(2);
   emit list->itemDoubleClicked(list->item(2));  // a double click on the sheet imports it
   ASSERT_FALSE(form_.isNull());
   ASSERT_FALSE(prompter.messages.isEmpty());
   EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第6列中的数据是 [ 130 ]")));
-  EXPECT_TRUE(Find<QPushButton>("Command2")->isEnabled());
-  EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 0);
+  EXPECT_TRUE(Find<QPushButton>("importButton")->isEnabled());
+  EXPECT_EQ(Find<QProgressBar>("progressBar")->value(), 0);
   EXPECT_TRUE(Rows("Fszb").isEmpty());
 }
 
 TEST_F(ImportWindowTest, CancelToTheQuestionClosesTheWindow) {
   Fill("Fszb", {"学校"}, {{"旧"}});
   chooser.Give(FixturePath("sample.xlsx"));
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-  Find<QListWidget>("List1")->setCurrentRow(2);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  Find<QListWidget>("sheetList")->setCurrentRow(2);
   prompter.Answer(Button::Cancel);
-  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("importButton"), Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form_.isNull());
   EXPECT_EQ(Rows("Fszb").size(), 1);
@@ -112,9 +113,9 @@ TEST_F(ImportWindowTest, CancelDuringTheImportLeavesTheTableAsItWasAndTheWindowO
   Fill("Fszb", {"学校", "班级", "考号"}, {{"旧", "一班", "9"}});
   const auto before = Rows("Fszb");
   chooser.Give(FixturePath("sample.xlsx"));
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-  Find<QListWidget>("List1")->setCurrentRow(2);
-  auto* cancel = Find<QPushButton>("Command4");
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  Find<QListWidget>("sheetList")->setCurrentRow(2);
+  auto* cancel = Find<QPushButton>("cancelButton");
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), QStringLiteral("取　消"));
   EXPECT_FALSE(cancel->isVisible());
@@ -125,15 +126,15 @@ TEST_F(ImportWindowTest, CancelDuringTheImportLeavesTheTableAsItWasAndTheWindowO
       qApp,
       [&] {
         during.cancelShown = cancel->isVisible() && cancel->isEnabled();
-        during.exitHidden = !Find<QPushButton>("Command3")->isVisible();
-        during.othersOff = !Find<QPushButton>("Command1")->isEnabled() &&
-                           !Find<QPushButton>("Command2")->isEnabled();
+        during.exitHidden = !Find<QPushButton>("exitButton")->isVisible();
+        during.othersOff = !Find<QPushButton>("browseButton")->isEnabled() &&
+                           !Find<QPushButton>("importButton")->isEnabled();
         during.closeRefused = !form_->close();
         cancel->click();
       },
       Qt::QueuedConnection);
   prompter.Answer(Button::Yes);  // empty the table first
-  Find<QPushButton>("Command2")->click();
+  Find<QPushButton>("importButton")->click();
   EXPECT_TRUE(during.cancelShown);
   EXPECT_TRUE(during.exitHidden);
   EXPECT_TRUE(during.othersOff);
@@ -147,9 +148,9 @@ TEST_F(ImportWindowTest, CancelDuringTheImportLeavesTheTableAsItWasAndTheWindowO
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(form_.isNull());
   EXPECT_TRUE(form_->isVisible());
-  EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 0);
-  EXPECT_TRUE(Find<QPushButton>("Command3")->isVisible());
-  EXPECT_TRUE(Find<QPushButton>("Command2")->isEnabled());
+  EXPECT_EQ(Find<QProgressBar>("progressBar")->value(), 0);
+  EXPECT_TRUE(Find<QPushButton>("exitButton")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("importButton")->isEnabled());
   EXPECT_FALSE(cancel->isVisible());
   EXPECT_TRUE(navigator.requests.isEmpty());
 }
@@ -161,38 +162,38 @@ TEST_F(ImportWindowTest, UnreadableWorkbookIsNamedInACriticalMessage) {
   f.write("not a workbook");
   f.close();
   chooser.Give(path);
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
   EXPECT_EQ(prompter.last().icon, Message::Icon::Critical);
   EXPECT_EQ(prompter.last().title, QStringLiteral("错误提示信息"));
   EXPECT_TRUE(prompter.last().text.contains(path));
-  EXPECT_EQ(Find<QLineEdit>("Text1")->text(), path);
+  EXPECT_EQ(Find<QLineEdit>("workbookPathEdit")->text(), path);
 }
 
 TEST_F(ImportWindowTest, AbsentScoresBoxOffByDefaultAndShownForScoresOnly) {
-  auto* box = Find<QCheckBox>("Check1");
+  auto* box = Find<QCheckBox>("blankAsAbsentBox");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), QStringLiteral("空白成绩按缺考（无成绩）导入"));
   EXPECT_TRUE(box->isVisible());
   EXPECT_FALSE(box->isChecked());
   ImportWindow classes(*ctx_, "Bjxxb", "班级信息表");
   classes.show();
-  EXPECT_FALSE(classes.findChild<QCheckBox*>("Check1")->isVisible());
+  EXPECT_FALSE(classes.findChild<QCheckBox*>("blankAsAbsentBox")->isVisible());
 
   const QString path = TempPath("缺考.xlsx");
   WriteWorkbook(path, {{QStringLiteral("分数"),
                         {"学校", "班级", "考号", "姓名", "语文", "数学"},
                         {{"一中", "一班", "1", "甲", QVariant(), 100}}}});
   chooser.Give(path);
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-  Find<QListWidget>("List1")->setCurrentRow(0);
-  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  Find<QListWidget>("sheetList")->setCurrentRow(0);
+  QTest::mouseClick(Find<QPushButton>("importButton"), Qt::LeftButton);
   EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第5列中的数据是 [  ]")));
   EXPECT_TRUE(Rows("Fszb").isEmpty());
 
   // On the box itself: how wide its caption is depends on the fonts the machine has.
   QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
   EXPECT_TRUE(box->isChecked());
-  QTest::mouseClick(Find<QPushButton>("Command2"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("importButton"), Qt::LeftButton);
   EXPECT_EQ(
       prompter.last().text,
       QStringLiteral("本次共导入1条数据！\n\n其中缺考 1 科次\n\n按［退出］按钮结束数据导入！"));

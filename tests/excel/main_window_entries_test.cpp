@@ -37,19 +37,19 @@ class MainWindowExcelEntries : public StoreFixture {
 };
 
 TEST_F(MainWindowExcelEntries, ImportEntriesAskForTheImportOfTheirTables) {
-  Trigger("fromexcelKmsetup");
-  Trigger("cfromexcel");
-  Trigger("fromexcel");
+  Trigger("importSubjects");
+  Trigger("importClasses");
+  Trigger("importScores");
   EXPECT_EQ(navigator.requests, (QStringList{"import Kmszb", "import Bjxxb", "import Fszb"}));
 }
 
 TEST_F(MainWindowExcelEntries, ExportEntriesOfferTheirTitles) {
   Fill("Fszb", {"学校"}, {{"一中"}});
-  Trigger("Fszbtoexcel");
-  Trigger("Xllyftoexcel");
-  Trigger("Dkpmtoexcel");
-  Trigger("Onekeyoutalltb");
-  Trigger("createexcel");
+  Trigger("exportScores");
+  Trigger("exportSchoolRates");
+  Trigger("exportSubjectRanks");
+  Trigger("exportAll");
+  Trigger("blankWorkbook");
   ASSERT_EQ(chooser.requests.size(), 5);
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("分数总表.xlsx"));
   EXPECT_EQ(chooser.requests[1].defaultName, QStringLiteral("校两率一分.xlsx"));
@@ -84,7 +84,7 @@ TEST_F(OneKeyExportWindow, WritesTheWorkbooksAndOffersTheFolder) {
   const int stems = int(OneKeyStems().size());
   for (int k = 1; k < stems; ++k) prompter.Answer(Button::Ok);  // the kinds without data
   prompter.Answer(Button::Yes);
-  Trigger("Onekeyoutalltb");
+  Trigger("exportAll");
   EXPECT_EQ(Files(), QStringList{"原始数据表.xlsx"});
   EXPECT_EQ(SheetNames(InFolder("原始数据表.xlsx")),
             (QStringList{"科目设置表", "班级信息表", "分数总表"}));
@@ -109,11 +109,11 @@ TEST_F(OneKeyExportWindow, CancelLeavesTheFolderExactlyAsItWas) {
         if (!progress) return;
         title = progress->windowTitle();
         shown = progress->isVisible();
-        progress->Command1->click();
+        progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
       },
       Qt::QueuedConnection);
   prompter.Answer(Button::Ok);  // replace the old workbook
-  Trigger("Onekeyoutalltb");
+  Trigger("exportAll");
   EXPECT_EQ(title, QStringLiteral("一键导出"));
   EXPECT_TRUE(shown);
   EXPECT_EQ(Files(), QStringList{"原始数据表.xlsx"});
@@ -128,7 +128,7 @@ TEST_F(OneKeyExportWindow, CancelLeavesTheFolderExactlyAsItWas) {
 
 TEST_F(MainWindowExcelEntries, BlankWorkbookWithoutSubjectsOffersTheSubjectSetup) {
   store().Exec("DELETE FROM Kmszb");
-  Trigger("createexcel");
+  Trigger("blankWorkbook");
   EXPECT_TRUE(chooser.requests.isEmpty());
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("你还没有设置科目！")));

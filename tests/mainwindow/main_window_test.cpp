@@ -77,58 +77,61 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
   for (QAction* a : w->menuBar()->actions()) {
     bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') + a->text();
   }
-  EXPECT_EQ(bar, QStringList({"setup=系统设置", "inputdata=数据录入", "dataanalysis=数据分析",
-                              "Dataquiry0=数据查询", "charts=图表", "outputdata=数据输出",
-                              "help=帮助", "Exit=退出"}));
+  EXPECT_EQ(bar, QStringList({"setup=系统设置", "dataEntry=数据录入", "analysis=数据分析",
+                              "query=数据查询", "charts=图表", "export=数据输出", "help=帮助",
+                              "exit=退出"}));
   EXPECT_EQ(Layout(w->Menu("setup")),
-            QStringList({"Reset=初始化", "-", "usersetup=用户管理", "editpass=用户密码修改", "-",
-                         "copymdb=数据库备份", "bakcopymdb=数据库还原", "ysmdb=数据库压缩保存",
+            QStringList({"reset=初始化", "-", "users=用户管理", "changePassword=用户密码修改", "-",
+                         "backup=数据库备份", "restore=数据库还原", "compact=数据库压缩保存",
                          "rekey=更改数据库密钥"}));
-  EXPECT_EQ(Layout(w->Menu("inputdata")), QStringList({"[Kmsetup]科目设置", "createexcel=生成空表",
-                                                       "[classinf]班级信息", "[fenshu]考试成绩"}));
-  EXPECT_EQ(Layout(w->Menu("Kmsetup")),
-            QStringList({"inputKmsetup=录入", "fromexcelKmsetup=从Excel导入"}));
-  EXPECT_EQ(Layout(w->Menu("classinf")),
-            QStringList({"enter=录入\\修改", "cfromexcel=导入Excel数据"}));
-  EXPECT_EQ(Layout(w->Menu("fenshu")),
-            QStringList({"fenshuenter=录入\\修改", "fromexcel=导入Excel数据"}));
-  EXPECT_EQ(Layout(w->Menu("outputdata")), QStringList({"[Tjjgtoexcel]手动导出统计结果到Excel", "-",
-                                                        "Onekeyoutalltb=一键导出所有表"}));
+  EXPECT_EQ(Layout(w->Menu("dataEntry")),
+            QStringList({"[subjects]科目设置", "blankWorkbook=生成空表", "[classes]班级信息",
+                         "[scores]考试成绩"}));
+  EXPECT_EQ(Layout(w->Menu("subjects")),
+            QStringList({"enterSubjects=录入", "importSubjects=从Excel导入"}));
+  EXPECT_EQ(Layout(w->Menu("classes")),
+            QStringList({"enterClasses=录入\\修改", "importClasses=导入Excel数据"}));
+  EXPECT_EQ(Layout(w->Menu("scores")),
+            QStringList({"enterScores=录入\\修改", "importScores=导入Excel数据"}));
+  EXPECT_EQ(Layout(w->Menu("export")), QStringList({"[exportResults]手动导出统计结果到Excel", "-",
+                                                    "exportAll=一键导出所有表"}));
   EXPECT_EQ(
-      Layout(w->Menu("Tjjgtoexcel")),
-      QStringList({"Kmsetuptoexcel=导出科目设置表到Excel", "Bjxxbtoexcel=导出班级信息表到Excel",
-                   "Fszbtoexcel=导出分数总表到Excel", "-", "Pllyftoexcel=导出片两率一分",
-                   "Xllyftoexcel=导出分校两率一分", "Bllyftoexcel=导出分班两率一分",
-                   "Jllyftoexcel=导出分教师两率一分", "-", "Xzfsjfbtoexcel=导出校总分生均分",
-                   "Bzfsjfbtoexcel=导出班总分生均分", "Zfmcbtoexcel=导出总分排名",
-                   "Fdrsbtoexcel=导出单科分数段人数", "Dkpmtoexcel=导出单科排名", "-",
-                   "Bfdrsbtoexcel=导出班总分分段人数表", "Xzffdrstoexcel=导出校总分分段人数表"}));
-  EXPECT_EQ(Layout(w->Menu("help")), QStringList({"usehelp=使用帮助", "about=关于"}));
+      Layout(w->Menu("exportResults")),
+      QStringList({"exportSubjects=导出科目设置表到Excel", "exportClasses=导出班级信息表到Excel",
+                   "exportScores=导出分数总表到Excel", "-", "exportAreaRates=导出片两率一分",
+                   "exportSchoolRates=导出分校两率一分", "exportClassRates=导出分班两率一分",
+                   "exportTeacherRates=导出分教师两率一分", "-",
+                   "exportSchoolTotalMeans=导出校总分生均分",
+                   "exportClassTotalMeans=导出班总分生均分", "exportTotalRanks=导出总分排名",
+                   "exportSubjectBands=导出单科分数段人数", "exportSubjectRanks=导出单科排名", "-",
+                   "exportClassTotalBands=导出班总分分段人数表",
+                   "exportSchoolTotalBands=导出校总分分段人数表"}));
+  EXPECT_EQ(Layout(w->Menu("help")), QStringList({"helpContents=使用帮助", "about=关于"}));
 }
 
 TEST_F(MainWindowTest, TitleCaptionsAndBottomLine) {
   MainWindow* w = Open(QStringLiteral("lk01"), QStringLiteral("sys"));
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Kevomar V4.0  当前用户：lk01  你的权限是：sys"));
   const QList<QPair<QString, QString>> labels = {
-      {"Label1", "欢迎使用Kevomar！"},
-      {"Label2", "如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"},
-      {"Label3", ""},  // the bottom line alone speaks of Excel
-      {"Label4", "1：系统初始化"},
-      {"Label5", "2：考试科目设置"},
-      {"Label6", "3：班级信息录入"},
-      {"Label7", "4：成绩录入"},
-      {"Label8", "5：统计分析"},
-      {"Label9", "退 出"},
-      {"Label10", "本程序直接读写 Excel 工作簿（.xlsx/.xls），无需安装 Excel"}};
+      {"welcomeLabel", "欢迎使用Kevomar！"},
+      {"helpNoteLabel", "如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"},
+      {"excelNoteLabel", ""},  // the bottom line alone speaks of Excel
+      {"resetLabel", "1：系统初始化"},
+      {"subjectsLabel", "2：考试科目设置"},
+      {"classesLabel", "3：班级信息录入"},
+      {"scoresLabel", "4：成绩录入"},
+      {"analysisLabel", "5：统计分析"},
+      {"exitLabel", "退 出"},
+      {"bottomLineLabel", "本程序直接读写 Excel 工作簿（.xlsx/.xls），无需安装 Excel"}};
   for (const auto& [name, text] : labels) {
     auto* l = w->findChild<QLabel*>(name);
     ASSERT_NE(l, nullptr) << name.toStdString();
     EXPECT_EQ(l->text(), text) << name.toStdString();
   }
   const QList<QPair<QString, QString>> tips = {
-      {"Picture1", "1：系统初始化"},   {"Picture2", "2：考试科目设置"},
-      {"Picture3", "3：班级信息录入"}, {"Picture4", "4：成绩录入"},
-      {"Picture5", "5：统计分析"},     {"Picture7", "退出"}};
+      {"resetButton", "1：系统初始化"},     {"subjectsButton", "2：考试科目设置"},
+      {"classesButton", "3：班级信息录入"}, {"scoresButton", "4：成绩录入"},
+      {"analysisButton", "5：统计分析"},    {"exitButton", "退出"}};
   for (const auto& [name, tip] : tips) {
     auto* p = w->findChild<QToolButton*>(name);
     ASSERT_NE(p, nullptr) << name.toStdString();
@@ -140,17 +143,17 @@ TEST_F(MainWindowTest, TitleCaptionsAndBottomLine) {
 TEST_F(MainWindowTest, ClicksOnBackgroundAndFrameClearTheWelcomeTexts) {
   MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   w->show();
-  QTest::mouseClick(w->findChild<QWidget*>("Frame1"), Qt::LeftButton);
-  EXPECT_TRUE(w->findChild<QLabel*>("Label1")->text().isEmpty());
-  EXPECT_TRUE(w->findChild<QLabel*>("Label3")->text().isEmpty());
-  EXPECT_FALSE(w->findChild<QLabel*>("Label10")->text().isEmpty());
+  QTest::mouseClick(w->findChild<QWidget*>("stepsFrame"), Qt::LeftButton);
+  EXPECT_TRUE(w->findChild<QLabel*>("welcomeLabel")->text().isEmpty());
+  EXPECT_TRUE(w->findChild<QLabel*>("excelNoteLabel")->text().isEmpty());
+  EXPECT_FALSE(w->findChild<QLabel*>("bottomLineLabel")->text().isEmpty());
   QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() - 5));
-  EXPECT_TRUE(w->findChild<QLabel*>("Label10")->text().isEmpty());
+  EXPECT_TRUE(w->findChild<QLabel*>("bottomLineLabel")->text().isEmpty());
 }
 
 // The guide's steps as shown: "+" for a ticked step, "-" for one still to do.
 QStringList GuideMarks(MainWindow* w) {
-  const QString html = w->findChild<QLabel*>("Guide")->text();
+  const QString html = w->findChild<QLabel*>("guide")->text();
   QStringList marks;
   for (const QString& part : html.split(QStringLiteral(" → "))) {
     const QString caption = part.section('>', -2).section('<', 0, 0);
@@ -161,7 +164,7 @@ QStringList GuideMarks(MainWindow* w) {
 
 TEST_F(MainWindowTest, GuidedStartFollowsTheStoreAndStepsAsideWhenAllIsDone) {
   MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
-  auto* guide = w->findChild<QLabel*>("Guide");
+  auto* guide = w->findChild<QLabel*>("guide");
   ASSERT_NE(guide, nullptr);
   EXPECT_FALSE(guide->isHidden());
   EXPECT_EQ(GuideMarks(w), (QStringList{"-1 设置科目", "-2 录入或导入班级", "-3 录入或导入成绩",
@@ -188,7 +191,7 @@ TEST_F(MainWindowTest, GuidedStartFollowsTheStoreAndStepsAsideWhenAllIsDone) {
 
 TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
   MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
-  auto* guide = w->findChild<QLabel*>("Guide");
+  auto* guide = w->findChild<QLabel*>("guide");
   // Without subjects the class step offers the subject setup, as the menu does.
   emit guide->linkActivated("step2");
   ASSERT_EQ(prompter.messages.size(), 1);
@@ -203,7 +206,7 @@ TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
   // A user without the right to the analysis is told so.
   MainWindow* user = Open(QStringLiteral("u1"), QStringLiteral("user"));
   prompter.Clear();
-  emit user->findChild<QLabel*>("Guide")->linkActivated("step5");
+  emit user->findChild<QLabel*>("guide")->linkActivated("step5");
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(), (Message{QStringLiteral("没有操作权限！"), Icon::Question, Buttons::Ok,
                                       QStringLiteral("提示信息")}));
@@ -212,10 +215,10 @@ TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
 // Every right of the table, over the three known types and two others.
 TEST_F(MainWindowTest, RightsTable) {
   const QStringList entries = {
-      "Reset",       "usersetup",      "editpass",    "copymdb",      "bakcopymdb",   "ysmdb",
-      "inputdata",   "Kmsetup",        "createexcel", "dataanalysis", "Dataquiry0",   "outputdata",
-      "help",        "usehelp",        "about",       "Exit",         "inputKmsetup", "enter",
-      "fenshuenter", "Onekeyoutalltb", "rekey"};
+      "reset",       "users",        "changePassword", "backup",   "restore",       "compact",
+      "dataEntry",   "subjects",     "blankWorkbook",  "analysis", "query",         "export",
+      "help",        "helpContents", "about",          "exit",     "enterSubjects", "enterClasses",
+      "enterScores", "exportAll",    "rekey"};
   // One column per type: "1" usable, "0" greyed.
   const QList<QPair<QString, QString>> cases = {
       {"sys", "111111111111111111111"},   {"admin", "001101111111111111110"},
@@ -233,24 +236,25 @@ TEST_F(MainWindowTest, RightsTable) {
 TEST_F(MainWindowTest, DeniedPicturesSayNoRight) {
   struct Case {
     QString type;
-    QString pictures;  // which of Picture1..5 answer "没有操作权限！"
+    QString pictures;  // which of the step pictures 1..5 answer "没有操作权限！"
   };
   const QList<Case> cases = {{"user", "12345"}, {"admin", "1"}, {"Admin", ""}, {"guest", ""}};
   const Message denied{QStringLiteral("没有操作权限！"), Icon::Question, Buttons::Ok,
                        QStringLiteral("提示信息")};
+  const char* const kStepButtons[] = {"resetButton", "subjectsButton", "classesButton",
+                                      "scoresButton", "analysisButton"};
   for (const Case& c : cases) {
     MainWindow* w = Open(QStringLiteral("u"), c.type);
     for (int i = 1; i <= 5; ++i) {
       if (!c.pictures.contains(QString::number(i))) continue;
       prompter.Clear();
-      QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("Picture%1").arg(i)),
-                        Qt::LeftButton);
-      ASSERT_EQ(prompter.messages.size(), 1) << c.type.toStdString() << " Picture" << i;
+      QTest::mouseClick(w->findChild<QToolButton*>(kStepButtons[i - 1]), Qt::LeftButton);
+      ASSERT_EQ(prompter.messages.size(), 1) << c.type.toStdString() << " step " << i;
       EXPECT_EQ(prompter.last(), denied);
     }
     delete w;
   }
-  EXPECT_EQ(PictureEntries(2), QStringList({"Kmsetup", "inputdata"}));
+  EXPECT_EQ(PictureEntries(2), QStringList({"subjects", "dataEntry"}));
 }
 
 TEST_F(MainWindowTest, ClassEntryWithoutSubjectsOffersTheSubjectSetup) {
@@ -258,26 +262,26 @@ TEST_F(MainWindowTest, ClassEntryWithoutSubjectsOffersTheSubjectSetup) {
   const Message ask{
       QStringLiteral("你还没有设置科目！\r\n\r\n是否打开科目设置窗口进一步查看并确定？"),
       Icon::Question, Buttons::YesNo, QStringLiteral("提示！")};
-  for (const char* entry : {"enter", "fenshuenter", "cfromexcel", "fromexcel"}) {
+  for (const char* entry : {"enterClasses", "enterScores", "importClasses", "importScores"}) {
     prompter.Clear();
     w->Entry(entry)->trigger();
     ASSERT_EQ(prompter.messages.size(), 1) << entry;
     EXPECT_EQ(prompter.last(), ask);
   }
   prompter.Clear();
-  QTest::mouseClick(w->findChild<QToolButton*>("Picture3"), Qt::LeftButton);
+  QTest::mouseClick(w->findChild<QToolButton*>("classesButton"), Qt::LeftButton);
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(), ask);
   // Yes opens the subject setup, not modal; its own entry and picture open it modal.
   prompter.Clear();
   prompter.Answer(Button::Yes);
-  w->Entry("enter")->trigger();
-  QTest::mouseClick(w->findChild<QToolButton*>("Picture2"), Qt::LeftButton);
+  w->Entry("enterClasses")->trigger();
+  QTest::mouseClick(w->findChild<QToolButton*>("subjectsButton"), Qt::LeftButton);
   EXPECT_EQ(navigator.requests, (QStringList{"subjects", "subject setup"}));
   // With the subject tables built, the entries ask nothing.
   CommitSubjects({{QStringLiteral("语文"), 120}});
   prompter.Clear();
-  w->Entry("enter")->trigger();
+  w->Entry("enterClasses")->trigger();
   EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
@@ -285,14 +289,14 @@ TEST_F(MainWindowTest, AnalysisAndQueryGuards) {
   MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   auto analysis = [&](const QString& text) {
     prompter.Clear();
-    w->Entry("dataanalysis")->trigger();
+    w->Entry("analysis")->trigger();
     ASSERT_EQ(prompter.messages.size(), 1) << text.toStdString();
     EXPECT_EQ(prompter.last(),
               (Message{text, Icon::Information, Buttons::Ok, QStringLiteral("提示！")}));
   };
   analysis(QStringLiteral("目前没有任何科目！\r\n\r\n请先录入科目！"));
   prompter.Clear();
-  w->Entry("Dataquiry0")->trigger();
+  w->Entry("query")->trigger();
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(),
             (Message{QStringLiteral("没有数据可以查询！"), Icon::None, Buttons::Ok, {}}));
@@ -307,8 +311,8 @@ TEST_F(MainWindowTest, AnalysisAndQueryGuards) {
   analysis(QStringLiteral("目前没有任何分数！\r\n\r\n请录入分数，然后再分析！"));
   Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "1", "001", "张三", 99}});
   prompter.Clear();
-  w->Entry("dataanalysis")->trigger();
-  w->Entry("Dataquiry0")->trigger();
+  w->Entry("analysis")->trigger();
+  w->Entry("query")->trigger();
   EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
@@ -320,15 +324,15 @@ TEST_F(MainWindowTest, ExitClosesEveryWindow) {
   for (const char* how : {"menu", "picture", "closebox"}) {
     MainWindow* w = new MainWindow(windows.context());
     w->show();
-    w->Entry("editpass")->trigger();
+    w->Entry("changePassword")->trigger();
     w->Entry("about")->trigger();
-    w->Entry("usehelp")->trigger();
+    w->Entry("helpContents")->trigger();
     ASSERT_EQ(VisibleOthers(w).size(), 3) << how;
     QPointer<MainWindow> guard(w);
     if (QString::fromLatin1(how) == QLatin1String("menu")) {
-      w->Entry("Exit")->trigger();
+      w->Entry("exit")->trigger();
     } else if (QString::fromLatin1(how) == QLatin1String("picture")) {
-      QTest::mouseClick(w->findChild<QToolButton*>("Picture7"), Qt::LeftButton);
+      QTest::mouseClick(w->findChild<QToolButton*>("exitButton"), Qt::LeftButton);
     } else {
       w->close();
     }
@@ -349,7 +353,7 @@ TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
   EXPECT_TRUE(texts.contains(QStringLiteral("应用程序标题：Kevomar V4.0")));
   EXPECT_TRUE(texts.contains(QStringLiteral("版本：V4.0")));
   EXPECT_TRUE(texts.contains(QStringLiteral("使用中如有什么问题请与本人联系：")));
-  auto* ok = about->findChild<QPushButton*>("cmdOK");
+  auto* ok = about->findChild<QPushButton*>("okButton");
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->text(), QStringLiteral("确定"));
   EXPECT_TRUE(ok->isDefault());
@@ -359,7 +363,7 @@ TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
 
-  w->Entry("usehelp")->trigger();
+  w->Entry("helpContents")->trigger();
   auto* help = w->findChild<HelpWindow*>();
   ASSERT_NE(help, nullptr);
   const QString page = help->browser()->toPlainText();

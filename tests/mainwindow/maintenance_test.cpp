@@ -72,7 +72,7 @@ class MaintenanceTest : public StoreFixture {
 TEST_F(MaintenanceTest, ResetAnsweredNoChangesNothing) {
   FillSome();
   prompter.Answer(Button::No);
-  Trigger("Reset");
+  Trigger("reset");
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(),
             (Message{QStringLiteral("  这样会清空系统内所有录入的数据！你确定初始化系统吗？"),
@@ -84,14 +84,14 @@ TEST_F(MaintenanceTest, ResetAnsweredNoChangesNothing) {
 TEST_F(MaintenanceTest, ResetLeavesEmptyBaseTablesAndClosesOtherWindows) {
   FillSome();
   main_->show();
-  Trigger("usersetup");
-  Trigger("editpass");
+  Trigger("users");
+  Trigger("changePassword");
   int others = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) others += (w != main_ && w->isVisible());
   ASSERT_EQ(others, 2);
   prompter.Clear();  // PasswordWindow said that admin has no row here
   prompter.Answer(Button::Yes);
-  QTest::mouseClick(main_->findChild<QToolButton*>("Picture1"), Qt::LeftButton);
+  QTest::mouseClick(main_->findChild<QToolButton*>("resetButton"), Qt::LeftButton);
   ASSERT_EQ(prompter.messages.size(), 2);
   EXPECT_EQ(prompter.last(), Done(QStringLiteral("系统初始化完成！")));
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -107,7 +107,7 @@ TEST_F(MaintenanceTest, ResetLeavesEmptyBaseTablesAndClosesOtherWindows) {
   // The user stays signed in and the store works.
   EXPECT_EQ(session().userType, QStringLiteral("sys"));
   prompter.Clear();
-  Trigger("dataanalysis");
+  Trigger("analysis");
   EXPECT_EQ(prompter.last().text, QStringLiteral("目前没有任何科目！\r\n\r\n请先录入科目！"));
   // No temporary file is left beside the store.
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"data.dat"}));
@@ -117,7 +117,7 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   FillSome();
   const QString target = TempPath("backup.dat");
   chooser.Give(target);
-  Trigger("copymdb");
+  Trigger("backup");
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("save"));
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择源文件保存的位置和输入文件名！"));
@@ -137,13 +137,13 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   prompter.Clear();
   chooser.Give(target);
   prompter.Answer(Button::No);
-  Trigger("copymdb");
+  Trigger("backup");
   EXPECT_EQ(prompter.messages, QList<Message>{ask});
   EXPECT_EQ(Bytes(target), QByteArray("old"));
   prompter.Clear();
   chooser.Give(target);
   prompter.Answer(Button::Yes);
-  Trigger("copymdb");
+  Trigger("backup");
   EXPECT_EQ(prompter.messages, (QList<Message>{ask, Done(QStringLiteral("数据库备份成功！"))}));
   EXPECT_EQ(Content(target), Content(StorePath()));
   EXPECT_TRUE(store().IsOpen());
@@ -157,7 +157,7 @@ TEST_F(MaintenanceTest, StoreItselfIsRefusedAsTarget) {
       Buttons::Ok, QStringLiteral("温馨提示")};
   // Also when named through another spelling of the same path.
   for (const QString& target : {StorePath(), dir_.path() + QStringLiteral("/./data.dat")}) {
-    for (const char* entry : {"copymdb", "ysmdb"}) {
+    for (const char* entry : {"backup", "compact"}) {
       prompter.Clear();
       chooser.Give(target);
       Trigger(entry);
@@ -177,7 +177,7 @@ TEST_F(MaintenanceTest, TheStoresSettingsAndJournalAreRefusedAsTargetsToo) {
       Buttons::Ok, QStringLiteral("温馨提示")};
   for (const QString& target :
        {StoreSettings::FileBeside(StorePath()), StorePath() + QStringLiteral("-journal")}) {
-    for (const char* entry : {"copymdb", "ysmdb"}) {
+    for (const char* entry : {"backup", "compact"}) {
       prompter.Clear();
       chooser.Give(target);
       Trigger(entry);
@@ -197,10 +197,10 @@ TEST_F(MaintenanceTest, RekeyWindowChangesTheKeyTypedTwice) {
   }
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), QStringLiteral("更改数据库密钥"));
-  auto* text1 = w->findChild<QLineEdit*>("Text1");
-  auto* text2 = w->findChild<QLineEdit*>("Text2");
-  auto* ok = w->findChild<QPushButton*>("Command1");
-  EXPECT_EQ(text1->echoMode(), QLineEdit::Password);
+  auto* keyEdit = w->findChild<QLineEdit*>("newKeyEdit");
+  auto* confirmKeyEdit = w->findChild<QLineEdit*>("confirmKeyEdit");
+  auto* ok = w->findChild<QPushButton*>("okButton");
+  EXPECT_EQ(keyEdit->echoMode(), QLineEdit::Password);
   struct Case {
     QString key, repeat, says;
   };
@@ -208,16 +208,16 @@ TEST_F(MaintenanceTest, RekeyWindowChangesTheKeyTypedTwice) {
                                {"abc", "abd", "两次输入的新密钥不一致，请重新输入！"}};
   for (const Case& c : refused) {
     prompter.Clear();
-    text1->setText(c.key);
-    text2->setText(c.repeat);
+    keyEdit->setText(c.key);
+    confirmKeyEdit->setText(c.repeat);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(prompter.messages,
               QList<Message>{(Message{c.says, Icon::Warning, Buttons::Ok, "温馨提示"})});
   }
   EXPECT_TRUE(Store::CanOpen(StorePath(), kTestKey));
   prompter.Clear();
-  text1->setText("bureau");
-  text2->setText("bureau");
+  keyEdit->setText("bureau");
+  confirmKeyEdit->setText("bureau");
   QTest::mouseClick(ok, Qt::LeftButton);
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last().icon, Icon::Information);
@@ -230,7 +230,7 @@ TEST_F(MaintenanceTest, RekeyWindowChangesTheKeyTypedTwice) {
 
 TEST_F(MaintenanceTest, CancelledDialogsDoNothing) {
   FillSome();
-  for (const char* entry : {"copymdb", "bakcopymdb", "ysmdb"}) Trigger(entry);
+  for (const char* entry : {"backup", "restore", "compact"}) Trigger(entry);
   EXPECT_EQ(chooser.requests.size(), 3);
   EXPECT_TRUE(prompter.messages.isEmpty());
   EXPECT_EQ(Rows("Fszb").size(), 1);
@@ -241,7 +241,7 @@ TEST_F(MaintenanceTest, CompactedCopyHoldsTheSameTablesAndRows) {
   const qint64 size = QFileInfo(StorePath()).size();
   const QString target = TempPath("Data.dat");
   chooser.Give(target);
-  Trigger("ysmdb");
+  Trigger("compact");
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("save"));
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要保存数据库文件的位置！"));
@@ -265,7 +265,7 @@ TEST_F(MaintenanceTest, CompactedCopyHoldsTheSameTablesAndRows) {
   prompter.Clear();
   chooser.Give(target);
   prompter.Answer(Button::Yes);
-  Trigger("ysmdb");
+  Trigger("compact");
   EXPECT_EQ(prompter.last(), Done(QStringLiteral("数据库压缩成功！")));
   EXPECT_TRUE(IsStoreFile(target, kTestKey));
 }
@@ -275,11 +275,11 @@ TEST_F(MaintenanceTest, RestoreBringsBackABackup) {
   const QString backup = TempPath("backup.dat");
   CopyStoreTo(store(), backup);
   prompter.Answer(Button::Yes);
-  Trigger("Reset");
+  Trigger("reset");
   ASSERT_TRUE(Rows("Yhb").isEmpty());
   prompter.Clear();
   chooser.Give(backup);
-  Trigger("bakcopymdb");
+  Trigger("restore");
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("open"));
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择源文件！"));
@@ -309,7 +309,7 @@ TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotOurStore) {
   for (const QString& source : {junk, otherKey, noTables, TempPath("missing.dat")}) {
     prompter.Clear();
     chooser.Give(source);
-    Trigger("bakcopymdb");
+    Trigger("restore");
     EXPECT_EQ(prompter.messages, QList<Message>{refused}) << source.toStdString();
     EXPECT_EQ(Bytes(StorePath()), before);
     EXPECT_THROW(RestoreStoreFrom(store(), source), StoreError);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 
@@ -50,9 +51,12 @@ TEST_F(WindowNavigatorTest, HandsWindowsItsOwnContext) {
 
 TEST_F(WindowNavigatorTest, OpensEachKindOfWindow) {
   const std::pair<Navigator::Window, const char*> cases[] = {
-      {Navigator::Window::Subjects, "kv::SubjectWindow"}, {Navigator::Window::Classes, "kv::ClassWindow"},
-      {Navigator::Window::Scores, "kv::ScoreWindow"},  {Navigator::Window::Analysis, "kv::AnalysisWindow"},
-      {Navigator::Window::Query, "kv::QueryWindow"},    {Navigator::Window::Users, "kv::UserAdminWindow"},
+      {Navigator::Window::Subjects, "kv::SubjectWindow"},
+      {Navigator::Window::Classes, "kv::ClassWindow"},
+      {Navigator::Window::Scores, "kv::ScoreWindow"},
+      {Navigator::Window::Analysis, "kv::AnalysisWindow"},
+      {Navigator::Window::Query, "kv::QueryWindow"},
+      {Navigator::Window::Users, "kv::UserAdminWindow"},
       {Navigator::Window::Password, "kv::PasswordWindow"},
   };
   for (const auto& [window, name] : cases) {
@@ -73,15 +77,15 @@ TEST_F(WindowNavigatorTest, OpensEachKindOfWindow) {
 TEST_F(WindowNavigatorTest, ImportWindowOffersTheTablesTitleAsFileName) {
   nav_->OpenImport("Bjxxb");
   const auto imports = QApplication::topLevelWidgets();
-  ImportWindow* form = nullptr;
+  ImportWindow* window = nullptr;
   for (QWidget* w : imports) {
-    if (auto* f = qobject_cast<ImportWindow*>(w)) form = f;
+    if (auto* f = qobject_cast<ImportWindow*>(w)) window = f;
   }
-  ASSERT_TRUE(form);
-  EXPECT_EQ(form->table(), "Bjxxb");
-  form->findChild<QWidget*>("Command1")
-      ->metaObject()
-      ->invokeMethod(form->findChild<QWidget*>("Command1"), "click");
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->table(), "Bjxxb");
+  auto* browse = window->findChild<QAbstractButton*>("browseButton");
+  ASSERT_TRUE(browse);
+  browse->click();
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("班级信息表.xlsx"));
 }

@@ -58,7 +58,7 @@ class EntryWindowTest : public StoreFixture {
     Get<QLineEdit>(w, name)->setText(text);
   }
   static QString Text(QWidget* w, const QString& name) { return Get<QLineEdit>(w, name)->text(); }
-  static DataGrid* Grid(QWidget* w) { return Get<DataGrid>(w, "DataGrid1"); }
+  static DataGrid* Grid(QWidget* w) { return Get<DataGrid>(w, "grid"); }
   static void Deleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   // Made on first use: the session exists only after SetUp.
@@ -78,30 +78,30 @@ TEST_F(EntryWindowTest, SubjectWindowOpensEmptyAndTheFirstAddEnablesEditing) {
   EXPECT_EQ(w->windowTitle(), "科目设置");
   EXPECT_EQ(w->size(), QSize(Px(8130), Px(4935)));
   EXPECT_EQ(Grid(w)->Caption(), "共有：0 个科目！");
-  EXPECT_FALSE(Get(w, "Command2")->isEnabled());
-  EXPECT_FALSE(Get(w, "Command6")->isEnabled());
-  EXPECT_EQ(Text(w, "Text3"), "80");
-  EXPECT_EQ(Text(w, "Text4"), "60");
-  for (auto [name, caption] : {std::pair{"Command1", "添加"},
-                               {"Command6", "修改"},
-                               {"Command2", "删除"},
-                               {"Command4", "重输"},
-                               {"Command7", "从Excel中导入"},
-                               {"Command3", "确 定"},
-                               {"Command5", "取 消"}}) {
+  EXPECT_FALSE(Get(w, "deleteButton")->isEnabled());
+  EXPECT_FALSE(Get(w, "modifyButton")->isEnabled());
+  EXPECT_EQ(Text(w, "excellentPercentEdit"), "80");
+  EXPECT_EQ(Text(w, "passPercentEdit"), "60");
+  for (auto [name, caption] : {std::pair{"addButton", "添加"},
+                               {"modifyButton", "修改"},
+                               {"deleteButton", "删除"},
+                               {"clearButton", "重输"},
+                               {"importButton", "从Excel中导入"},
+                               {"confirmButton", "确 定"},
+                               {"cancelButton", "取 消"}}) {
     EXPECT_EQ(Get(w, name)->text(), caption);
   }
-  Type(w, "Text1", "语文");
-  Type(w, "Text2", "150");
-  Click(w, "Command1");
-  Type(w, "Text1", "数学");
-  Type(w, "Text2", "120");
-  Click(w, "Command1");
+  Type(w, "nameEdit", "语文");
+  Type(w, "fullMarkEdit", "150");
+  Click(w, "addButton");
+  Type(w, "nameEdit", "数学");
+  Type(w, "fullMarkEdit", "120");
+  Click(w, "addButton");
   EXPECT_TRUE(prompter.messages.isEmpty());
-  EXPECT_TRUE(Get(w, "Command2")->isEnabled());
-  EXPECT_TRUE(Get(w, "Command6")->isEnabled());
-  EXPECT_EQ(Text(w, "Text1"), "");
-  EXPECT_EQ(Text(w, "Text2"), "");
+  EXPECT_TRUE(Get(w, "deleteButton")->isEnabled());
+  EXPECT_TRUE(Get(w, "modifyButton")->isEnabled());
+  EXPECT_EQ(Text(w, "nameEdit"), "");
+  EXPECT_EQ(Text(w, "fullMarkEdit"), "");
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
   EXPECT_EQ(Grid(w)->Caption(), "共有：2 个科目！");  // the count follows each add
@@ -111,21 +111,21 @@ TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
   CommitSubjects({{"语文", 150}, {"数学", 120}, {"英语", 100}});
   auto* w = Show<SubjectWindow>();
   EXPECT_EQ(Grid(w)->Caption(), "共有：3 个科目！");
-  EXPECT_EQ(Text(w, "Text1"), "语文");
-  EXPECT_EQ(Text(w, "Text2"), "150");
+  EXPECT_EQ(Text(w, "nameEdit"), "语文");
+  EXPECT_EQ(Text(w, "fullMarkEdit"), "150");
   Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(2, 1));
-  EXPECT_EQ(Text(w, "Text1"), "英语");
-  EXPECT_EQ(Text(w, "Text2"), "100");
-  Type(w, "Text2", "");
-  Click(w, "Command1");  // a repeated name is reported before the empty full mark
+  EXPECT_EQ(Text(w, "nameEdit"), "英语");
+  EXPECT_EQ(Text(w, "fullMarkEdit"), "100");
+  Type(w, "fullMarkEdit", "");
+  Click(w, "addButton");  // a repeated name is reported before the empty full mark
   EXPECT_EQ(prompter.last(),
             (Message{"科目名称不能重复！", Message::Icon::None, Message::Buttons::Ok, ""}));
-  Type(w, "Text2", "90");
-  Click(w, "Command6");
+  Type(w, "fullMarkEdit", "90");
+  Click(w, "modifyButton");
   EXPECT_EQ(Rows("Kmszb0")[2], (QStringList{"3", "英语", "90", "72", "54"}));
   prompter.Answer(Button::Yes);
-  Click(w, "Command2");
-  EXPECT_EQ(Text(w, "Text1"), "");
+  Click(w, "deleteButton");
+  EXPECT_EQ(Text(w, "nameEdit"), "");
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
   EXPECT_EQ(Grid(w)->Caption(), "共有：2 个科目！");  // and each delete
@@ -140,9 +140,9 @@ TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
 TEST_F(EntryWindowTest, SubjectBoxesTakeOnlyDigitsAndEnterMovesOn) {
   auto* w = Show<SubjectWindow>();
   QApplication::setActiveWindow(w);
-  auto* text1 = Get<QLineEdit>(w, "Text1");
-  auto* text2 = Get<QLineEdit>(w, "Text2");
-  for (const QString name : {"Text2", "Text3", "Text4"}) {
+  auto* nameEdit = Get<QLineEdit>(w, "nameEdit");
+  auto* fullMarkEdit = Get<QLineEdit>(w, "fullMarkEdit");
+  for (const QString name : {"fullMarkEdit", "excellentPercentEdit", "passPercentEdit"}) {
     auto* box = Get<QLineEdit>(w, name);
     box->clear();
     QTest::keyClicks(box, "1a.-");
@@ -152,24 +152,24 @@ TEST_F(EntryWindowTest, SubjectBoxesTakeOnlyDigitsAndEnterMovesOn) {
     QTest::keyClick(box, Qt::Key_Backspace);
     EXPECT_EQ(box->text(), "1") << name.toStdString();
   }
-  text1->setFocus();
-  text1->setText("语文");
-  QTest::keyClick(text1, Qt::Key_Return);
-  EXPECT_TRUE(text2->hasFocus());
-  QTest::keyClick(text2, Qt::Key_Return);
-  EXPECT_EQ(text2->text(), "1");
-  EXPECT_TRUE(Get(w, "Command1")->hasFocus());
+  nameEdit->setFocus();
+  nameEdit->setText("语文");
+  QTest::keyClick(nameEdit, Qt::Key_Return);
+  EXPECT_TRUE(fullMarkEdit->hasFocus());
+  QTest::keyClick(fullMarkEdit, Qt::Key_Return);
+  EXPECT_EQ(fullMarkEdit->text(), "1");
+  EXPECT_TRUE(Get(w, "addButton")->hasFocus());
 }
 
 TEST_F(EntryWindowTest, SubjectConfirmCommitsRebuildsOnYesAndCloses) {
   CommitSubjects({{"物理", 100}});
   Fill("Fszb", {"学校", "班级", "姓名", "物理"}, {{"一中", "1", "张三", 90}});
   QPointer<SubjectWindow> w = Show<SubjectWindow>();
-  Type(w, "Text1", "语文");
-  Type(w, "Text2", "150");
-  Click(w, "Command1");
+  Type(w, "nameEdit", "语文");
+  Type(w, "fullMarkEdit", "150");
+  Click(w, "addButton");
   prompter.Answer(Button::Yes);
-  Click(w, "Command3");
+  Click(w, "confirmButton");
   EXPECT_EQ(prompter.last().title, "温馨提示");
   Deleted();
   EXPECT_TRUE(w.isNull());
@@ -184,11 +184,11 @@ TEST_F(EntryWindowTest, SubjectConfirmThenNoKeepsScoresAndStillCloses) {
   CommitSubjects({{"语文", 150}});
   Fill("Fszb", {"学校", "班级", "姓名", "语文"}, {{"一中", "1", "张三", 90}});
   QPointer<SubjectWindow> w = Show<SubjectWindow>();
-  Type(w, "Text1", "语文");
-  Type(w, "Text2", "120");
-  Click(w, "Command6");
+  Type(w, "nameEdit", "语文");
+  Type(w, "fullMarkEdit", "120");
+  Click(w, "modifyButton");
   prompter.Answer(Button::No);
-  Click(w, "Command3");
+  Click(w, "confirmButton");
   Deleted();
   EXPECT_TRUE(w.isNull());
   EXPECT_EQ(Rows("Kmszb"), (Table{{"1", "语文", "120", "96", "72"}}));
@@ -198,7 +198,7 @@ TEST_F(EntryWindowTest, SubjectConfirmThenNoKeepsScoresAndStillCloses) {
 
 TEST_F(EntryWindowTest, SubjectConfirmOfAnEmptyListKeepsTheWindow) {
   QPointer<SubjectWindow> w = Show<SubjectWindow>();
-  Click(w, "Command3");
+  Click(w, "confirmButton");
   EXPECT_EQ(prompter.last(),
             (Message{"你没输入任何科目！", Message::Icon::None, Message::Buttons::Ok, ""}));
   Deleted();
@@ -215,9 +215,9 @@ TEST_F(EntryWindowTest, ImportButtonsAskForTheImportOfTheirTable) {
     const char* request;
   };
   const Case cases[] = {
-      {[this] { return Show<SubjectWindow>(); }, "Command7", "import Kmszb"},
-      {[this] { return Show<ClassWindow>(); }, "Command2", "import Bjxxb"},
-      {[this] { return Show<ScoreWindow>(); }, "Command11", "import Fszb"},
+      {[this] { return Show<SubjectWindow>(); }, "importButton", "import Kmszb"},
+      {[this] { return Show<ClassWindow>(); }, "importButton", "import Bjxxb"},
+      {[this] { return Show<ScoreWindow>(); }, "importButton", "import Fszb"},
   };
   for (const Case& c : cases) {
     navigator.requests.clear();
@@ -253,7 +253,7 @@ TEST_F(EntryWindowTest, ClassWindowWidthGrowsWithTheSubjects) {
                   {"政治", 100}});
   auto* w = Show<ClassWindow>();
   EXPECT_EQ(w->width(), Px(12315));
-  EXPECT_EQ(Get<QGroupBox>(w, "Frame1")->width(), Px(12015));
+  EXPECT_EQ(Get<QGroupBox>(w, "recordGroup")->width(), Px(12015));
   EXPECT_EQ(Get<QLabel>(w, "政治a")->text(), "政治教师");
   EXPECT_EQ(Get<QLabel>(w, "班主任a")->text(), "班主任");
   EXPECT_EQ(Get<QLineEdit>(w, "班主任")->x(), Px(4950 + 880 * 7));
@@ -299,26 +299,26 @@ TEST_F(ClassWindowTest, OpensEmptyAndAddsClasses) {
   EXPECT_EQ(w->windowTitle(), "班级信息编辑");
   EXPECT_EQ(w->width(), Px(12200));
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：0 条！");
-  EXPECT_FALSE(Get(w, "Command3")->isEnabled());
-  EXPECT_FALSE(Get(w, "Command13")->isEnabled());
-  EXPECT_FALSE(Get(w, "Command14")->isEnabled());
-  Click(w, "Command10");
-  EXPECT_TRUE(Get(w, "Command3")->isEnabled());
+  EXPECT_FALSE(Get(w, "addButton")->isEnabled());
+  EXPECT_FALSE(Get(w, "exportButton")->isEnabled());
+  EXPECT_FALSE(Get(w, "removeSurplusButton")->isEnabled());
+  Click(w, "newButton");
+  EXPECT_TRUE(Get(w, "addButton")->isEnabled());
   TypeClass(w, "一中", "高一3班", "50 48 0");
   Type(w, "语文", "");
-  Click(w, "Command3");
+  Click(w, "addButton");
   EXPECT_EQ(prompter.last(), (Message{"有字段为空！\n\n新记录的“语文教师”没有填写。",
                                       Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   TypeClass(w, "一中", "高一3班", "50 48 0");
-  Click(w, "Command3");
-  Click(w, "Command3");  // 添加 stays enabled: the same class again, with the next number
+  Click(w, "addButton");
+  Click(w, "addButton");  // 添加 stays enabled: the same class again, with the next number
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "一中", "高一3班", "50", "48", "0", "王老师", "李老师", ""},
                    {"2", "一中", "高一3班", "50", "48", "0", "王老师", "李老师", ""}}));
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：2 条！");  // counted again after each add
   EXPECT_EQ(Text(w, "班级"), "高一3班");
   Type(w, "学生基数", "很多");
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
   EXPECT_TRUE(prompter.last().text.contains("学生基数"));
   EXPECT_EQ(Rows("Bjxxb")[1][3], "50");
@@ -335,25 +335,25 @@ TEST_F(ClassWindowTest, ACountyHasRoomForItsClassesAndNames) {
     tx.Commit();
   }
   auto* w = Show<ClassWindow>();
-  Click(w, "Command10");
+  Click(w, "newButton");
   const QString school = QString(30, QChar(0x4E00));
   TypeClass(w, school, "高三（十二）班", "50 48 0");
   Type(w, "语文", QString(20, QChar(0x738B)));
   Type(w, "班主任", QString(20, QChar(0x674E)));
-  Click(w, "Command3");
+  Click(w, "addButton");
   ASSERT_TRUE(prompter.messages.isEmpty()) << prompter.last().text.toStdString();
   const QStringList added = Rows("Bjxxb").last();
   EXPECT_EQ(added.mid(0, 3), (QStringList{"1201", school, "高三（十二）班"}));
   EXPECT_EQ(added[8], QString(20, QChar(0x674E)));
 
   Type(w, "学校", school + "x");
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
   EXPECT_TRUE(prompter.last().text.contains("30")) << prompter.last().text.toStdString();
 
   Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(0, 0));
   prompter.Answer(Button::Yes);
-  Click(w, "Command4");
+  Click(w, "deleteButton");
   EXPECT_EQ(store().Scalar("SELECT count(*) FROM Bjxxb").toInt(), 1200);
   EXPECT_EQ(store().Scalar("SELECT max(CAST(序号 AS INTEGER)) FROM Bjxxb").toInt(), 1200);
   EXPECT_EQ(Rows("Bjxxb").last()[0], "1200");
@@ -362,43 +362,43 @@ TEST_F(ClassWindowTest, ACountyHasRoomForItsClassesAndNames) {
 TEST_F(ClassWindowTest, FindsNavigatesAndDeletes) {
   ThreeClasses();
   auto* w = Show<ClassWindow>();
-  EXPECT_EQ(Get<QComboBox>(w, "Combo1")->count(), 3);
+  EXPECT_EQ(Get<QComboBox>(w, "schoolBox")->count(), 3);
   EXPECT_EQ(Text(w, "学校"), "一中");
-  Click(w, "Command7");  // 上一条 on the first row
-  EXPECT_FALSE(Get(w, "Command6")->isEnabled());
-  Click(w, "Command9");
+  Click(w, "previousButton");  // 上一条 on the first row
+  EXPECT_FALSE(Get(w, "firstButton")->isEnabled());
+  Click(w, "lastButton");
   EXPECT_EQ(Text(w, "学校"), "二中");
-  EXPECT_TRUE(Get(w, "Command6")->isEnabled());
-  EXPECT_FALSE(Get(w, "Command9")->isEnabled());
+  EXPECT_TRUE(Get(w, "firstButton")->isEnabled());
+  EXPECT_FALSE(Get(w, "lastButton")->isEnabled());
 
-  auto* combo1 = Get<QComboBox>(w, "Combo1");
-  auto* combo2 = Get<QComboBox>(w, "Combo2");
-  combo1->setCurrentText("一中");
+  auto* schoolBox = Get<QComboBox>(w, "schoolBox");
+  auto* classBox = Get<QComboBox>(w, "classBox");
+  schoolBox->setCurrentText("一中");
   QApplication::setActiveWindow(w);
-  QTest::mouseClick(combo2->lineEdit(), Qt::LeftButton);
-  EXPECT_TRUE(combo2->hasFocus());
-  EXPECT_EQ(combo2->count(), 3);
+  QTest::mouseClick(classBox->lineEdit(), Qt::LeftButton);
+  EXPECT_TRUE(classBox->hasFocus());
+  EXPECT_EQ(classBox->count(), 3);
   // Picking from the combo's own list keeps the choice when the focus comes back.
-  combo2->showPopup();
-  QTest::keyClick(combo2->view(), Qt::Key_Down);
-  QTest::keyClick(combo2->view(), Qt::Key_Return);
-  EXPECT_EQ(combo2->currentText(), "1");
-  combo2->setCurrentText("2");
-  Click(w, "Command1");
+  classBox->showPopup();
+  QTest::keyClick(classBox->view(), Qt::Key_Down);
+  QTest::keyClick(classBox->view(), Qt::Key_Return);
+  EXPECT_EQ(classBox->currentText(), "1");
+  classBox->setCurrentText("2");
+  Click(w, "findButton");
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：1条。");
   EXPECT_EQ(Text(w, "班级"), "2");
-  combo1->setCurrentText("九中");
-  Click(w, "Command1");  // no match: the grid keeps its rows
+  schoolBox->setCurrentText("九中");
+  Click(w, "findButton");  // no match: the grid keeps its rows
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：1条。");
   EXPECT_EQ(Grid(w)->DisplayedRows().size(), 1);
 
-  combo1->setCurrentText("全部");
-  Click(w, "Command1");
+  schoolBox->setCurrentText("全部");
+  Click(w, "findButton");
   Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(1, 0));
   prompter.Answer(Button::Yes);
-  Click(w, "Command4");
+  Click(w, "deleteButton");
   EXPECT_EQ(Text(w, "学校"), "");
-  EXPECT_TRUE(Get(w, "Command3")->isEnabled());
+  EXPECT_TRUE(Get(w, "addButton")->isEnabled());
   EXPECT_EQ(Grid(w)->DisplayedRows().size(), 2);
   EXPECT_EQ(Rows("Bjxxb")[1].mid(0, 3), (QStringList{"2", "二中", "1"}));
 }
@@ -413,12 +413,12 @@ TEST_F(ClassWindowTest, NavigationButtonsFollowTheirTable) {
     QList<bool> enabled;  // 第一条, 上一条, 下一条, 最后一条 afterwards
   };
   const Case cases[] = {
-      {1, "Command6", "1", "一中", {false, true, true, true}},
-      {0, "Command7", "1", "一中", {false, true, true, true}},
-      {2, "Command7", "2", "一中", {true, true, true, true}},
-      {1, "Command8", "1", "二中", {true, true, true, true}},
-      {2, "Command8", "1", "二中", {true, true, true, false}},
-      {0, "Command9", "1", "二中", {true, true, true, false}},
+      {1, "firstButton", "1", "一中", {false, true, true, true}},
+      {0, "previousButton", "1", "一中", {false, true, true, true}},
+      {2, "previousButton", "2", "一中", {true, true, true, true}},
+      {1, "nextButton", "1", "二中", {true, true, true, true}},
+      {2, "nextButton", "1", "二中", {true, true, true, false}},
+      {0, "lastButton", "1", "二中", {true, true, true, false}},
   };
   for (const Case& c : cases) {
     auto* w = Show<ClassWindow>();
@@ -428,7 +428,7 @@ TEST_F(ClassWindowTest, NavigationButtonsFollowTheirTable) {
     EXPECT_EQ(Text(w, "班级"), c.shows) << where;
     EXPECT_EQ(Text(w, "学校"), c.schoolShown) << where;
     EXPECT_EQ(Grid(w)->view()->currentIndex().row(), w->rows()->Position()) << where;
-    const char* names[] = {"Command6", "Command7", "Command8", "Command9"};
+    const char* names[] = {"firstButton", "previousButton", "nextButton", "lastButton"};
     for (int b = 0; b < 4; ++b)
       EXPECT_EQ(Get(w, names[b])->isEnabled(), c.enabled[b]) << where << " " << names[b];
     w->close();
@@ -441,33 +441,33 @@ TEST_F(ClassWindowTest, ValidationListsInconsistentClassesForEditingAndExport) {
   Students("一中", "2", 40);
   Students("二中", "1", 41);
   auto* w = Show<ClassWindow>();
-  Click(w, "Command12");
+  Click(w, "validateButton");
   EXPECT_EQ(prompter.last().title, "验证结果提示");
   EXPECT_TRUE(prompter.last().text.startsWith("有 2 个班的人数逻辑关系不正确，"));
   EXPECT_EQ(Grid(w)->Caption(), "人数不符合逻辑的记录共有：2 条！");
-  EXPECT_TRUE(Get(w, "Command13")->isEnabled());
-  EXPECT_TRUE(Get(w, "Command14")->isEnabled());
+  EXPECT_TRUE(Get(w, "exportButton")->isEnabled());
+  EXPECT_TRUE(Get(w, "removeSurplusButton")->isEnabled());
   EXPECT_EQ(Text(w, "学校"), "一中");
   EXPECT_EQ(Text(w, "参考人数"), "49");
 
-  Click(w, "Command13");
+  Click(w, "exportButton");
   ASSERT_EQ(opener.opened.size(), 1);
   EXPECT_TRUE(opener.opened[0].endsWith(".xlsx"));
   EXPECT_EQ(prompter.last(), (Message{"导出成功！请到Excel中进一步操作！", Message::Icon::None,
                                       Message::Buttons::Ok, ""}));
   opener.opens = false;
-  Click(w, "Command13");
+  Click(w, "exportButton");
   EXPECT_TRUE(prompter.last().text.contains(opener.opened[1]))
       << prompter.last().text.toStdString();
 
   // The modify button edits the listed class.
   Type(w, "参评人数", "49");
   Type(w, "学生基数", "49");
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   EXPECT_EQ(Rows("Bjxxb")[0].mid(3, 3), (QStringList{"49", "49", "49"}));
 
   QPointer<ClassWindow> old = w;
-  Click(w, "Command14");
+  Click(w, "removeSurplusButton");
   Deleted();
   EXPECT_TRUE(old.isNull());
   EXPECT_EQ(Open<ScoreWindow>().size(), 1);
@@ -479,14 +479,14 @@ TEST_F(ClassWindowTest, ValidationThatPassesReopensTheWindow) {
   Students("一中", "2", 48);
   Students("二中", "1", 40);
   QPointer<ClassWindow> w = Show<ClassWindow>();
-  Click(w, "Command12");
+  Click(w, "validateButton");
   EXPECT_EQ(prompter.last(),
             (Message{"恭喜你！人数逻辑关系正确！可以行统计分析了。", Message::Icon::Information,
                      Message::Buttons::Ok, "验证结果提示"}));
   Deleted();
   EXPECT_TRUE(w.isNull());
   ASSERT_EQ(Open<ClassWindow>().size(), 1);
-  EXPECT_FALSE(Get(Open<ClassWindow>()[0], "Command13")->isEnabled());
+  EXPECT_FALSE(Get(Open<ClassWindow>()[0], "exportButton")->isEnabled());
   EXPECT_EQ(Rows("Bjxxb")[2][5], "40");
 }
 
@@ -496,7 +496,7 @@ TEST_F(ClassWindowTest, SchoolMismatchKeepsTheListing) {
   Students("三中", "1", 48);
   auto* w = Show<ClassWindow>();
   Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(1, 0));
-  Click(w, "Command12");
+  Click(w, "validateButton");
   EXPECT_EQ(prompter.last().title, "错误提醒！");
   EXPECT_TRUE(prompter.last().text.contains("[二中] [三中]  "));
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：3 条！");
@@ -508,7 +508,7 @@ TEST_F(ClassWindowTest, ValidationWithoutScoresOffersTheScoreWindow) {
   ThreeClasses();
   QPointer<ClassWindow> w = Show<ClassWindow>();
   prompter.Answer(Button::Yes);
-  Click(w, "Command12");
+  Click(w, "validateButton");
   EXPECT_EQ(prompter.last().buttons, Message::Buttons::YesNo);
   Deleted();
   EXPECT_TRUE(w.isNull());
@@ -539,76 +539,76 @@ TEST_F(ScoreWindowTest, OpensWithTotalsAndFinds) {
             (QStringList{"一中", "1", "001", "张三", "120", "110", "230"}));
   EXPECT_EQ(Text(w, "姓名"), "张三");
   EXPECT_EQ(Text(w, "数学"), "110");
-  EXPECT_FALSE(Get(w, "Command3")->isEnabled());
+  EXPECT_FALSE(Get(w, "addButton")->isEnabled());
 
-  Click(w, "Command2");
+  Click(w, "findByNumberButton");
   EXPECT_EQ(prompter.last(),
             (Message{"请输入考号后再查询！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
-  Get<QComboBox>(w, "Combo4")->setEditText("999");
-  Click(w, "Command2");  // no match: an empty grid
+  Get<QComboBox>(w, "numberBox")->setEditText("999");
+  Click(w, "findByNumberButton");  // no match: an empty grid
   EXPECT_TRUE(Grid(w)->DisplayedRows().isEmpty());
-  Get<QComboBox>(w, "Combo4")->setEditText(" 002 ");
-  Click(w, "Command2");
+  Get<QComboBox>(w, "numberBox")->setEditText(" 002 ");
+  Click(w, "findByNumberButton");
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：1条。");
   EXPECT_EQ(Text(w, "姓名"), "李四");
 
-  Get<QComboBox>(w, "Combo1")->setCurrentText("一中");
-  Get<QComboBox>(w, "Combo5")->setCurrentText("按总分降序");
-  Click(w, "Command1");
+  Get<QComboBox>(w, "schoolBox")->setCurrentText("一中");
+  Get<QComboBox>(w, "sortBox")->setCurrentText("按总分降序");
+  Click(w, "findButton");
   EXPECT_EQ(Grid(w)->DisplayedRows()[0][2], "001");
   EXPECT_EQ(Grid(w)->Caption(), "共有记录：2条。");
-  auto* combo3 = Get<QComboBox>(w, "Combo3");
-  Get<QComboBox>(w, "Combo2")->setCurrentText("1");
+  auto* nameBox = Get<QComboBox>(w, "nameBox");
+  Get<QComboBox>(w, "classBox")->setCurrentText("1");
   QApplication::setActiveWindow(w);
-  combo3->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(combo3->count(), 3);
-  EXPECT_EQ(combo3->itemText(1), "王五");
+  nameBox->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(nameBox->count(), 3);
+  EXPECT_EQ(nameBox->itemText(1), "王五");
 }
 
 TEST_F(ScoreWindowTest, EachWindowKeepsItsOwnRows) {
   auto* classes = Show<ClassWindow>();
   Grid(classes)->view()->setCurrentIndex(Grid(classes)->view()->model()->index(2, 0));
   auto* scores = Show<ScoreWindow>();
-  Get<QComboBox>(scores, "Combo1")->setCurrentText("二中");
-  Click(scores, "Command1");
+  Get<QComboBox>(scores, "schoolBox")->setCurrentText("二中");
+  Click(scores, "findButton");
   ASSERT_EQ(scores->rows()->RecordCount(), 1);
   EXPECT_EQ(classes->rows()->RecordCount(), 3);
   EXPECT_EQ(classes->rows()->Position(), 2);
   Type(classes, "参评人数", "39");
   Type(classes, "参考人数", "1");
-  Click(classes, "Command5");
+  Click(classes, "modifyButton");
   EXPECT_EQ(Rows("Bjxxb")[2][4], "39");
   EXPECT_EQ(Rows("Fszb").size(), 3);
 }
 
 TEST_F(ScoreWindowTest, AddsModifiesAndDeletes) {
   auto* w = Show<ScoreWindow>();
-  Click(w, "Command10");
+  Click(w, "newButton");
   EXPECT_EQ(Text(w, "姓名"), "");
   Type(w, "学校", "一中");
   Type(w, "班级", "1");
   Type(w, "考号", "004");
   Type(w, "姓名", "赵六");
   Type(w, "语文", "99.5");
-  Click(w, "Command3");
+  Click(w, "addButton");
   EXPECT_EQ(prompter.last().text, "有字段为空！\n\n新记录的“数学”没有填写。");
   Type(w, "数学", "八十");
-  Click(w, "Command3");
+  Click(w, "addButton");
   EXPECT_TRUE(prompter.last().text.contains("数学"));
   Type(w, "数学", "80");
-  Click(w, "Command3");
+  Click(w, "addButton");
   EXPECT_EQ(Grid(w)->DisplayedRows().size(), 4);
   EXPECT_EQ(Grid(w)->DisplayedRows()[3],
             (QStringList{"一中", "1", "004", "赵六", "99.5", "80", "179.5"}));
 
   Type(w, "数学", "");
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   EXPECT_EQ(prompter.last(),
             (Message{"修改成功！", Message::Icon::None, Message::Buttons::Ok, "提示！"}));
   EXPECT_EQ(Grid(w)->DisplayedRows()[3][5], "");
 
   prompter.Answer(Button::Yes);
-  Click(w, "Command4");
+  Click(w, "deleteButton");
   EXPECT_EQ(prompter.last().text, "删除成功！");
   EXPECT_EQ(Rows("Fszb").size(), 3);
 }
@@ -617,27 +617,27 @@ TEST_F(ScoreWindowTest, AfterADeleteTheBoxesShowTheRowThatBecameCurrent) {
   auto* w = Show<ScoreWindow>();  // 001 张三, 002 李四, 003 王五 by 考号
   const Table before = Rows("Fszb");
   prompter.Answer(Button::Yes);
-  Click(w, "Command4");
+  Click(w, "deleteButton");
   ASSERT_EQ(prompter.last().text, "删除成功！");
   EXPECT_EQ(Text(w, "考号"), "002");
   EXPECT_EQ(Text(w, "姓名"), "李四");
   EXPECT_EQ(Text(w, "数学"), "");
   // 修改 right away writes what the boxes show: 李四 stays 李四.
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   EXPECT_EQ(prompter.last().text, "修改成功！");
   EXPECT_EQ(Rows("Fszb"), (Table{before[0], before[2]}));
 
   // Deleting the last rows leaves empty boxes that cannot be written anywhere.
   prompter.Answer(Button::Yes);
-  Click(w, "Command4");
+  Click(w, "deleteButton");
   prompter.Answer(Button::Yes);
-  Click(w, "Command4");
+  Click(w, "deleteButton");
   EXPECT_TRUE(Rows("Fszb").isEmpty());
   EXPECT_EQ(Text(w, "姓名"), "");
-  EXPECT_FALSE(Get(w, "Command5")->isEnabled());
-  EXPECT_FALSE(Get(w, "Command4")->isEnabled());
+  EXPECT_FALSE(Get(w, "modifyButton")->isEnabled());
+  EXPECT_FALSE(Get(w, "deleteButton")->isEnabled());
   // A new row makes them usable again.
-  Click(w, "Command10");
+  Click(w, "newButton");
   for (auto [box, text] : {std::pair{"学校", "一中"},
                            {"班级", "1"},
                            {"考号", "009"},
@@ -645,9 +645,9 @@ TEST_F(ScoreWindowTest, AfterADeleteTheBoxesShowTheRowThatBecameCurrent) {
                            {"语文", "1"},
                            {"数学", "2"}})
     Type(w, box, text);
-  Click(w, "Command3");
-  EXPECT_TRUE(Get(w, "Command5")->isEnabled());
-  EXPECT_TRUE(Get(w, "Command4")->isEnabled());
+  Click(w, "addButton");
+  EXPECT_TRUE(Get(w, "modifyButton")->isEnabled());
+  EXPECT_TRUE(Get(w, "deleteButton")->isEnabled());
 }
 
 // Another window (an import, a restore, a reset) replaced Fszb: its rowids now name others.
@@ -661,7 +661,7 @@ TEST_F(ScoreWindowTest, AWriteToARowReplacedUnderTheWindowIsRefusedAndTheWindowR
                         Message::Buttons::Ok, "提示！"};
 
   Type(w, "语文", "1");
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   EXPECT_EQ(prompter.last(), changed);
   EXPECT_EQ(Rows("Fszb"), replaced);
   // Read again: the boxes and the grid show what the store now holds.
@@ -670,7 +670,7 @@ TEST_F(ScoreWindowTest, AWriteToARowReplacedUnderTheWindowIsRefusedAndTheWindowR
 
   store().Exec("DELETE FROM Fszb WHERE 考号 = '101'");
   prompter.Answer(Button::Yes);
-  Click(w, "Command4");
+  Click(w, "deleteButton");
   EXPECT_EQ(prompter.last(), changed);
   EXPECT_EQ(Rows("Fszb"), (Table{replaced[1]}));
   EXPECT_EQ(Text(w, "姓名"), "吴九");
@@ -688,7 +688,7 @@ TEST_F(ScoreWindowTest, OpenWindowsRereadWhenTheStoreChanges) {
   EXPECT_EQ(Text(scores, "姓名"), "周八");
   EXPECT_EQ(Grid(classes)->Caption(), "共有记录：1 条！");
   EXPECT_EQ(Text(classes, "学校"), "二中");
-  EXPECT_EQ(Get<QComboBox>(classes, "Combo1")->count(), 2);
+  EXPECT_EQ(Get<QComboBox>(classes, "schoolBox")->count(), 2);
 
   // Another subject list: the score window opens again with its boxes.
   CommitSubjects({{"物理", 100}});
@@ -720,7 +720,7 @@ TEST_F(ScoreWindowTest, TypedScoresOutsideTheirSubjectAreRefusedAndTotalsAreExac
     const Table before = Rows("Fszb");
     prompter.Clear();
     Type(w, "语文", c.chinese);
-    Click(w, "Command5");
+    Click(w, "modifyButton");
     ASSERT_FALSE(prompter.messages.isEmpty());
     if (c.refused) {
       EXPECT_EQ(
@@ -738,11 +738,11 @@ TEST_F(ScoreWindowTest, TypedScoresOutsideTheirSubjectAreRefusedAndTotalsAreExac
   // Whole tenths: 0.1 + 0.2 is 0.3, not 0.30000000000000004.
   Type(w, "语文", "0.1");
   Type(w, "数学", "0.2");
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   ASSERT_EQ(prompter.last().text, "修改成功！");
   EXPECT_EQ(Grid(w)->DisplayedRows()[0][6], "0.3");
-  Get<QComboBox>(w, "Combo5")->setCurrentText("按总分升序");
-  Click(w, "Command1");  // a missing total sorts first
+  Get<QComboBox>(w, "sortBox")->setCurrentText("按总分升序");
+  Click(w, "findButton");  // a missing total sorts first
   EXPECT_EQ(Grid(w)->DisplayedRows()[1][6], "0.3");
 }
 
@@ -753,18 +753,18 @@ TEST_F(ScoreWindowTest, LongNamesAndExamNumbersFit) {
   Type(w, "考号", "12345678901234567890");
   Type(w, "学校", QString(30, QChar(0x4E00)));
   Type(w, "班级", "0123456789");
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   EXPECT_EQ(prompter.last().text, "修改成功！");
   EXPECT_EQ(Rows("Fszb", "考号").last()[3], name20);
   Type(w, "姓名", name20 + "x");
-  Click(w, "Command5");
+  Click(w, "modifyButton");
   EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
   EXPECT_TRUE(prompter.last().text.contains("20")) << prompter.last().text.toStdString();
 }
 
 TEST_F(ScoreWindowTest, LeadsToTheClassWindow) {
   QPointer<ScoreWindow> w = Show<ScoreWindow>();
-  Click(w, "Command13");
+  Click(w, "classWindowButton");
   Deleted();
   EXPECT_TRUE(w.isNull());
   ASSERT_EQ(Open<ClassWindow>().size(), 1);
@@ -774,22 +774,22 @@ TEST_F(ScoreWindowTest, LeadsToTheClassWindow) {
 TEST_F(EntryWindowTest, SubjectsClassesAndStudentsThenAValidation) {
   auto* subjects = Show<SubjectWindow>();
   for (auto [name, full] : {std::pair{"语文", "150"}, {"数学", "120"}}) {
-    Type(subjects, "Text1", name);
-    Type(subjects, "Text2", full);
-    Click(subjects, "Command1");
+    Type(subjects, "nameEdit", name);
+    Type(subjects, "fullMarkEdit", full);
+    Click(subjects, "addButton");
   }
   prompter.Answer(Button::Yes);
-  Click(subjects, "Command3");
+  Click(subjects, "confirmButton");
   Deleted();
 
   auto* classes = Show<ClassWindow>();
   const QStringList classBoxes{"学校", "班级", "学生基数", "参评人数", "参考人数", "语文", "数学"};
   for (const QString& row : {QString("一中 1 4 4 0 甲 乙"), QString("一中 2 4 3 0 甲 乙"),
                              QString("二中 1 3 3 0 丙 丁")}) {
-    Click(classes, "Command10");
+    Click(classes, "newButton");
     const QStringList v = row.split(' ');
     for (int i = 0; i < classBoxes.size(); ++i) Type(classes, classBoxes[i], v[i]);
-    Click(classes, "Command3");
+    Click(classes, "addButton");
   }
   EXPECT_EQ(Grid(classes)->DisplayedRows().size(), 3);
   classes->close();
@@ -798,7 +798,7 @@ TEST_F(EntryWindowTest, SubjectsClassesAndStudentsThenAValidation) {
   const QStringList students{"一中 1 01 甲一", "一中 1 02 甲二", "一中 1 03 甲三", "一中 1 04 甲四",
                              "一中 2 05 乙一", "一中 2 06 乙二", "一中 2 07 乙三", "一中 2 08 乙四",
                              "二中 1 09 丙一", "二中 1 10 丙二"};
-  Click(scores, "Command10");
+  Click(scores, "newButton");
   for (const QString& s : students) {
     const QStringList v = s.split(' ');
     Type(scores, "学校", v[0]);
@@ -807,15 +807,15 @@ TEST_F(EntryWindowTest, SubjectsClassesAndStudentsThenAValidation) {
     Type(scores, "姓名", v[3]);
     Type(scores, "语文", "100");
     Type(scores, "数学", "90.5");
-    Click(scores, "Command3");
+    Click(scores, "addButton");
   }
   EXPECT_EQ(Grid(scores)->DisplayedRows().size(), 10);
   QPointer<ScoreWindow> scoresWindow = scores;
-  Click(scores, "Command13");
+  Click(scores, "classWindowButton");
   Deleted();
   EXPECT_TRUE(scoresWindow.isNull());
   ASSERT_EQ(Open<ClassWindow>().size(), 1);
-  Click(Open<ClassWindow>()[0], "Command12");
+  Click(Open<ClassWindow>()[0], "validateButton");
   EXPECT_TRUE(prompter.last().text.startsWith("有 1 个班的人数逻辑关系不正确，"));
   EXPECT_EQ(Grid(Open<ClassWindow>()[0])->Caption(), "人数不符合逻辑的记录共有：1 条！");
   EXPECT_EQ(Grid(Open<ClassWindow>()[0])->DisplayedRows()[0].mid(0, 6),
@@ -827,9 +827,9 @@ TEST_F(EntryWindowTest, MainWindowEntriesOpenTheEntryWindows) {
   session().userName = "admin";
   session().userType = "sys";
   auto* main = Show<MainWindow>();
-  main->Entry("inputKmsetup")->trigger();
-  main->Entry("enter")->trigger();
-  main->Entry("fenshuenter")->trigger();
+  main->Entry("enterSubjects")->trigger();
+  main->Entry("enterClasses")->trigger();
+  main->Entry("enterScores")->trigger();
   EXPECT_EQ(navigator.requests, (QStringList{"subject setup", "classes", "scores"}));
 }
 

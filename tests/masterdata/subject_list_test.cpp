@@ -284,9 +284,9 @@ TEST_F(SubjectListTest, NamesWithQuotesStayValues) {
   SubjectWorkingCopy list(store());
   list.Open();
   list.Add(In("语文", "150"), prompter);
-  EXPECT_FALSE(list.checkKm("语'"));
-  EXPECT_TRUE(list.checkKm("语文"));
-  EXPECT_FALSE(list.checkKm("语"));
+  EXPECT_FALSE(list.HasSubject("语'"));
+  EXPECT_TRUE(list.HasSubject("语文"));
+  EXPECT_FALSE(list.HasSubject("语"));
 }
 
 }  // namespace

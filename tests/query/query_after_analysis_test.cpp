@@ -6,6 +6,7 @@
 #include "analysis/band_settings.h"
 #include "excel/workbook_reader.h"
 #include "query/query_window.h"
+#include "support/named_child.h"
 #include "support/store_fixture.h"
 
 namespace kv::test {
@@ -87,28 +88,29 @@ TEST_F(QueryAfterAnalysis, EveryItemShowsItsTableInOrderAndExportsTheSameCells) 
   for (const Item& it : items) {
     SCOPED_TRACE(it.item.toStdString());
     if (it.subjectItem) {
-      w.Combo1->setEditText(it.subject);
-      w.Combo4->setEditText(it.item);
-      QTest::mouseClick(w.Command10, Qt::LeftButton);
+      NamedChild<QComboBox>(w, "subjectBox")->setEditText(it.subject);
+      NamedChild<QComboBox>(w, "subjectItemBox")->setEditText(it.item);
+      QTest::mouseClick(NamedChild<QPushButton>(w, "subjectQueryButton"), Qt::LeftButton);
     } else {
-      w.Combo5->setEditText(it.item);
-      QTest::mouseClick(w.Command4, Qt::LeftButton);
+      NamedChild<QComboBox>(w, "totalItemBox")->setEditText(it.item);
+      QTest::mouseClick(NamedChild<QPushButton>(w, "totalQueryButton"), Qt::LeftButton);
     }
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join(' ').toStdString();
     const int rows = Rows(it.table).size();
     ASSERT_GT(rows, 0);
-    EXPECT_EQ(w.DataGrid1->DisplayedRows().size(), rows);
-    EXPECT_EQ(w.DataGrid1->DisplayedHeaders(), store().ColumnNames(it.table));
+    EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->DisplayedRows().size(), rows);
+    EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->DisplayedHeaders(),
+              store().ColumnNames(it.table));
     if (!it.orderBy.isEmpty()) {
-      const QList<int> ranks = Column(*w.DataGrid1, it.orderBy);
+      const QList<int> ranks = Column(*NamedChild<DataGrid>(w, "resultGrid"), it.orderBy);
       EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
     }
 
     opener.opened.clear();
-    QTest::mouseClick(w.Command5, Qt::LeftButton);
+    QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
     ASSERT_EQ(opener.opened.size(), 1);
-    QList<QStringList> expected{w.DataGrid1->DisplayedHeaders()};
-    expected << w.DataGrid1->DisplayedRows();
+    QList<QStringList> expected{NamedChild<DataGrid>(w, "resultGrid")->DisplayedHeaders()};
+    expected << NamedChild<DataGrid>(w, "resultGrid")->DisplayedRows();
     EXPECT_EQ(ReadBack(opener.opened[0]), expected);
     QDir(QFileInfo(opener.opened[0]).absolutePath()).removeRecursively();
     prompter.Clear();

@@ -13,6 +13,7 @@
 #include "excel/workbook_reader.h"
 #include "mainwindow/main_window.h"
 #include "query/query_fixture.h"
+#include "support/named_child.h"
 
 namespace kv::test {
 namespace {
@@ -46,9 +47,9 @@ class QueryWindowTest : public QueryFixture {
     return *w_;
   }
   void RunSubjectItem(const QString& subject, const QString& item) {
-    w_->Combo1->setEditText(subject);
-    w_->Combo4->setEditText(item);
-    QTest::mouseClick(w_->Command10, Qt::LeftButton);
+    NamedChild<QComboBox>(*w_, "subjectBox")->setEditText(subject);
+    NamedChild<QComboBox>(*w_, "subjectItemBox")->setEditText(item);
+    QTest::mouseClick(NamedChild<QPushButton>(*w_, "subjectQueryButton"), Qt::LeftButton);
   }
 
   std::unique_ptr<AppContext> ctx_;
@@ -58,37 +59,46 @@ class QueryWindowTest : public QueryFixture {
 TEST_F(QueryWindowTest, OpensWithItsListsAndInitialTexts) {
   QueryWindow& w = Open();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("数据查询"));
-  EXPECT_EQ(w.Frame2->title(), QStringLiteral("单科查询"));
-  EXPECT_EQ(w.Frame1->title(), QStringLiteral("学校班级个人查询"));
-  EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("请选择科目"));
-  EXPECT_EQ(Items(w.Combo1), (QStringList{"全部", "语文", "数学"}));
-  EXPECT_EQ(w.Combo4->currentText(), QStringLiteral("请选择查询项目"));
-  EXPECT_EQ(Items(w.Combo4), SubjectQueryItems());
-  EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("全部"));
-  EXPECT_EQ(Items(w.Combo2), (QStringList{"全部", "一中", "育'才", "二中"}));
-  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("全部"));
-  EXPECT_EQ(w.Combo5->currentText(), QStringLiteral("请选择查询项目"));
-  EXPECT_EQ(Items(w.Combo5), TotalQueryItems());
-  for (QComboBox* c : {w.Combo1, w.Combo2, w.Combo3, w.Combo4, w.Combo5})
+  EXPECT_EQ(NamedChild<QGroupBox>(w, "subjectQueryGroup")->title(), QStringLiteral("单科查询"));
+  EXPECT_EQ(NamedChild<QGroupBox>(w, "totalQueryGroup")->title(),
+            QStringLiteral("学校班级个人查询"));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "subjectBox")->currentText(), QStringLiteral("请选择科目"));
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "subjectBox")), (QStringList{"全部", "语文", "数学"}));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "subjectItemBox")->currentText(),
+            QStringLiteral("请选择查询项目"));
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "subjectItemBox")), SubjectQueryItems());
+  EXPECT_EQ(NamedChild<QComboBox>(w, "schoolBox")->currentText(), QStringLiteral("全部"));
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "schoolBox")),
+            (QStringList{"全部", "一中", "育'才", "二中"}));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "classBox")->currentText(), QStringLiteral("全部"));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "totalItemBox")->currentText(),
+            QStringLiteral("请选择查询项目"));
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "totalItemBox")), TotalQueryItems());
+  for (QComboBox* c :
+       {NamedChild<QComboBox>(w, "subjectBox"), NamedChild<QComboBox>(w, "schoolBox"),
+        NamedChild<QComboBox>(w, "classBox"), NamedChild<QComboBox>(w, "subjectItemBox"),
+        NamedChild<QComboBox>(w, "totalItemBox")})
     EXPECT_TRUE(c->isEditable());
-  EXPECT_EQ(w.Command10->text(), QStringLiteral("查 询"));
-  EXPECT_EQ(w.Command4->text(), QStringLiteral("查询"));
-  EXPECT_EQ(w.Command5->text(), QStringLiteral("导出查询结果到Excel"));
-  EXPECT_EQ(w.Command5->toolTip(), QStringLiteral("将查询结果导出到Excel"));
-  EXPECT_EQ(w.Command8->text(), QStringLiteral("退 出"));
-  EXPECT_TRUE(w.Command5->isEnabled());
-  EXPECT_EQ(w.findChild<DataGrid*>(QStringLiteral("DataGrid1")), w.DataGrid1);
+  EXPECT_EQ(NamedChild<QPushButton>(w, "subjectQueryButton")->text(), QStringLiteral("查 询"));
+  EXPECT_EQ(NamedChild<QPushButton>(w, "totalQueryButton")->text(), QStringLiteral("查询"));
+  EXPECT_EQ(NamedChild<QPushButton>(w, "exportButton")->text(),
+            QStringLiteral("导出查询结果到Excel"));
+  EXPECT_EQ(NamedChild<QPushButton>(w, "exportButton")->toolTip(),
+            QStringLiteral("将查询结果导出到Excel"));
+  EXPECT_EQ(NamedChild<QPushButton>(w, "exitButton")->text(), QStringLiteral("退 出"));
+  EXPECT_TRUE(NamedChild<QPushButton>(w, "exportButton")->isEnabled());
+  EXPECT_NE(w.findChild<DataGrid*>(QStringLiteral("resultGrid")), nullptr);
   EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
 TEST_F(StoreFixture, QueryWindowWithoutSubjectsListsOnlyAll) {
   AppContext ctx{session(), prompter, chooser, opener, navigator};
   QueryWindow w(ctx);
-  EXPECT_EQ(Items(w.Combo1), QStringList{"全部"});
-  EXPECT_TRUE(Items(w.Combo2).isEmpty());
-  EXPECT_EQ(w.Combo2->currentText(), QStringLiteral("全部"));
-  w.Combo5->setEditText(QStringLiteral("个人总分名次"));
-  QTest::mouseClick(w.Command4, Qt::LeftButton);
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "subjectBox")), QStringList{"全部"});
+  EXPECT_TRUE(Items(NamedChild<QComboBox>(w, "schoolBox")).isEmpty());
+  EXPECT_EQ(NamedChild<QComboBox>(w, "schoolBox")->currentText(), QStringLiteral("全部"));
+  NamedChild<QComboBox>(w, "totalItemBox")->setEditText(QStringLiteral("个人总分名次"));
+  QTest::mouseClick(NamedChild<QPushButton>(w, "totalQueryButton"), Qt::LeftButton);
   EXPECT_EQ(prompter.texts(), QStringList{"没有数据！"});
 }
 
@@ -96,35 +106,35 @@ TEST_F(QueryWindowTest, RateItemsHideTheNumberColumnAndCountTheRows) {
   QueryWindow& w = Open();
   RunSubjectItem(QStringLiteral("全部"), QStringLiteral("班级两率一分"));
   EXPECT_TRUE(prompter.messages.isEmpty());
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：3条。"));
-  EXPECT_EQ(w.DataGrid1->ColumnCaption(0), QStringLiteral("序号"));
-  EXPECT_TRUE(w.DataGrid1->IsColumnHidden(0));
-  EXPECT_FALSE(w.DataGrid1->IsColumnHidden(1));
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：3条。"));
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->ColumnCaption(0), QStringLiteral("序号"));
+  EXPECT_TRUE(NamedChild<DataGrid>(w, "resultGrid")->IsColumnHidden(0));
+  EXPECT_FALSE(NamedChild<DataGrid>(w, "resultGrid")->IsColumnHidden(1));
 
   RunSubjectItem(QStringLiteral("语文"), QStringLiteral("学生单科排名"));
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：2条。"));
-  EXPECT_FALSE(w.DataGrid1->IsColumnHidden(0));
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：2条。"));
+  EXPECT_FALSE(NamedChild<DataGrid>(w, "resultGrid")->IsColumnHidden(0));
 }
 
 TEST_F(QueryWindowTest, EmptyOutcomeKeepsTheGridAndDisablesTheExport) {
   QueryWindow& w = Open();
   RunSubjectItem(QStringLiteral("全部"), QStringLiteral("学校两率一分"));
-  ASSERT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：5条。"));
+  ASSERT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：5条。"));
 
   RunSubjectItem(QStringLiteral("物理"), QStringLiteral("学校两率一分"));
   EXPECT_EQ(prompter.last(), kNoData);
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：5条。"));
-  EXPECT_EQ(w.DataGrid1->DisplayedRows().size(), 5);
-  EXPECT_FALSE(w.Command5->isEnabled());
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：5条。"));
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->DisplayedRows().size(), 5);
+  EXPECT_FALSE(NamedChild<QPushButton>(w, "exportButton")->isEnabled());
 
   // A missing band table leaves the button as it was.
   RunSubjectItem(QStringLiteral("数学"), QStringLiteral("单科分段人数"));
   EXPECT_EQ(prompter.last(), kNoData);
-  EXPECT_FALSE(w.Command5->isEnabled());
+  EXPECT_FALSE(NamedChild<QPushButton>(w, "exportButton")->isEnabled());
 
   RunSubjectItem(QStringLiteral("语文"), QStringLiteral("单科分段人数"));
-  EXPECT_TRUE(w.Command5->isEnabled());
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：2条。"));
+  EXPECT_TRUE(NamedChild<QPushButton>(w, "exportButton")->isEnabled());
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：2条。"));
 }
 
 TEST_F(QueryWindowTest, RefusalsBeforeAnyQuery) {
@@ -132,7 +142,7 @@ TEST_F(QueryWindowTest, RefusalsBeforeAnyQuery) {
   RunSubjectItem(QStringLiteral("请选择科目"), QStringLiteral("学校两率一分"));
   RunSubjectItem(QStringLiteral("语文"), QStringLiteral("请选择查询项目"));
   RunSubjectItem(QStringLiteral("全部"), QStringLiteral("学生单科排名"));
-  QTest::mouseClick(w_->Command4, Qt::LeftButton);
+  QTest::mouseClick(NamedChild<QPushButton>(*w_, "totalQueryButton"), Qt::LeftButton);
   EXPECT_EQ(
       prompter.messages,
       (QList<Message>{
@@ -140,34 +150,34 @@ TEST_F(QueryWindowTest, RefusalsBeforeAnyQuery) {
           {"请选择查询项目！", Message::Icon::None, Message::Buttons::Ok, {}},
           {"请选择具体科目后再查询！", Message::Icon::Warning, Message::Buttons::Ok, "提示"},
           {"请选择查询项目！", Message::Icon::Information, Message::Buttons::Ok, "查询提示"}}));
-  EXPECT_FALSE(w_->DataGrid1->rowSet());
+  EXPECT_FALSE(NamedChild<DataGrid>(*w_, "resultGrid")->rowSet());
 }
 
 TEST_F(QueryWindowTest, TotalItemsUseSchoolAndClassAndEndTheRankingCaptionDifferently) {
   RankTotals();
   QueryWindow& w = Open();
-  Pick(w.Combo5, QStringLiteral("个人总分名次"));
-  QTest::mouseClick(w.Command4, Qt::LeftButton);
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：4条！"));
-  EXPECT_FALSE(w.DataGrid1->IsColumnHidden(0));
+  Pick(NamedChild<QComboBox>(w, "totalItemBox"), QStringLiteral("个人总分名次"));
+  QTest::mouseClick(NamedChild<QPushButton>(w, "totalQueryButton"), Qt::LeftButton);
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：4条！"));
+  EXPECT_FALSE(NamedChild<DataGrid>(w, "resultGrid")->IsColumnHidden(0));
 
-  w.Combo2->setEditText(QStringLiteral("一中"));
-  w.Combo3->setEditText(QStringLiteral("3"));
-  QTest::mouseClick(w.Command4, Qt::LeftButton);
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条！"));
+  NamedChild<QComboBox>(w, "schoolBox")->setEditText(QStringLiteral("一中"));
+  NamedChild<QComboBox>(w, "classBox")->setEditText(QStringLiteral("3"));
+  QTest::mouseClick(NamedChild<QPushButton>(w, "totalQueryButton"), Qt::LeftButton);
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：1条！"));
 
   // The school-level item disables the class box and ignores the class chosen before.
-  Pick(w.Combo5, QStringLiteral("班总分生均分"));
-  EXPECT_TRUE(w.Combo3->isEnabled());
-  QTest::mouseClick(w.Command4, Qt::LeftButton);
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条。"));
-  Pick(w.Combo5, QStringLiteral("校总分生均分"));
-  EXPECT_FALSE(w.Combo3->isEnabled());
-  QTest::mouseClick(w.Command4, Qt::LeftButton);
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条。"));
-  EXPECT_EQ(w.DataGrid1->ColumnCaption(0), QStringLiteral("学校"));
-  Pick(w.Combo5, QStringLiteral("班总分分数段人数"));
-  EXPECT_TRUE(w.Combo3->isEnabled());
+  Pick(NamedChild<QComboBox>(w, "totalItemBox"), QStringLiteral("班总分生均分"));
+  EXPECT_TRUE(NamedChild<QComboBox>(w, "classBox")->isEnabled());
+  QTest::mouseClick(NamedChild<QPushButton>(w, "totalQueryButton"), Qt::LeftButton);
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：1条。"));
+  Pick(NamedChild<QComboBox>(w, "totalItemBox"), QStringLiteral("校总分生均分"));
+  EXPECT_FALSE(NamedChild<QComboBox>(w, "classBox")->isEnabled());
+  QTest::mouseClick(NamedChild<QPushButton>(w, "totalQueryButton"), Qt::LeftButton);
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：1条。"));
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->ColumnCaption(0), QStringLiteral("学校"));
+  Pick(NamedChild<QComboBox>(w, "totalItemBox"), QStringLiteral("班总分分数段人数"));
+  EXPECT_TRUE(NamedChild<QComboBox>(w, "classBox")->isEnabled());
   EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
@@ -176,32 +186,35 @@ TEST_F(QueryWindowTest, ClassListIsReadWhenTheBoxGetsTheFocus) {
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.Combo2->setEditText(QStringLiteral("一中"));
-  w.Combo3->setEditText(QStringLiteral("3"));
-  w.Combo1->setFocus();
-  QTest::mouseClick(static_cast<QWidget*>(w.Combo3->lineEdit()), Qt::LeftButton);
-  EXPECT_EQ(QApplication::focusWidget(), w.Combo3);
-  EXPECT_EQ(Items(w.Combo3), (QStringList{"全部", "1", "3"}));
-  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
+  NamedChild<QComboBox>(w, "schoolBox")->setEditText(QStringLiteral("一中"));
+  NamedChild<QComboBox>(w, "classBox")->setEditText(QStringLiteral("3"));
+  NamedChild<QComboBox>(w, "subjectBox")->setFocus();
+  QTest::mouseClick(static_cast<QWidget*>(NamedChild<QComboBox>(w, "classBox")->lineEdit()),
+                    Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), NamedChild<QComboBox>(w, "classBox"));
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "classBox")), (QStringList{"全部", "1", "3"}));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "classBox")->currentText(), QStringLiteral("3"));
 
   // With "全部" as the school the list holds "全部" alone.
-  w.Combo2->setEditText(QStringLiteral("全部"));
-  w.Combo1->setFocus();
-  QTest::mouseClick(static_cast<QWidget*>(w.Combo3->lineEdit()), Qt::LeftButton);
-  EXPECT_EQ(Items(w.Combo3), QStringList{"全部"});
+  NamedChild<QComboBox>(w, "schoolBox")->setEditText(QStringLiteral("全部"));
+  NamedChild<QComboBox>(w, "subjectBox")->setFocus();
+  QTest::mouseClick(static_cast<QWidget*>(NamedChild<QComboBox>(w, "classBox")->lineEdit()),
+                    Qt::LeftButton);
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "classBox")), QStringList{"全部"});
 }
 
 TEST_F(QueryWindowTest, SchoolAndClassBoxesAreLabelledAndALongSchoolShowsWhole) {
   const QString longName = QStringLiteral("某某市实验中学北校区");  // as long as a school may be
   Fill("Bjxxb", {"序号", "学校", "班级"}, {{"9", longName, "1"}});
   QueryWindow& w = Open();
-  EXPECT_EQ(w.SchoolLabel->text(), QStringLiteral("学校："));
-  EXPECT_EQ(w.SchoolLabel->buddy(), w.Combo2);
-  EXPECT_EQ(w.ClassLabel->text(), QStringLiteral("班级："));
-  EXPECT_EQ(w.ClassLabel->buddy(), w.Combo3);
-  ASSERT_GE(w.Combo2->findText(longName), 0);
-  const QFontMetrics metrics(w.Combo2->view()->font());
-  EXPECT_GT(w.Combo2->view()->minimumWidth(), metrics.horizontalAdvance(longName));
+  EXPECT_EQ(NamedChild<QLabel>(w, "schoolLabel")->text(), QStringLiteral("学校："));
+  EXPECT_EQ(NamedChild<QLabel>(w, "schoolLabel")->buddy(), NamedChild<QComboBox>(w, "schoolBox"));
+  EXPECT_EQ(NamedChild<QLabel>(w, "classLabel")->text(), QStringLiteral("班级："));
+  EXPECT_EQ(NamedChild<QLabel>(w, "classLabel")->buddy(), NamedChild<QComboBox>(w, "classBox"));
+  ASSERT_GE(NamedChild<QComboBox>(w, "schoolBox")->findText(longName), 0);
+  const QFontMetrics metrics(NamedChild<QComboBox>(w, "schoolBox")->view()->font());
+  EXPECT_GT(NamedChild<QComboBox>(w, "schoolBox")->view()->minimumWidth(),
+            metrics.horizontalAdvance(longName));
 }
 
 TEST_F(QueryWindowTest, AClassPickedFromTheListIsKeptAndUsed) {
@@ -210,30 +223,31 @@ TEST_F(QueryWindowTest, AClassPickedFromTheListIsKeptAndUsed) {
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  Pick(w.Combo5, QStringLiteral("个人总分名次"));
-  w.Combo2->setEditText(QStringLiteral("一中"));
-  w.Combo1->setFocus();
-  QTest::mouseClick(static_cast<QWidget*>(w.Combo3->lineEdit()), Qt::LeftButton);
-  ASSERT_EQ(Items(w.Combo3), (QStringList{"全部", "1", "3"}));
+  Pick(NamedChild<QComboBox>(w, "totalItemBox"), QStringLiteral("个人总分名次"));
+  NamedChild<QComboBox>(w, "schoolBox")->setEditText(QStringLiteral("一中"));
+  NamedChild<QComboBox>(w, "subjectBox")->setFocus();
+  QTest::mouseClick(static_cast<QWidget*>(NamedChild<QComboBox>(w, "classBox")->lineEdit()),
+                    Qt::LeftButton);
+  ASSERT_EQ(Items(NamedChild<QComboBox>(w, "classBox")), (QStringList{"全部", "1", "3"}));
 
   // Open the list with the keyboard, go to its last entry and take it.
-  QTest::keyClick(w.Combo3, Qt::Key_Down, Qt::AltModifier);
-  QAbstractItemView* list = w.Combo3->view();
+  QTest::keyClick(NamedChild<QComboBox>(w, "classBox"), Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView* list = NamedChild<QComboBox>(w, "classBox")->view();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
   QTest::keyClick(list, Qt::Key_End);
   QTest::keyClick(list, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_FALSE(list->isVisible());
-  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "classBox")->currentText(), QStringLiteral("3"));
 
-  QTest::mouseClick(w.Command4, Qt::LeftButton);
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：1条！"));
-  EXPECT_EQ(w.Combo3->currentText(), QStringLiteral("3"));
+  QTest::mouseClick(NamedChild<QPushButton>(w, "totalQueryButton"), Qt::LeftButton);
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：1条！"));
+  EXPECT_EQ(NamedChild<QComboBox>(w, "classBox")->currentText(), QStringLiteral("3"));
 }
 
 TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
   QueryWindow& w = Open();
-  QTest::mouseClick(w.Command5, Qt::LeftButton);
+  QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
   EXPECT_EQ(
       prompter.messages,
       (QList<Message>{{"没有可以导出的数据！", Message::Icon::None, Message::Buttons::Ok, {}}}));
@@ -241,7 +255,7 @@ TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
   prompter.Clear();
 
   RunSubjectItem(QStringLiteral("数学"), QStringLiteral("教师两率一分"));
-  QTest::mouseClick(w.Command5, Qt::LeftButton);
+  QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
   EXPECT_EQ(
       prompter.messages,
       (QList<Message>{
@@ -259,8 +273,8 @@ TEST_F(QueryWindowTest, ExportNeedsAResultThenWritesWhatTheGridShows) {
     for (const QVariant& v : row) texts << CellText(v);
     cells << texts;
   }
-  QList<QStringList> expected{w.DataGrid1->DisplayedHeaders()};
-  expected << w.DataGrid1->DisplayedRows();
+  QList<QStringList> expected{NamedChild<DataGrid>(w, "resultGrid")->DisplayedHeaders()};
+  expected << NamedChild<DataGrid>(w, "resultGrid")->DisplayedRows();
   EXPECT_EQ(cells, expected);
   EXPECT_EQ(expected[0].value(0), QStringLiteral("序号"));
   EXPECT_EQ(expected[1].value(3), QStringLiteral("李四"));
@@ -274,7 +288,7 @@ TEST_F(QueryWindowTest, ExportNamesTheFileWhenNothingOpensIt) {
   QueryWindow& w = Open();
   opener.opens = false;
   RunSubjectItem(QStringLiteral("语文"), QStringLiteral("片内两率一分"));
-  QTest::mouseClick(w.Command5, Qt::LeftButton);
+  QTest::mouseClick(NamedChild<QPushButton>(w, "exportButton"), Qt::LeftButton);
   ASSERT_EQ(opener.opened.size(), 1);
   ASSERT_EQ(prompter.messages.size(), 2);
   EXPECT_EQ(prompter.last().icon, Message::Icon::Warning);
@@ -285,7 +299,7 @@ TEST_F(QueryWindowTest, ExportNamesTheFileWhenNothingOpensIt) {
 TEST_F(QueryWindowTest, ExitClosesTheWindow) {
   QueryWindow& w = Open();
   w.show();
-  QTest::mouseClick(w.Command8, Qt::LeftButton);
+  QTest::mouseClick(NamedChild<QPushButton>(w, "exitButton"), Qt::LeftButton);
   EXPECT_FALSE(w.isVisible());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(w_.isNull());
@@ -296,17 +310,17 @@ TEST_F(QueryWindowTest, GridFollowsTheWindowSize) {
   w.show();
   w.resize(1000, 700);
   QCoreApplication::processEvents();
-  const int wide = w.DataGrid1->width();
+  const int wide = NamedChild<DataGrid>(w, "resultGrid")->width();
   w.resize(700, 500);
   QCoreApplication::processEvents();
-  EXPECT_LT(w.DataGrid1->width(), wide);
-  EXPECT_GT(w.DataGrid1->height(), 200);
+  EXPECT_LT(NamedChild<DataGrid>(w, "resultGrid")->width(), wide);
+  EXPECT_GT(NamedChild<DataGrid>(w, "resultGrid")->height(), 200);
 }
 
 TEST_F(QueryWindowTest, MainWindowEntryOpensTheQueryWindow) {
   WindowNavigator windows(session(), prompter, chooser, opener);
   MainWindow main(windows.context());
-  main.Entry(QStringLiteral("Dataquiry0"))->trigger();
+  main.Entry(QStringLiteral("query"))->trigger();
   QPointer<QueryWindow> opened;
   for (QWidget* t : QApplication::topLevelWidgets()) {
     if (auto* f = qobject_cast<QueryWindow*>(t)) opened = f;
@@ -331,37 +345,39 @@ TEST_F(QueryWindowTest, QualityItemsUseTheSubjectSchoolAndClassBoxes) {
         {"教师", "一中", "", "张三", "语文", 3},
         {"教师", "一中", "", "李四", "数学", 3}});
   QueryWindow& w = Open();
-  EXPECT_EQ(w.Frame3->title(), QStringLiteral("学科质量查询"));
-  EXPECT_EQ(Items(w.Combo7), (QStringList{"学科质量分析", "学生标准分", "临界生名单"}));
-  EXPECT_EQ(Items(w.Combo6), (QStringList{"全部", "全片", "学校", "班级", "教师"}));
-  EXPECT_EQ(Items(w.Combo8), (QStringList{"优秀", "及格"}));
-  EXPECT_EQ(w.Text1->text(), "5");
+  EXPECT_EQ(NamedChild<QGroupBox>(w, "qualityQueryGroup")->title(), QStringLiteral("学科质量查询"));
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "qualityItemBox")),
+            (QStringList{"学科质量分析", "学生标准分", "临界生名单"}));
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "qualityScopeBox")),
+            (QStringList{"全部", "全片", "学校", "班级", "教师"}));
+  EXPECT_EQ(Items(NamedChild<QComboBox>(w, "borderlineLineBox")), (QStringList{"优秀", "及格"}));
+  EXPECT_EQ(NamedChild<QLineEdit>(w, "marginEdit")->text(), "5");
 
-  w.Combo1->setEditText("语文");
-  Pick(w.Combo7, "临界生名单");
-  QTest::mouseClick(w.Command11, Qt::LeftButton);
-  ASSERT_TRUE(w.DataGrid1->rowSet());
-  const RowSet& rs = *w.DataGrid1->rowSet();
+  NamedChild<QComboBox>(w, "subjectBox")->setEditText("语文");
+  Pick(NamedChild<QComboBox>(w, "qualityItemBox"), "临界生名单");
+  QTest::mouseClick(NamedChild<QPushButton>(w, "qualityQueryButton"), Qt::LeftButton);
+  ASSERT_TRUE(NamedChild<DataGrid>(w, "resultGrid")->rowSet());
+  const RowSet& rs = *NamedChild<DataGrid>(w, "resultGrid")->rowSet();
   EXPECT_EQ(rs.Columns(),
             (QStringList{"学校", "班级", "考号", "姓名", "语文", "优秀分数", "差距"}));
   QList<QStringList> rows;
   for (int r = 0; r < rs.RecordCount(); ++r) rows << QStringList{rs.Text(r, 3), rs.Text(r, 6)};
   // By school and class, then the gap; 丁 is 5.5 below.
   EXPECT_EQ(rows, (QList<QStringList>{{"乙", "0.5"}, {"甲", "3"}, {"丙", "4"}}));
-  EXPECT_EQ(w.DataGrid1->Caption(), QStringLiteral("共有记录：3条。"));
-  EXPECT_TRUE(w.Command5->isEnabled());
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->Caption(), QStringLiteral("共有记录：3条。"));
+  EXPECT_TRUE(NamedChild<QPushButton>(w, "exportButton")->isEnabled());
 
-  w.Text1->setText("0");
-  QTest::mouseClick(w.Command11, Qt::LeftButton);
+  NamedChild<QLineEdit>(w, "marginEdit")->setText("0");
+  QTest::mouseClick(NamedChild<QPushButton>(w, "qualityQueryButton"), Qt::LeftButton);
   EXPECT_EQ(prompter.last(),
             (Message{QStringLiteral("临界分差只能是大于0、小于1000的数，最多一位小数！"),
                      Message::Icon::Warning, Message::Buttons::Ok, QStringLiteral("提示")}));
 
-  Pick(w.Combo7, "学科质量分析");
-  Pick(w.Combo6, "教师");
-  QTest::mouseClick(w.Command11, Qt::LeftButton);
-  ASSERT_EQ(w.DataGrid1->rowSet()->RecordCount(), 1);
-  EXPECT_EQ(w.DataGrid1->rowSet()->Text(0, 3), "张三");
+  Pick(NamedChild<QComboBox>(w, "qualityItemBox"), "学科质量分析");
+  Pick(NamedChild<QComboBox>(w, "qualityScopeBox"), "教师");
+  QTest::mouseClick(NamedChild<QPushButton>(w, "qualityQueryButton"), Qt::LeftButton);
+  ASSERT_EQ(NamedChild<DataGrid>(w, "resultGrid")->rowSet()->RecordCount(), 1);
+  EXPECT_EQ(NamedChild<DataGrid>(w, "resultGrid")->rowSet()->Text(0, 3), "张三");
 }
 
 }  // namespace

@@ -60,24 +60,24 @@ TEST_F(AccountsWindowTest, UserListHidesIdAndPassword) {
   AddDefault();
   Open<UserAdminWindow>();
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户管理"));
-  auto* grid = Get<DataGrid>("DataGrid1");
+  auto* grid = Get<DataGrid>("grid");
   QStringList visible;
   for (int c = 0; c < grid->ColumnCount(); ++c) {
     if (!grid->IsColumnHidden(c)) visible << grid->ColumnCaption(c);
   }
   EXPECT_EQ(visible, QStringList({"用户名称", "用户类型", "密码保存"}));
   EXPECT_EQ(grid->DisplayedRows().size(), 1);
-  EXPECT_EQ(Get<QComboBox>("Combusertype")->currentText(), QStringLiteral("user"));
+  EXPECT_EQ(Get<QComboBox>("userTypeBox")->currentText(), QStringLiteral("user"));
   QStringList types;
-  for (int i = 0; i < Get<QComboBox>("Combusertype")->count(); ++i)
-    types << Get<QComboBox>("Combusertype")->itemText(i);
+  for (int i = 0; i < Get<QComboBox>("userTypeBox")->count(); ++i)
+    types << Get<QComboBox>("userTypeBox")->itemText(i);
   EXPECT_EQ(types, QStringList({"sys", "admin", "user"}));
-  const QList<QPair<const char*, QString>> buttons = {{"comdadduser", "添 加"},
-                                                      {"comddeluser", "删 除"},
-                                                      {"Command2", "帮助"},
-                                                      {"Command1", "确定"}};
+  const QList<QPair<const char*, QString>> buttons = {{"addButton", "添 加"},
+                                                      {"deleteButton", "删 除"},
+                                                      {"helpButton", "帮助"},
+                                                      {"okButton", "确定"}};
   for (const auto& [name, text] : buttons) EXPECT_EQ(Get<QPushButton>(name)->text(), text);
-  EXPECT_TRUE(Get<QPushButton>("comddeluser")->isEnabled());
+  EXPECT_TRUE(Get<QPushButton>("deleteButton")->isEnabled());
 }
 
 TEST_F(AccountsWindowTest, AddChecksItsInputs) {
@@ -95,13 +95,13 @@ TEST_F(AccountsWindowTest, AddChecksItsInputs) {
       {"张三'李", QString(50, 'x'), "guest", ""},
   };
   Open<UserAdminWindow>();
-  EXPECT_FALSE(Get<QPushButton>("comddeluser")->isEnabled());  // no accounts yet
+  EXPECT_FALSE(Get<QPushButton>("deleteButton")->isEnabled());  // no accounts yet
   for (const Case& c : cases) {
     prompter.Clear();
-    Get<QLineEdit>("txtusername")->setText(c.name);
-    Get<QLineEdit>("txtuserpass")->setText(c.password);
-    Get<QComboBox>("Combusertype")->setEditText(c.type);
-    Click("comdadduser");
+    Get<QLineEdit>("userNameEdit")->setText(c.name);
+    Get<QLineEdit>("passwordEdit")->setText(c.password);
+    Get<QComboBox>("userTypeBox")->setEditText(c.type);
+    Click("addButton");
     if (c.message.isEmpty()) {
       EXPECT_TRUE(prompter.messages.isEmpty());
     } else {
@@ -114,15 +114,15 @@ TEST_F(AccountsWindowTest, AddChecksItsInputs) {
   EXPECT_EQ(rows[0][1], QStringLiteral("张三'李"));
   EXPECT_TRUE(VerifyPassword(QString(50, 'x'), rows[0][2]));
   EXPECT_EQ(rows[0][3], QStringLiteral("guest"));
-  EXPECT_TRUE(Get<QPushButton>("comddeluser")->isEnabled());
-  EXPECT_TRUE(Get<QLineEdit>("txtusername")->text().isEmpty());
-  EXPECT_TRUE(Get<QComboBox>("Combusertype")->currentText().isEmpty());
-  EXPECT_EQ(Get<DataGrid>("DataGrid1")->DisplayedRows().size(), 1);
-  EXPECT_TRUE(Get<DataGrid>("DataGrid1")->IsColumnHidden(2));
+  EXPECT_TRUE(Get<QPushButton>("deleteButton")->isEnabled());
+  EXPECT_TRUE(Get<QLineEdit>("userNameEdit")->text().isEmpty());
+  EXPECT_TRUE(Get<QComboBox>("userTypeBox")->currentText().isEmpty());
+  EXPECT_EQ(Get<DataGrid>("grid")->DisplayedRows().size(), 1);
+  EXPECT_TRUE(Get<DataGrid>("grid")->IsColumnHidden(2));
   // The emptied type box refuses the next addition.
-  Get<QLineEdit>("txtusername")->setText("lk02");
-  Get<QLineEdit>("txtuserpass")->setText("p");
-  Click("comdadduser");
+  Get<QLineEdit>("userNameEdit")->setText("lk02");
+  Get<QLineEdit>("passwordEdit")->setText("p");
+  Click("addButton");
   EXPECT_EQ(prompter.last(), Sorry(QStringLiteral("用户名，密码或用户类型不能为空！")));
 }
 
@@ -130,34 +130,34 @@ TEST_F(AccountsWindowTest, DeleteAsksAndDoesNothingWithoutARow) {
   Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
        {{"1", "admin", "h1", "sys"}, {"2", "lk01", "h2", "user"}});
   Open<UserAdminWindow>();
-  auto rs = Get<DataGrid>("DataGrid1")->rowSet();
+  auto rs = Get<DataGrid>("grid")->rowSet();
   rs->SetPosition(1);
   const Message ask{QStringLiteral("你确定要删除此用户吗？"), Icon::Information, Buttons::YesNo,
                     QStringLiteral("提示！"), true};
   prompter.Answer(Button::No);
-  Click("comddeluser");
+  Click("deleteButton");
   EXPECT_EQ(prompter.messages, QList<Message>{ask});
   EXPECT_EQ(Rows("Yhb").size(), 2);
   for (int i = 0; i < 2; ++i) {
     prompter.Answer(Button::Yes);
-    Click("comddeluser");
+    Click("deleteButton");
   }
   EXPECT_TRUE(Rows("Yhb").isEmpty());
   // Nothing current any more: no question, no error.
   prompter.Clear();
-  EXPECT_TRUE(Get<QPushButton>("comddeluser")->isEnabled());
-  Click("comddeluser");
+  EXPECT_TRUE(Get<QPushButton>("deleteButton")->isEnabled());
+  Click("deleteButton");
   EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
 TEST_F(AccountsWindowTest, EnterMovesBetweenTheInputs) {
   Open<UserAdminWindow>();
   QApplication::setActiveWindow(window_);
-  Get<QLineEdit>("txtusername")->setFocus();
-  QTest::keyClick(Get<QLineEdit>("txtusername"), Qt::Key_Return);
-  EXPECT_TRUE(Get<QLineEdit>("txtuserpass")->hasFocus());
-  QTest::keyClick(Get<QLineEdit>("txtuserpass"), Qt::Key_Return);
-  EXPECT_TRUE(Get<QComboBox>("Combusertype")->hasFocus());
+  Get<QLineEdit>("userNameEdit")->setFocus();
+  QTest::keyClick(Get<QLineEdit>("userNameEdit"), Qt::Key_Return);
+  EXPECT_TRUE(Get<QLineEdit>("passwordEdit")->hasFocus());
+  QTest::keyClick(Get<QLineEdit>("passwordEdit"), Qt::Key_Return);
+  EXPECT_TRUE(Get<QComboBox>("userTypeBox")->hasFocus());
 }
 
 TEST_F(AccountsWindowTest, PasswordWindowRefusesWithoutAUserRow) {
@@ -179,7 +179,7 @@ TEST_F(AccountsWindowTest, PasswordWindowRefusesWithoutAUserRow) {
     prompter.Clear();
     Open<PasswordWindow>();
     EXPECT_EQ(prompter.messages, QList<Message>{Sorry(c.message)});
-    EXPECT_FALSE(Get<QPushButton>("Command1")->isEnabled());
+    EXPECT_FALSE(Get<QPushButton>("okButton")->isEnabled());
     delete window_.data();
   }
 }
@@ -190,8 +190,8 @@ TEST_F(AccountsWindowTest, PasswordChangeOutcomes) {
   session().userName = QStringLiteral("admin");
   Open<PasswordWindow>();
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户密码修改"));
-  EXPECT_EQ(Get<QLineEdit>("Text1")->text(), QStringLiteral("admin"));
-  EXPECT_FALSE(Get<QLineEdit>("Text1")->isEnabled());
+  EXPECT_EQ(Get<QLineEdit>("userEdit")->text(), QStringLiteral("admin"));
+  EXPECT_FALSE(Get<QLineEdit>("userEdit")->isEnabled());
   struct Case {
     QString oldPw, newPw, confirm, message;
   };
@@ -203,18 +203,18 @@ TEST_F(AccountsWindowTest, PasswordChangeOutcomes) {
   };
   for (const Case& c : cases) {
     prompter.Clear();
-    Get<QLineEdit>("Text2")->setText(c.oldPw);
-    Get<QLineEdit>("Text3")->setText(c.newPw);
-    Get<QLineEdit>("Text4")->setText(c.confirm);
-    Click("Command1");
+    Get<QLineEdit>("oldPasswordEdit")->setText(c.oldPw);
+    Get<QLineEdit>("newPasswordEdit")->setText(c.newPw);
+    Get<QLineEdit>("confirmPasswordEdit")->setText(c.confirm);
+    Click("okButton");
     EXPECT_EQ(prompter.messages, QList<Message>{Sorry(c.message)}) << c.message.toStdString();
-    EXPECT_EQ(Get<QLineEdit>("Text2")->text(), c.oldPw);  // inputs stay as they were
+    EXPECT_EQ(Get<QLineEdit>("oldPasswordEdit")->text(), c.oldPw);  // inputs stay as they were
   }
   prompter.Clear();
-  Get<QLineEdit>("Text2")->setText("old");
-  Get<QLineEdit>("Text3")->setText("new");
-  Get<QLineEdit>("Text4")->setText("new");
-  Click("Command1");
+  Get<QLineEdit>("oldPasswordEdit")->setText("old");
+  Get<QLineEdit>("newPasswordEdit")->setText("new");
+  Get<QLineEdit>("confirmPasswordEdit")->setText("new");
+  Click("okButton");
   EXPECT_EQ(prompter.messages,
             QList<Message>{(Message{QStringLiteral("密码修改成功！"), Icon::Information,
                                     Buttons::Ok, QStringLiteral("恭喜！")})});
@@ -227,14 +227,14 @@ TEST_F(AccountsWindowTest, CancelClosesWithoutChange) {
   session().userName = QStringLiteral("admin");
   Open<PasswordWindow>();
   EXPECT_TRUE(prompter.messages.isEmpty());
-  const QList<QPair<const char*, QString>> labels = {{"Label4", "用户名："},
-                                                     {"Label1", "旧密码："},
-                                                     {"Label2", "新密码："},
-                                                     {"Label3", "确　认："}};
+  const QList<QPair<const char*, QString>> labels = {{"userLabel", "用户名："},
+                                                     {"oldPasswordLabel", "旧密码："},
+                                                     {"newPasswordLabel", "新密码："},
+                                                     {"confirmLabel", "确　认："}};
   for (const auto& [name, text] : labels) EXPECT_EQ(Get<QLabel>(name)->text(), text);
-  EXPECT_EQ(Get<QPushButton>("Command1")->text(), QStringLiteral("确　定"));
-  EXPECT_EQ(Get<QPushButton>("Command2")->text(), QStringLiteral("取　消"));
-  Click("Command2");
+  EXPECT_EQ(Get<QPushButton>("okButton")->text(), QStringLiteral("确　定"));
+  EXPECT_EQ(Get<QPushButton>("cancelButton")->text(), QStringLiteral("取　消"));
+  Click("cancelButton");
   EXPECT_TRUE(Closed());
   EXPECT_EQ(Rows("Yhb")[0][2], QStringLiteral("h"));
 }

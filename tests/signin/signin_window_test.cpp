@@ -35,35 +35,35 @@ class SignInWindowTest : public StoreFixture {
         std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
   }
   void TearDown() override {
-    if (form_) delete form_.data();
+    if (window_) delete window_.data();
   }
   SignInWindow* Open() {
     signedIn_ = 0;
-    form_ = new SignInWindow(*ctx_, QStringLiteral("pelto"), RememberFile(StorePath()),
-                      [this] { ++signedIn_; });
-    form_->show();
-    return form_;
+    window_ = new SignInWindow(*ctx_, QStringLiteral("pelto"), RememberFile(StorePath()),
+                               [this] { ++signedIn_; });
+    window_->show();
+    return window_;
   }
   template <class T>
   T* Get(const char* name) {
-    T* w = form_->findChild<T*>(QString::fromLatin1(name));
+    T* w = window_->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
   void Type(const QString& name, const QString& password) {
-    Get<QComboBox>("Combusername")->setEditText(name);
-    auto* box = Get<QLineEdit>("txtPassword");
+    Get<QComboBox>("userBox")->setEditText(name);
+    auto* box = Get<QLineEdit>("passwordEdit");
     box->clear();
     QTest::keyClicks(box, password);
   }
   void Pick(const QString& name) {
-    auto* combo = Get<QComboBox>("Combusername");
+    auto* combo = Get<QComboBox>("userBox");
     const int i = combo->findText(name);
     ASSERT_GE(i, 0);
     combo->setCurrentIndex(i);
     emit combo->activated(i);
   }
-  void Click() { QTest::mouseClick(Get<QPushButton>("Command1"), Qt::LeftButton); }
+  void Click() { QTest::mouseClick(Get<QPushButton>("okButton"), Qt::LeftButton); }
   QString Flag(const QString& name) {
     return store()
         .Scalar(QStringLiteral("SELECT 密码保存 FROM Yhb WHERE 用户名称 = ?1"), {name})
@@ -71,11 +71,11 @@ class SignInWindowTest : public StoreFixture {
   }
   bool Closed() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return form_.isNull();
+    return window_.isNull();
   }
 
   std::unique_ptr<AppContext> ctx_;
-  QPointer<SignInWindow> form_;
+  QPointer<SignInWindow> window_;
   int signedIn_ = 0;
 };
 
@@ -97,22 +97,22 @@ TEST(StartUpTest, FirstStartInAnEmptyFolderCreatesTheStore) {
 
 TEST_F(SignInWindowTest, FirstStartWritesTheDefaultAccountAndShowsTheHint) {
   Open();
-  EXPECT_EQ(form_->windowTitle(), QStringLiteral("用户登陆"));
-  EXPECT_EQ(Get<QLabel>("Label2")->text(), kFirstHint);
-  EXPECT_TRUE(Get<QLabel>("Label2")->isVisible());
-  EXPECT_FALSE(Get<QLabel>("Label3")->isVisible());
-  EXPECT_TRUE(Get<QLabel>("Label4")->text().isEmpty());
-  EXPECT_FALSE(Get<QCheckBox>("Check1")->isChecked());
-  auto* combo = Get<QComboBox>("Combusername");
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户登陆"));
+  EXPECT_EQ(Get<QLabel>("hintLabel")->text(), kFirstHint);
+  EXPECT_TRUE(Get<QLabel>("hintLabel")->isVisible());
+  EXPECT_FALSE(Get<QLabel>("triesLabel")->isVisible());
+  EXPECT_TRUE(Get<QLabel>("triesLeftLabel")->text().isEmpty());
+  EXPECT_FALSE(Get<QCheckBox>("rememberCheckBox")->isChecked());
+  auto* combo = Get<QComboBox>("userBox");
   ASSERT_EQ(combo->count(), 1);
   EXPECT_EQ(combo->itemText(0), QStringLiteral("admin"));
-  EXPECT_EQ(Get<QLineEdit>("txtPassword")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Get<QLineEdit>("passwordEdit")->echoMode(), QLineEdit::Password);
   const QList<QPair<const char*, QString>> captions = {
-      {"Label5", "用户名："}, {"Label6", "密  码："}, {"Label3", "您的尝试机会还有"}};
+      {"userLabel", "用户名："}, {"passwordLabel", "密  码："}, {"triesLabel", "您的尝试机会还有"}};
   for (const auto& [name, text] : captions) EXPECT_EQ(Get<QLabel>(name)->text(), text);
-  EXPECT_EQ(Get<QCheckBox>("Check1")->text(), QStringLiteral("记住密码"));
-  EXPECT_EQ(Get<QPushButton>("Command1")->text(), QStringLiteral("确 定"));
-  EXPECT_EQ(Get<QPushButton>("Command2")->text(), QStringLiteral("退 出"));
+  EXPECT_EQ(Get<QCheckBox>("rememberCheckBox")->text(), QStringLiteral("记住密码"));
+  EXPECT_EQ(Get<QPushButton>("okButton")->text(), QStringLiteral("确 定"));
+  EXPECT_EQ(Get<QPushButton>("exitButton")->text(), QStringLiteral("退 出"));
   // The stored password is a hash, never the password itself.
   const auto rows = Rows("Yhb");
   ASSERT_EQ(rows.size(), 1);
@@ -127,7 +127,7 @@ TEST_F(SignInWindowTest, NoHintOnceAdminHasAnotherPassword) {
   Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
        {{"1", "admin", HashPassword("secret"), "sys"}});
   Open();
-  EXPECT_FALSE(Get<QLabel>("Label2")->isVisible());
+  EXPECT_FALSE(Get<QLabel>("hintLabel")->isVisible());
   // And signing in with the default password fails.
   Type("admin", "pelto");
   Click();
@@ -143,7 +143,7 @@ TEST_F(SignInWindowTest, EmptyFieldsAreNotCounted) {
     Click();
     EXPECT_EQ(prompter.messages, QList<Message>{kEmpty});
   }
-  EXPECT_FALSE(Get<QLabel>("Label3")->isVisible());
+  EXPECT_FALSE(Get<QLabel>("triesLabel")->isVisible());
   EXPECT_TRUE(Flag("admin").isEmpty());  // nothing written either
 }
 
@@ -154,10 +154,11 @@ TEST_F(SignInWindowTest, FourWrongPasswordsThenTheFifthClickCloses) {
     Type("admin", "wrong");
     Click();
     EXPECT_EQ(prompter.messages, QList<Message>{kWrong});
-    EXPECT_TRUE(Get<QLineEdit>("txtPassword")->text().isEmpty());
-    EXPECT_FALSE(Get<QLabel>("Label2")->isVisible());
-    EXPECT_TRUE(Get<QLabel>("Label3")->isVisible());
-    EXPECT_EQ(Get<QLabel>("Label4")->text(), QString::number(5 - i) + QStringLiteral("次！"));
+    EXPECT_TRUE(Get<QLineEdit>("passwordEdit")->text().isEmpty());
+    EXPECT_FALSE(Get<QLabel>("hintLabel")->isVisible());
+    EXPECT_TRUE(Get<QLabel>("triesLabel")->isVisible());
+    EXPECT_EQ(Get<QLabel>("triesLeftLabel")->text(),
+              QString::number(5 - i) + QStringLiteral("次！"));
   }
   prompter.Clear();
   Type("admin", "pelto");
@@ -170,7 +171,7 @@ TEST_F(SignInWindowTest, FourWrongPasswordsThenTheFifthClickCloses) {
 TEST_F(SignInWindowTest, EnterInThePasswordBoxSignsIn) {
   Open();
   Type("admin", "pelto");
-  QTest::keyClick(Get<QLineEdit>("txtPassword"), Qt::Key_Return);
+  QTest::keyClick(Get<QLineEdit>("passwordEdit"), Qt::Key_Return);
   EXPECT_TRUE(prompter.messages.isEmpty());
   EXPECT_EQ(signedIn_, 1);
   EXPECT_EQ(session().userName, QStringLiteral("admin"));
@@ -180,7 +181,7 @@ TEST_F(SignInWindowTest, EnterInThePasswordBoxSignsIn) {
 
 TEST_F(SignInWindowTest, ExitButtonClosesWithoutSigningIn) {
   Open();
-  QTest::mouseClick(Get<QPushButton>("Command2"), Qt::LeftButton);
+  QTest::mouseClick(Get<QPushButton>("exitButton"), Qt::LeftButton);
   EXPECT_EQ(signedIn_, 0);
   EXPECT_TRUE(Closed());
 }
@@ -199,7 +200,7 @@ TEST_F(SignInWindowTest, RememberFlagIsWrittenForEveryAttempt) {
                              {"nobody", "x", true, "0"},
                              {"admin", "wrong", true, "1"}};
   for (const Case& c : cases) {
-    Get<QCheckBox>("Check1")->setChecked(c.tick);
+    Get<QCheckBox>("rememberCheckBox")->setChecked(c.tick);
     Type(c.name, c.password);
     Click();
     EXPECT_EQ(Flag("admin"), c.adminFlag) << c.name.toStdString();
@@ -207,13 +208,13 @@ TEST_F(SignInWindowTest, RememberFlagIsWrittenForEveryAttempt) {
   EXPECT_EQ(store().Scalar("SELECT count(*) FROM Yhb").toInt(), 1);
   // The flag alone, set by failed attempts, does not remember anyone.
   Pick("admin");
-  EXPECT_TRUE(Get<QLineEdit>("txtPassword")->text().isEmpty());
-  EXPECT_FALSE(Get<QCheckBox>("Check1")->isChecked());
+  EXPECT_TRUE(Get<QLineEdit>("passwordEdit")->text().isEmpty());
+  EXPECT_FALSE(Get<QCheckBox>("rememberCheckBox")->isChecked());
 }
 
 TEST_F(SignInWindowTest, RememberedUserSignsInWithTheMask) {
   Open();
-  Get<QCheckBox>("Check1")->setChecked(true);
+  Get<QCheckBox>("rememberCheckBox")->setChecked(true);
   Type("admin", "pelto");
   Click();
   ASSERT_EQ(signedIn_, 1);
@@ -226,10 +227,10 @@ TEST_F(SignInWindowTest, RememberedUserSignsInWithTheMask) {
   session().userName.clear();
   Open();
   Pick("admin");
-  EXPECT_EQ(Get<QLineEdit>("txtPassword")->text(), SignInWindow::kMask);
-  EXPECT_TRUE(Get<QCheckBox>("Check1")->isChecked());
+  EXPECT_EQ(Get<QLineEdit>("passwordEdit")->text(), SignInWindow::kMask);
+  EXPECT_TRUE(Get<QCheckBox>("rememberCheckBox")->isChecked());
   // Untick: the mask still signs in, and the user is no longer remembered.
-  Get<QCheckBox>("Check1")->setChecked(false);
+  Get<QCheckBox>("rememberCheckBox")->setChecked(false);
   Click();
   EXPECT_EQ(signedIn_, 1);
   EXPECT_EQ(session().userName, QStringLiteral("admin"));
@@ -237,8 +238,8 @@ TEST_F(SignInWindowTest, RememberedUserSignsInWithTheMask) {
 
   Open();
   Pick("admin");
-  EXPECT_TRUE(Get<QLineEdit>("txtPassword")->text().isEmpty());
-  EXPECT_FALSE(Get<QCheckBox>("Check1")->isChecked());
+  EXPECT_TRUE(Get<QLineEdit>("passwordEdit")->text().isEmpty());
+  EXPECT_FALSE(Get<QCheckBox>("rememberCheckBox")->isChecked());
   // Typing the mask by hand is just a wrong password.
   Type("admin", SignInWindow::kMask);
   Click();
@@ -249,7 +250,7 @@ TEST_F(SignInWindowTest, AfterAPickOnlyThatUserIsTested) {
   Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
        {{"1", "admin", HashPassword("a1"), "sys"}, {"3", "lk01", HashPassword("b2"), "user"}});
   Open();
-  EXPECT_EQ(Get<QComboBox>("Combusername")->count(), 2);
+  EXPECT_EQ(Get<QComboBox>("userBox")->count(), 2);
   Pick("admin");
   Type("lk01", "b2");
   Click();

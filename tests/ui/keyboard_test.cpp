@@ -60,25 +60,25 @@ TEST_F(KeyboardTest, TabFollowsTheVisualOrder) {
   QWidget window;
   window.resize(400, 300);
   auto make = [](QWidget* parent, const char* name, QRect at) {
-    QWidget* w = QString(name).startsWith("Text") ? static_cast<QWidget*>(new QLineEdit(parent))
-                                                  : new QPushButton(name, parent);
+    QWidget* w = QString(name).endsWith("Edit") ? static_cast<QWidget*>(new QLineEdit(parent))
+                                                : new QPushButton(name, parent);
     w->setObjectName(name);
     w->setGeometry(at);
     return w;
   };
   // Made last, shown first: the bottom row right to left, then the right-hand box.
-  make(&window, "Command3", QRect(300, 250, 80, 30));
-  make(&window, "Command2", QRect(200, 250, 80, 30));
+  make(&window, "cancelButton", QRect(300, 250, 80, 30));
+  make(&window, "okButton", QRect(200, 250, 80, 30));
   auto* right = new QGroupBox(&window);
   right->setGeometry(200, 10, 190, 200);
-  make(right, "Command1", QRect(10, 20, 80, 30));
+  make(right, "applyButton", QRect(10, 20, 80, 30));
   auto* left = new QGroupBox(&window);
   left->setGeometry(10, 10, 180, 200);
-  make(left, "Text2", QRect(10, 60, 150, 30));
-  make(left, "Text1", QRect(10, 20, 150, 30));
+  make(left, "secondEdit", QRect(10, 60, 150, 30));
+  make(left, "firstEdit", QRect(10, 20, 150, 30));
   window.show();
-  EXPECT_EQ(TabChain(window.findChild<QWidget*>("Text1"), 5),
-            (QStringList{"Text1", "Text2", "Command1", "Command2", "Command3"}));
+  EXPECT_EQ(TabChain(window.findChild<QWidget*>("firstEdit"), 5),
+            (QStringList{"firstEdit", "secondEdit", "applyButton", "okButton", "cancelButton"}));
 }
 
 // A destructive question offers No as its default: Enter answers it with No.

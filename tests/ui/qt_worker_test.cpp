@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "store/store_error.h"
+#include "support/named_child.h"
 #include "ui/guard.h"
 #include "ui/scripted_services.h"
 
@@ -76,20 +77,20 @@ TEST(ProgressWindow, StepsFromTheWorkerAndCancelByButtonOrClose) {
   EXPECT_EQ(w.objectName(), QStringLiteral("ProgressWindow"));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("一键导出"));
   EXPECT_EQ(w.windowModality(), Qt::WindowModal);
-  EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("Command1"))->text(),
+  EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("cancelButton"))->text(),
             QStringLiteral("取　消"));
   RunOnWorker([&] {
     w.Step(QStringLiteral("甲.xlsx"));
     w.Step(QStringLiteral("乙.xlsx"));
   });
-  EXPECT_EQ(w.Label1->text(), QStringLiteral("乙.xlsx"));
-  EXPECT_EQ(w.ProgressBar1->value(), 2);
-  EXPECT_EQ(w.ProgressBar1->maximum(), 2);
+  EXPECT_EQ(NamedChild<QLabel>(w, "stepLabel")->text(), QStringLiteral("乙.xlsx"));
+  EXPECT_EQ(NamedChild<QProgressBar>(w, "progressBar")->value(), 2);
+  EXPECT_EQ(NamedChild<QProgressBar>(w, "progressBar")->maximum(), 2);
   EXPECT_FALSE(w.Cancelled());
 
-  w.Command1->click();
+  NamedChild<QPushButton>(w, "cancelButton")->click();
   EXPECT_TRUE(w.Cancelled());
-  EXPECT_FALSE(w.Command1->isEnabled());
+  EXPECT_FALSE(NamedChild<QPushButton>(w, "cancelButton")->isEnabled());
 
   // Closing the window asks the work to stop; the window stays until the work is over.
   ProgressWindow other(&owner, QStringLiteral("一键导出"), 1);
