@@ -13,6 +13,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -284,7 +285,10 @@ QByteArray ChartSvg(const ChartContent& content, QSize size) {
     const QRectF source(QPointF(0, 0), QSizeF(size));
     scene.render(&painter, source, source);
   }
-  return bytes;
+  // The generator leaves an empty group for every state change; they are three quarters of the
+  // text and cost as much to draw again on a page.
+  static const QRegularExpression emptyGroup(QStringLiteral("<g [^>]*>\\s*</g>\\s*"));
+  return QString::fromUtf8(bytes).remove(emptyGroup).toUtf8();
 }
 
 }  // namespace kv

@@ -18,7 +18,8 @@ class Navigator {
     Query,
     Users,
     Password,
-    Charts
+    Charts,
+    Reports  // 生成报告
   };
 
   virtual ~Navigator() = default;
