@@ -13,7 +13,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
+#include <QPicture>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -268,27 +268,19 @@ void SaveChart(const ChartContent& content, const QString& path, QSize size, Fil
   file.Commit();
 }
 
-QByteArray ChartSvg(const ChartContent& content, QSize size) {
+QByteArray ChartPictureData(const ChartContent& content, QSize size) {
   QGraphicsScene scene;
   QChart* chart = BuildChart(content);
   scene.addItem(chart);
   chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
+  QPicture picture;
   {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    QPainter painter(&svg);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF source(QPointF(0, 0), QSizeF(size));
     scene.render(&painter, source, source);
   }
-  // The generator leaves an empty group for every state change; they are three quarters of the
-  // text and cost as much to draw again on a page.
-  static const QRegularExpression emptyGroup(QStringLiteral("<g [^>]*>\\s*</g>\\s*"));
-  return QString::fromUtf8(bytes).remove(emptyGroup).toUtf8();
+  return QByteArray(picture.data(), int(picture.size()));
 }
 
 }  // namespace kv

@@ -23,8 +23,8 @@ class ReportError : public StoreError {
   using StoreError::StoreError;
 };
 
-// Draws a chart as an SVG drawing of the given size; the program hands in the one of its chart
-// views. Called on the thread that builds the documents only.
+// Draws a chart at the given size into a QPicture and returns its data; the program hands in the
+// one of its chart views. Called on the thread that builds the documents only.
 using ChartRecorder = std::function<QByteArray(const ChartContent& content, QSizeF size)>;
 
 // One result table as read, with its rows found by school and by school and class.

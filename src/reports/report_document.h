@@ -24,7 +24,7 @@ struct ReportBlock {
   Kind kind = Kind::Paragraph;
   QString text;  // heading, paragraph and note text; a card's title
   ReportTable table;
-  QByteArray chart;  // an SVG drawing of `chartSize`, scaled to the page width
+  QByteArray chart;  // a QPicture's data, drawn at `chartSize`; scaled to the page width
   QSizeF chartSize;
   QStringList cardLines;  // a card: lines above its table; the card never breaks across pages
 };
@@ -48,11 +48,11 @@ struct ReportDocument {
     b.table = std::move(table);
     blocks.push_back(std::move(b));
   }
-  void Chart(QByteArray svg, QSizeF size) {
-    if (svg.isEmpty()) return;
+  void Chart(QByteArray picture, QSizeF size) {
+    if (picture.isEmpty()) return;
     ReportBlock b;
     b.kind = ReportBlock::Kind::Chart;
-    b.chart = std::move(svg);
+    b.chart = std::move(picture);
     b.chartSize = size;
     blocks.push_back(std::move(b));
   }

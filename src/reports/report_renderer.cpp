@@ -5,7 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgRenderer>
+#include <QPicture>
 #include <algorithm>
 #include <functional>
 
@@ -25,7 +25,8 @@ struct Op {
   QFont font;
   int flags = 0;
   QColor colour = Qt::black;
-  QByteArray svg;
+  QByteArray picture;
+  QSizeF pictureSize;
 };
 
 using Page = std::vector<Op>;
@@ -156,7 +157,8 @@ class Layout {
         Op op;
         op.kind = Op::Kind::Picture;
         op.rect = QRectF(left_ + (Width() - w) / 2, y_, w, h);
-        op.svg = b.chart;
+        op.picture = b.chart;
+        op.pictureSize = b.chartSize;
         Add(op);
         y_ += h + 6 * kPoint;
         break;
@@ -353,9 +355,14 @@ void Paint(QPainter& p, const Op& op) {
       p.fillRect(op.rect, op.colour);
       break;
     case Op::Kind::Picture: {
-      QSvgRenderer svg(op.svg);
+      QPicture picture;
+      picture.setData(op.picture.constData(), uint(op.picture.size()));
       p.save();
-      svg.render(&p, op.rect);
+      p.translate(op.rect.topLeft());
+      // Playing a picture scales it from its own resolution to the page's: undo that, then fit.
+      p.scale(op.rect.width() / op.pictureSize.width() * picture.logicalDpiX() / kResolution,
+              op.rect.height() / op.pictureSize.height() * picture.logicalDpiY() / kResolution);
+      p.drawPicture(QPointF(0, 0), picture);
       p.restore();
       break;
     }

@@ -176,7 +176,7 @@ int ReportWindow::Generate() {
     QObject* home = qApp;
     const ChartRecorder charts = [home](const ChartContent& content, QSizeF size) {
       QByteArray picture;
-      auto draw = [&] { picture = ChartSvg(content, size.toSize()); };
+      auto draw = [&] { picture = ChartPictureData(content, size.toSize()); };
       if (QThread::currentThread() == home->thread()) {
         draw();
       } else {

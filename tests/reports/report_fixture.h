@@ -63,7 +63,7 @@ class ReportFixture : public StoreFixture {
   }
 
   ChartRecorder Charts() {
-    return [](const ChartContent& c, QSizeF size) { return ChartSvg(c, size.toSize()); };
+    return [](const ChartContent& c, QSizeF size) { return ChartPictureData(c, size.toSize()); };
   }
 
   // Writes `doc` and returns its path.
