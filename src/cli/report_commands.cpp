@@ -24,7 +24,9 @@ int Usage(CliContext& ctx) {
 }
 
 ChartRecorder Charts() {
-  return [](const ChartContent& content, QSizeF size) { return ChartPictureData(content, size.toSize()); };
+  return [](const ChartContent& content, QSizeF size) {
+    return ChartPictureData(content, size.toSize());
+  };
 }
 
 struct Options {
