@@ -112,7 +112,8 @@ int Report(CliContext& ctx, QStringList args) {
   // Charts and tables are set in the report's CJK font, so that their text reads back.
   QGuiApplication::setFont(QFont(ReportFontFamily()));
   auto store = ctx.OpenStore();
-  const ReportSource source(*store);
+  const ReportSource source(*store,
+                            all ? kinds.contains(ReportKind::Area) : *kind == ReportKind::Area);
   store.reset();
 
   if (all) {

@@ -313,7 +313,7 @@ const std::vector<int>& LoadedTable::OfClass(const QString& school, const QStrin
   return it == byClass.end() ? kNoRows : *it;
 }
 
-ReportSource::ReportSource(Store& store) {
+ReportSource::ReportSource(Store& store, bool areaCharts) {
   subjects = LoadSubjects(store);
   if (subjects.empty() || !MilestoneHolds(store, Milestone::Analysed) ||
       !store.TableExists(QStringLiteral("Pllyfb"))) {
@@ -363,6 +363,11 @@ ReportSource::ReportSource(Store& store) {
 
     ChartRequest request;
     request.subject = s.name;
+    if (!areaCharts) {
+      schoolCharts.push_back({});
+      boxplots.push_back({});
+      continue;
+    }
     try {
       request.kind = ChartKind::Schools;
       schoolCharts.push_back(ReadSchools(store, request));

@@ -47,10 +47,11 @@ QString ClassKey(const QString& school, const QString& cls);
 // Everything the reports print, read once from the store: the result tables of the last
 // analysis, the subjects and their lines, and the chart data that needs the store. Refuses
 // (ReportError "请先进行数据分析") results older than the last data change. After construction
-// no store is needed.
+// no store is needed. `areaCharts` false skips the data of the area report's charts (every
+// score of every school), which no other report draws.
 class ReportSource {
  public:
-  explicit ReportSource(Store& store);
+  explicit ReportSource(Store& store, bool areaCharts = true);
 
   ExamInfo exam;
   QString basis;  // empty when the analysis did not record it
@@ -72,7 +73,7 @@ class ReportSource {
   std::vector<std::pair<LoadedTable, LoadedTable>> borderline;
   LoadedTable lines, rankBands;                  // Sxfxb, Mcdfb: from the 上线 analysis when run
   LoadedTable progressStudents, progressGroups;  // Jtbxsb, Jtbtjb: from the 进退步 analysis
-  std::vector<SchoolsData> schoolCharts;
+  std::vector<SchoolsData> schoolCharts;         // per subject; empty ones when not read
   std::vector<BoxplotData> boxplots;
   std::vector<QStringList> bandBoundaries;  // per subject, from the band settings
 

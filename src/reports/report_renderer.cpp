@@ -122,8 +122,8 @@ class Layout {
   void Block(const ReportBlock& b) {
     switch (b.kind) {
       case ReportBlock::Kind::Heading: {
-        // A heading never ends a page: keep room for a few lines under it.
-        Need(60 * kPoint);
+        // A heading never ends a page: keep room for a caption, a header and a few rows under it.
+        Need(90 * kPoint);
         Space(6 * kPoint);
         Text(b.text, Font(14, true), QColor(0x1a, 0x3c, 0x6e));
         Space(4 * kPoint);

@@ -157,7 +157,8 @@ int ReportWindow::Generate() {
     std::vector<ReportJob> jobs;
     {
       WaitCursor wait;
-      source = std::make_unique<ReportSource>(ctx_.session.store());
+      source =
+          std::make_unique<ReportSource>(ctx_.session.store(), kinds.contains(ReportKind::Area));
       jobs = PlanReports(*source, kinds, schools);
     }
     ReportFontFamily();
