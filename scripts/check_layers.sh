@@ -15,7 +15,8 @@ declare -A may=(
   [history]="history analysis lines masterdata excel ui store"
   [query]="query analysis lines masterdata excel ui store"
   [charts]="charts history query analysis lines masterdata excel ui store"
-  [mainwindow]="mainwindow signin masterdata excel analysis lines history query charts ui store"
+  [mainwindow]="mainwindow signin masterdata excel analysis lines history query charts reports ui store"
+  [reports]="reports history charts query analysis lines masterdata excel ui store"
 )
 # Windows and the widget side of ui/ belong to the window library, which links every logic area.
 widget_ui='^src/ui/(qt_|data_grid|row_set_model|wait_cursor|[^/]*_widget)'

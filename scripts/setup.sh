@@ -4,7 +4,10 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config ccache npm clang-format
           qt6-base-dev qt6-l10n-tools qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-          libzip-dev libfreexl-dev libxlsxwriter-dev libsodium-dev libexpat1-dev libgtest-dev libgmock-dev)
+          libzip-dev libfreexl-dev libxlsxwriter-dev libsodium-dev libexpat1-dev libgtest-dev libgmock-dev
+          fonts-wqy-zenhei poppler-utils)
+# fonts-wqy-zenhei: the CJK font reports embed (its text reads back as drawn); poppler-utils: the
+# tests read the reports' text and fonts back with pdftotext, pdfinfo and pdffonts.
 if [ "${KV_WITH_GUI_EXTRAS:-0}" = 1 ]; then
   # A CJK font, so that every caption renders on a desktop that has none.
   if ! fc-list :lang=zh 2>/dev/null | grep -q .; then packages+=(fonts-noto-cjk); fi

@@ -9,6 +9,7 @@
 #include "masterdata/score_window.h"
 #include "masterdata/subject_window.h"
 #include "query/query_window.h"
+#include "reports/report_window.h"
 #include "signin/password_window.h"
 #include "signin/user_admin_window.h"
 #include "store/table_title.h"
@@ -44,6 +45,9 @@ void WindowNavigator::Open(Window window) {
     }
     case Window::Charts:
       w = new ChartWindow(ctx_, ChartRequest{});
+      break;
+    case Window::Reports:
+      w = new ReportWindow(ctx_);
       break;
     case Window::Users:
       w = new UserAdminWindow(ctx_);

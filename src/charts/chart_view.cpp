@@ -13,6 +13,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -338,6 +339,21 @@ void SaveChart(const ChartContent& content, const QString& path, QSize size, Fil
   AtomicFile file(path, ops);
   file.Write(bytes);
   file.Commit();
+}
+
+QByteArray ChartPictureData(const ChartContent& content, QSize size) {
+  QGraphicsScene scene;
+  QChart* chart = BuildChart(content);
+  scene.addItem(chart);
+  chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+  QPicture picture;
+  {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF source(QPointF(0, 0), QSizeF(size));
+    scene.render(&painter, source, source);
+  }
+  return QByteArray(picture.data(), int(picture.size()));
 }
 
 }  // namespace kv

@@ -30,4 +30,9 @@ ChartFormat ChartFormatOf(const QString& path);
 void SaveChart(const ChartContent& content, const QString& path, QSize size = kDefaultChartSize,
                FileOps& ops = SystemFileOps());
 
+// `content` drawn at `size` into a QPicture, returned as the picture's data (QPicture::setData
+// reads it back), for pages that place the chart themselves: reports, where it stays vector with
+// its text as text. Must run on the GUI thread; the picture may be played on any thread.
+QByteArray ChartPictureData(const ChartContent& content, QSize size = kDefaultChartSize);
+
 }  // namespace kv

@@ -46,6 +46,8 @@ void RegisterQueryCommands(CommandTable& table);
 void RegisterHistoryCommands(CommandTable& table);
 // `chart` draws with the widget library and needs the QApplication that main() makes for it.
 void RegisterChartCommands(CommandTable& table);
+// `report` draws pages and charts the same way.
+void RegisterReportCommands(CommandTable& table);
 
 void RegisterLinesCommands(CommandTable& table);
 

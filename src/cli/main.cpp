@@ -95,15 +95,15 @@ void PrintHelp(const kv::CommandTable& table, QTextStream& out) {
   }
 }
 
-// True when the command named on the command line is `chart`: it draws, so it needs a
-// QApplication, on the offscreen platform so that no display is needed.
+// True when the command named on the command line is `chart` or `report`: they draw, so they need
+// a QApplication, on the offscreen platform so that no display is needed.
 bool DrawsCharts(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray a(argv[i]);
     if (a == "--store" || a == "--key") {
       ++i;
     } else if (!a.startsWith("--")) {
-      return a == "chart";
+      return a == "chart" || a == "report";
     }
   }
   return false;
@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
   kv::RegisterQueryCommands(table);
   kv::RegisterHistoryCommands(table);
   kv::RegisterChartCommands(table);
+  kv::RegisterReportCommands(table);
 
   QStringList args = app.arguments().mid(1);
   QString storePath =

@@ -159,6 +159,7 @@ void MainWindow::BuildMenu() {
   exportMenu->addSeparator();
   entry(exportMenu, QStringLiteral("exportAll"), QStringLiteral("一键导出所有表"),
         &MainWindow::OnExportAll);
+  entry(exportMenu, QStringLiteral("reports"), QStringLiteral("生成报告"), &MainWindow::OnReports);
 
   QMenu* helpMenu = menu(bar, QStringLiteral("help"), QStringLiteral("帮助"));
   entry(helpMenu, QStringLiteral("helpContents"), QStringLiteral("使用帮助"),
@@ -458,6 +459,13 @@ void MainWindow::OnCharts() {
   Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
   if (!ok) return;
   ctx_.navigator.Open(Navigator::Window::Charts);
+}
+
+void MainWindow::OnReports() {
+  bool ok = false;
+  Guarded(ctx_.prompter, [&] { ok = CanStartQuery(ctx_.session, ctx_.prompter); });
+  if (!ok) return;
+  ctx_.navigator.Open(Navigator::Window::Reports);
 }
 
 void MainWindow::ExportTable(const QString& table, const QString& sheet, const QString& title) {

@@ -86,6 +86,7 @@ class MainWindow : public QMainWindow {
   void OnExportClassTotalBands();
   void OnExportSchoolTotalBands();
   void OnExportAll();
+  void OnReports();
   // 帮助
   void OnHelpContents();
   void OnAbout();

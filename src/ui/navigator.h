@@ -19,8 +19,9 @@ class Navigator {
     Users,
     Password,
     Charts,
-    Archive,      // 考试档案
-    LineSettings  // the score lines and rank cut-offs: modal
+    Archive,       // 考试档案
+    LineSettings,  // the score lines and rank cut-offs: modal
+    Reports        // 生成报告
   };
 
   virtual ~Navigator() = default;

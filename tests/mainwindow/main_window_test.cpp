@@ -93,8 +93,9 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrder) {
             QStringList({"enterClasses=录入\\修改", "importClasses=导入Excel数据"}));
   EXPECT_EQ(Layout(w->Menu("scores")),
             QStringList({"enterScores=录入\\修改", "importScores=导入Excel数据"}));
-  EXPECT_EQ(Layout(w->Menu("export")), QStringList({"[exportResults]手动导出统计结果到Excel", "-",
-                                                    "exportAll=一键导出所有表"}));
+  EXPECT_EQ(Layout(w->Menu("export")),
+            QStringList({"[exportResults]手动导出统计结果到Excel", "-", "exportAll=一键导出所有表",
+                         "reports=生成报告"}));
   EXPECT_EQ(
       Layout(w->Menu("exportResults")),
       QStringList({"exportSubjects=导出科目设置表到Excel", "exportClasses=导出班级信息表到Excel",

@@ -8,13 +8,13 @@ namespace kv::test {
 
 // Records what windows asked for instead of opening anything: "subjects", "subject setup",
 // "classes", "scores", "analysis", "query", "users", "password", "charts", "line settings",
-// "import TABLE", "imported TABLE".
+// "reports", "import TABLE", "imported TABLE".
 class ScriptedNavigator : public Navigator {
  public:
   void Open(Window window) override {
-    static const char* const kNames[] = {"subjects", "subject setup", "classes",      "scores",
-                                         "analysis", "query",         "users",        "password",
-                                         "charts",   "archive",       "line settings"};
+    static const char* const kNames[] = {"subjects", "subject setup", "classes",       "scores",
+                                         "analysis", "query",         "users",         "password",
+                                         "charts",   "archive",       "line settings", "reports"};
     requests << QString::fromLatin1(kNames[static_cast<int>(window)]);
   }
   void OpenImport(const QString& table) override { requests << QStringLiteral("import ") + table; }
