@@ -41,10 +41,11 @@ class WorkbookReader {
   virtual SheetCells ReadSheet(const QString& name) = 0;
   // Refuses the workbook as beyond the limits or damaged ("工作簿过大或已损坏：…").
   [[noreturn]] void TooLarge(const QString& why) const;
+  // Refuses the workbook as unreadable ("无法读取工作簿“…”：…").
+  [[noreturn]] void Fail(const QString& why) const;
 
  protected:
   explicit WorkbookReader(QString path) : path_(std::move(path)) {}
-  [[noreturn]] void Fail(const QString& why) const;
 
  private:
   QString path_;
