@@ -43,6 +43,11 @@ int Quality(CliContext& ctx, const QStringList& args) {
     }
   }
   auto store = ctx.OpenStore();
+  // A subject that is not in the list would give an empty list that looks like an answer.
+  if (!q.subject.isEmpty() && !SubjectNames(LoadSubjects(*store)).contains(q.subject)) {
+    ctx.err << "没有名为“" << q.subject << "”的科目。\n";
+    return 1;
+  }
   const QueryOutcome outcome = RunQualityQuery(*store, q);
   if (!outcome.Shown()) {
     if (outcome.message) ctx.err << outcome.message->text << "\n";
@@ -96,7 +101,8 @@ void RegisterQueryCommands(CommandTable& table) {
       QStringLiteral("query"),
       {QStringLiteral("query ITEM [--subject S] [--school S] [--class C] [--scope R] | query "
                       "borderline --subject S [--line excellent|pass] [--margin M]"),
-       QStringLiteral("按数据查询窗口的项目输出分析结果（制表符分隔，首行为列名）"), Query, false});
+       QStringLiteral("按数据查询窗口的项目输出分析结果（制表符分隔，首行为列名）"), Query,
+       StoreAccess::None});
 }
 
 }  // namespace kv

@@ -56,7 +56,7 @@ class XlsReader : public WorkbookReader {
         freexl_worksheet_dimensions(handle_.get(), &rows, &cols) != FREEXL_OK) {
       Fail(QStringLiteral("无法读取工作表“%1”。").arg(name));
     }
-    CellCollector cells(*this);
+    CellCollector cells(*this, name);
     for (unsigned int r = 0; r < rows; ++r) {
       for (unsigned short c = 0; c < cols; ++c) {
         FreeXL_CellValue v;
@@ -97,7 +97,7 @@ class XlsReader : public WorkbookReader {
         cells.Put(int(r), int(c), std::move(value));
       }
     }
-    return cells.Take(name);
+    return cells.Take();
   }
 
  private:

@@ -34,6 +34,16 @@ qint64 Utf8Chars(const char* s, int len) {
   return n;
 }
 
+QXmlStreamReader::TokenType ReadNextBounded(QXmlStreamReader& xml, int& depth) {
+  const auto token = xml.readNext();
+  if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth) {
+    xml.raiseError(QStringLiteral("XML 元素嵌套超过 %1 层").arg(kMaxXmlDepth));
+  } else if (token == QXmlStreamReader::EndElement) {
+    --depth;
+  }
+  return token;
+}
+
 XlsxPackage::XlsxPackage(const WorkbookReader& reader) : reader_(reader) {
   int err = 0;
   const QByteArray file = QFile::encodeName(reader.path());
@@ -106,8 +116,9 @@ QHash<QString, QPair<QString, QString>> XlsxPackage::ReadRels(const QString& rel
   auto device = OpenEntry(relsEntry, false);
   if (!device) return rels;
   QXmlStreamReader xml(device.get());
+  int depth = 0;
   while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement ||
+    if (ReadNextBounded(xml, depth) != QXmlStreamReader::StartElement ||
         xml.name() != QLatin1String("Relationship"))
       continue;
     const auto a = xml.attributes();

@@ -23,6 +23,9 @@ constexpr qint64 kMaxPartBytes = qint64(256) << 20;
 
 QString PartTooLarge(const QString& entry);
 
+// The deepest nesting of XML elements a part may have.
+constexpr int kMaxXmlDepth = 100;
+
 // One zip entry as a sequential device, so that the XML is parsed as it is inflated. Reading
 // stops with an error once more than kMaxPartBytes came out, whatever the entry declared.
 class ZipEntryDevice : public QIODevice {
@@ -77,6 +80,17 @@ struct ParseState {
   bool collecting = false;
   int phonetic = 0;  // depth inside <rPh>, whose runs are not part of the text
 
+  int depth = 0;  // elements open
+
+  // Every start handler calls Enter() first and returns when it is false; every end handler
+  // calls Leave(). Real parts nest a dozen elements at most; a part nested far deeper is refused
+  // before its depth costs memory.
+  bool Enter() {
+    if (++depth <= kMaxXmlDepth) return true;
+    StopTooLarge(QStringLiteral("XML 元素嵌套超过 %1 层。").arg(kMaxXmlDepth));
+    return false;
+  }
+  void Leave() { --depth; }
   void StopTooLarge(const QString& why) {
     if (stopTooLarge.isEmpty() && stopDamaged.isEmpty()) stopTooLarge = why;
     XML_StopParser(parser, XML_FALSE);
@@ -113,6 +127,10 @@ void Safely(ParseState& state, F&& body) {
     state.StopDamaged(QStringLiteral("内容无法读取。"));
   }
 }
+
+// readNext() of a small part read with the Qt parser, which stops with an error once elements
+// nest deeper than kMaxXmlDepth. `depth` starts at 0.
+QXmlStreamReader::TokenType ReadNextBounded(QXmlStreamReader& xml, int& depth);
 
 // The parts of one workbook file. Failures throw ExcelError through `reader`, which outlives it.
 class XlsxPackage {

@@ -90,18 +90,26 @@ class XlsxReader : public WorkbookReader {
     return names;
   }
 
+  QStringList VisibleSheetNames() override {
+    QStringList names;
+    for (const auto& s : sheets_) {
+      if (!hidden_.contains(s.first)) names << s.first;
+    }
+    return names;
+  }
+
   SheetCells ReadSheet(const QString& name) override {
     auto it = std::find_if(sheets_.begin(), sheets_.end(),
                            [&](const auto& s) { return s.first == name; });
     if (it == sheets_.end()) Fail(QStringLiteral("没有名为“%1”的工作表。").arg(name));
-    LoadSharedStrings();
-    CellCollector cells(*this);
+    CellCollector cells(*this, name);
     SheetParse parse;
     parse.reader = this;
     parse.cells = &cells;
     package_->Parse(it->second, true, &parse, &SheetParse::Start, &SheetParse::End,
                     QStringLiteral("工作表“%1”").arg(name));
-    return cells.Take(name);
+    PutSharedTexts(cells);
+    return cells.Take();
   }
 
  private:
@@ -124,10 +132,12 @@ class XlsxReader : public WorkbookReader {
 
     static void Start(void* data, const char* el, const char** attrs) {
       auto* s = static_cast<SheetParse*>(data);
+      if (!s->Enter()) return;
       Safely(*s, [&] { s->OnStart(LocalName(el), attrs); });
     }
     static void End(void* data, const char* el) {
       auto* s = static_cast<SheetParse*>(data);
+      s->Leave();
       Safely(*s, [&] { s->OnEnd(LocalName(el)); });
     }
 
@@ -221,14 +231,14 @@ class XlsxReader : public WorkbookReader {
         return hasInline ? QVariant(QString::fromUtf8(inlineText)) : QVariant();
       if (!hasV) return {};
       if (type == "s") {
-        int i = -1;
+        // The number stands in the cell until the texts the sheet uses are read after it.
+        quint32 i = 0;
         const auto res = std::from_chars(v.data(), v.data() + v.size(), i);
-        if (res.ec != std::errc() || res.ptr != v.data() + v.size() || i < 0 ||
-            i >= reader->strings_.size()) {
-          StopDamaged(QStringLiteral("共享文本的编号“%1”无效。").arg(QString::fromUtf8(v)));
+        if (res.ec != std::errc() || res.ptr != v.data() + v.size()) {
+          StopDamaged(InvalidSharedText(QString::fromUtf8(v)));
           return {};
         }
-        return reader->strings_[i];
+        return QVariant::fromValue(i);
       }
       if (type == "b")
         return QVariant(QByteArray::fromRawData(v.data(), qsizetype(v.size())).trimmed() == "1");
@@ -275,14 +285,19 @@ class XlsxReader : public WorkbookReader {
 
     auto device = package_->OpenEntry(book, true);
     QXmlStreamReader xml(device.get());
+    int depth = 0;
     while (!xml.atEnd()) {
-      if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("sheet"))
+      if (ReadNextBounded(xml, depth) != QXmlStreamReader::StartElement ||
+          xml.name() != QLatin1String("sheet"))
         continue;
       const auto a = xml.attributes();
       const auto rel = rels.value(RelId(a));
       // Chart sheets and macro sheets have no cells to import.
       if (!rel.first.endsWith(QLatin1String("/worksheet"))) continue;
       sheets_.push_back({a.value(QLatin1String("name")).toString(), rel.second});
+      // "hidden" and "veryHidden" sheets are not shown.
+      const auto state = a.value(QLatin1String("state"));
+      if (!state.isEmpty() && state != QLatin1String("visible")) hidden_ << sheets_.back().first;
     }
     package_->CheckXml(xml, *device, book,
                        QStringLiteral("工作簿目录已损坏（%1）。").arg(xml.errorString()));
@@ -295,8 +310,9 @@ class XlsxReader : public WorkbookReader {
     QHash<int, QString> codes;
     QXmlStreamReader xml(device.get());
     bool inCellXfs = false;
+    int depth = 0;
     while (!xml.atEnd()) {
-      const auto token = xml.readNext();
+      const auto token = ReadNextBounded(xml, depth);
       if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
         inCellXfs = false;
       if (token != QXmlStreamReader::StartElement) continue;
@@ -314,18 +330,35 @@ class XlsxReader : public WorkbookReader {
     package_->CheckXml(xml, *device, entry, QStringLiteral("“%1”已损坏。").arg(entry));
   }
 
-  void LoadSharedStrings() {
-    if (stringsLoaded_) return;
-    strings_ = ReadSharedStrings(*package_, stringsEntry_);
-    stringsLoaded_ = true;
+  static QString InvalidSharedText(const QString& number) {
+    return QStringLiteral("共享文本的编号“%1”无效。").arg(number);
+  }
+
+  // Replaces the shared text numbers in the cells (the only unsigned values a sheet gives) by the
+  // texts, reading from the table only the texts used.
+  void PutSharedTexts(CellCollector& cells) {
+    std::vector<quint32> wanted;
+    cells.ForEachCell([&](QVariant& v) {
+      if (v.typeId() == QMetaType::UInt) wanted.push_back(v.value<quint32>());
+    });
+    if (wanted.empty()) return;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const SharedStrings strings = ReadSharedStrings(*package_, stringsEntry_, wanted);
+    if (strings.texts.size() < wanted.size())
+      Fail(InvalidSharedText(QString::number(wanted[strings.texts.size()])));
+    cells.ForEachCell([&](QVariant& v) {
+      if (v.typeId() != QMetaType::UInt) return;
+      const auto at = std::lower_bound(wanted.begin(), wanted.end(), v.value<quint32>());
+      v = strings.texts[size_t(at - wanted.begin())];
+    });
   }
 
   std::unique_ptr<XlsxPackage> package_;
+  QStringList hidden_;
   std::vector<std::pair<QString, QString>> sheets_;  // name, zip entry
   QString stringsEntry_;
-  QStringList strings_;
   std::vector<bool> dateStyles_;  // by cell style index
-  bool stringsLoaded_ = false;
 };
 
 }  // namespace

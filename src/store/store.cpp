@@ -1,4 +1,4 @@
-// The connection to an encrypted store file: opening with a key, a new key, SQL, the schema.
+// The connection to an encrypted store file: opening with the key, running SQL, the schema.
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -8,6 +8,7 @@
 
 #include "store/row_set.h"
 #include "store/sqlite_error.h"
+#include "store/store_lock.h"
 
 namespace kv {
 namespace {
@@ -100,6 +101,8 @@ std::unique_ptr<Store> Store::Create(const QString& path, const QString& key) {
   s->impl_->key = key;
   s->impl_->OpenFile(true);
   s->Exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+  // A store created under this process's lock (the first start) is locked from now on.
+  StoreLock::FollowStoreFile(path);
   return s;
 }
 
@@ -127,8 +130,9 @@ void Store::Close() {
   }
 }
 
-void Store::Reopen() {
+void Store::Reopen(const QString& key) {
   Close();
+  if (!key.isEmpty()) impl_->key = key;
   if (!QFileInfo(impl_->path).isFile()) {
     throw StoreError(QStringLiteral("找不到数据库文件“%1”。").arg(impl_->path));
   }
@@ -207,7 +211,18 @@ QString Store::StoredOrderSelect(const QString& name, const QString& where,
   const QString filter = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
   const QString lead = leading.isEmpty() ? QString() : leading + QStringLiteral(", ");
   if (!IsView(name)) {
-    return QStringLiteral("SELECT * FROM %1%2 ORDER BY %3rowid").arg(QuoteName(name), filter, lead);
+    // Password hashes never leave the store in a listing or an export: the column reads empty.
+    static const QString secret = QStringLiteral("用户密码");
+    const QStringList names = ColumnNames(name);
+    if (!names.contains(secret)) {
+      return QStringLiteral("SELECT * FROM %1%2 ORDER BY %3rowid")
+          .arg(QuoteName(name), filter, lead);
+    }
+    QStringList cols;
+    for (const QString& c : names)
+      cols << (c == secret ? QStringLiteral("NULL AS ") + QuoteName(c) : QuoteName(c));
+    return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4rowid")
+        .arg(cols.join(QStringLiteral(", ")), QuoteName(name), filter, lead);
   }
   // A view has no rowid: its rows are numbered in the order it gives them.
   QStringList cols;
@@ -242,14 +257,6 @@ qint64 Store::InsertRow(const QString& table, const QStringList& columns,
                         const QVariantList& values) {
   RowInserter ins(*this, table, columns);
   return ins.Insert(values);
-}
-
-void Store::Rekey(const QString& newKey) {
-  auto* db = static_cast<sqlite3*>(handle());
-  const QByteArray k = newKey.toUtf8();
-  const int rc = sqlite3_rekey(db, k.constData(), int(k.size()));
-  if (rc != SQLITE_OK) throw StoreError(ErrorText(db, rc));
-  impl_->key = newKey;
 }
 
 }  // namespace kv

@@ -1,4 +1,4 @@
-// Whole-store copies through SQLite: compaction, online backup, copying in.
+// Whole-store copies through SQLite: compaction (also under another key), backup, copying in.
 #include <sqlite3.h>
 
 #include <QFileInfo>
@@ -9,15 +9,16 @@
 
 namespace kv {
 
-void Store::CompactInto(const QString& target) {
+void Store::CompactInto(const QString& target, const QString& targetKey) {
   if (QFileInfo::exists(target)) {
     throw StoreError(QStringLiteral("文件“%1”已经存在。").arg(target));
   }
-  // The copy carries the same key: VACUUM INTO takes it from the target's URI parameters.
+  // VACUUM INTO takes the copy's key from the target's URI parameters.
   QUrl url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
   QString uri = QStringLiteral("file:") +
                 QString::fromUtf8(QUrl::toPercentEncoding(url.path(), "/")) +
-                QStringLiteral("?key=") + QString::fromUtf8(QUrl::toPercentEncoding(key()));
+                QStringLiteral("?key=") +
+                QString::fromUtf8(QUrl::toPercentEncoding(targetKey.isEmpty() ? key() : targetKey));
   Exec(QStringLiteral("VACUUM INTO ?1"), {uri});
 }
 
