@@ -94,12 +94,12 @@ int Rekey(CliContext& ctx, const QStringList& args) {
     ctx.err << "新密钥不能为空！\n";
     return 1;
   }
-  if (key.size() < kMinStoreKeyLength) {
-    ctx.err << kShortStoreKeyText << "\n";
-    return 1;
-  }
   if (key != repeat) {
     ctx.err << "两次输入的新密钥不一致，请重新输入！\n";
+    return 1;
+  }
+  if (key.size() < kMinStoreKeyLength) {
+    ctx.err << kShortStoreKeyText << "\n";
     return 1;
   }
   auto store = ctx.OpenStore();

@@ -21,12 +21,14 @@ int Usage(CliContext& ctx) {
 int Quality(CliContext& ctx, const QStringList& args) {
   QualityQuery q;
   q.item = args[0] == QLatin1String("borderline") ? QualityQueryItems().last() : args[0];
+  bool subjectGiven = false;
   for (int i = 1; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) return Usage(ctx);
     const QString& opt = args[i];
     const QString& value = args[i + 1];
     if (opt == QLatin1String("--subject")) {
       q.subject = value;
+      subjectGiven = true;
     } else if (opt == QLatin1String("--school")) {
       q.school = value;
     } else if (opt == QLatin1String("--class")) {
@@ -44,7 +46,7 @@ int Quality(CliContext& ctx, const QStringList& args) {
   }
   auto store = ctx.OpenStore();
   // A subject that is not in the list would give an empty list that looks like an answer.
-  if (!q.subject.isEmpty() && !SubjectNames(LoadSubjects(*store)).contains(q.subject)) {
+  if (subjectGiven && !SubjectNames(LoadSubjects(*store)).contains(q.subject)) {
     ctx.err << "没有名为“" << q.subject << "”的科目。\n";
     return 1;
   }
