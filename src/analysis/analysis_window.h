@@ -17,8 +17,8 @@
 
 namespace kv {
 
-// AnalysisWindow "数据分析设置": the analysis window. Picks the analyses and the basis, edits the band
-// coefficients and the total-score boundaries, and runs the analysis with its checks.
+// AnalysisWindow "数据分析设置": the analysis window. Picks the analyses and the basis, edits the
+// band coefficients and the total-score boundaries, and runs the analysis with its checks.
 class AnalysisWindow : public QWidget {
   Q_OBJECT
  public:

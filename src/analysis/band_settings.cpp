@@ -277,7 +277,8 @@ QString SubjectBandsProblem(Store& store, Session& session) {
 }
 
 bool TotalBandTablesMatch(Store& store, const Session& session) {
-  for (const TableDef& def : {ZffdfstjbDef(session.totalBandBoundaries), XZffdfstjbDef(session.totalBandBoundaries)}) {
+  for (const TableDef& def :
+       {ZffdfstjbDef(session.totalBandBoundaries), XZffdfstjbDef(session.totalBandBoundaries)}) {
     if (!store.TableExists(def.name) || store.ColumnNames(def.name) != def.ColumnNames())
       return false;
   }

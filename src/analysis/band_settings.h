@@ -23,7 +23,8 @@ using RowSetPtr = std::shared_ptr<RowSet>;
 // Loaders: fill the session's band state from the store, in stored row order.
 void LoadBandCoefficients(Store& store, Session& session);  // bandCoefficients
 void LoadTotalBands(Store& store, Session& session);        // totalBandBoundaries
-void LoadSubjectBands(Store& store, Session& session);      // subjectBandBoundaries (empty when Fdb is missing)
+void LoadSubjectBands(Store& store,
+                      Session& session);  // subjectBandBoundaries (empty when Fdb is missing)
 
 // Fdb rows in stored order: 科目 and its boundary scores as texts.
 std::vector<std::pair<QString, QStringList>> ReadFdb(Store& store);

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   kv::WindowNavigator navigator(*session, prompter, files, opener);
   kv::AppContext& ctx = navigator.context();
   auto* signIn = new kv::SignInWindow(ctx, settings.defaultPassword, kv::RememberFile(path),
-                               [&ctx] { (new kv::MainWindow(ctx))->show(); });
+                                      [&ctx] { (new kv::MainWindow(ctx))->show(); });
   signIn->show();
   return app.exec();
 }

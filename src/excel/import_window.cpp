@@ -29,7 +29,8 @@ W* Make(QWidget* parent, const QString& name, const QRect& geometry) {
 
 }  // namespace
 
-ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle, QWidget* parent)
+ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window), ctx_(ctx), table_(table), transferTitle_(transferTitle) {
   setObjectName(QStringLiteral("ImportWindow"));
   setAttribute(Qt::WA_DeleteOnClose);

@@ -14,15 +14,16 @@
 
 namespace kv {
 
-// ImportWindow "Excel数据导入": reads one worksheet of a workbook into Kmszb, Bjxxb or Fszb (the logic is
-// excel/import.h) and, after a successful import, tells the navigator which table it filled.
+// ImportWindow "Excel数据导入": reads one worksheet of a workbook into Kmszb, Bjxxb or Fszb (the
+// logic is excel/import.h) and, after a successful import, tells the navigator which table it
+// filled.
 class ImportWindow : public QWidget {
   Q_OBJECT
  public:
   // `table`: "Kmszb", "Bjxxb" or "Fszb"; `transferTitle`: the table's Chinese title, the stem of
   // the file name the open dialog offers.
   ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle,
-        QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
 
   const QString& table() const { return table_; }
   const QString& workbookPath() const { return workbookPath_; }

@@ -92,13 +92,15 @@ void MainWindow::BuildMenu() {
   entry(setup, QStringLiteral("editpass"), QStringLiteral("用户密码修改"), &MainWindow::OnEditpass);
   setup->addSeparator();
   entry(setup, QStringLiteral("copymdb"), QStringLiteral("数据库备份"), &MainWindow::OnCopymdb);
-  entry(setup, QStringLiteral("bakcopymdb"), QStringLiteral("数据库还原"), &MainWindow::OnBakcopymdb);
+  entry(setup, QStringLiteral("bakcopymdb"), QStringLiteral("数据库还原"),
+        &MainWindow::OnBakcopymdb);
   entry(setup, QStringLiteral("ysmdb"), QStringLiteral("数据库压缩保存"), &MainWindow::OnYsmdb);
   entry(setup, QStringLiteral("rekey"), QStringLiteral("更改数据库密钥"), &MainWindow::OnRekey);
 
   QMenu* inputdata = menu(bar, QStringLiteral("inputdata"), QStringLiteral("数据录入"));
   QMenu* kmsetup = menu(inputdata, QStringLiteral("Kmsetup"), QStringLiteral("科目设置"));
-  entry(kmsetup, QStringLiteral("inputKmsetup"), QStringLiteral("录入"), &MainWindow::OnInputKmsetup);
+  entry(kmsetup, QStringLiteral("inputKmsetup"), QStringLiteral("录入"),
+        &MainWindow::OnInputKmsetup);
   entry(kmsetup, QStringLiteral("fromexcelKmsetup"), QStringLiteral("从Excel导入"),
         &MainWindow::OnFromexcelKmsetup);
   entry(inputdata, QStringLiteral("createexcel"), QStringLiteral("生成空表"),
@@ -108,10 +110,13 @@ void MainWindow::BuildMenu() {
   entry(classinf, QStringLiteral("cfromexcel"), QStringLiteral("导入Excel数据"),
         &MainWindow::OnCfromexcel);
   QMenu* fenshu = menu(inputdata, QStringLiteral("fenshu"), QStringLiteral("考试成绩"));
-  entry(fenshu, QStringLiteral("fenshuenter"), QStringLiteral("录入\\修改"), &MainWindow::OnFenshuenter);
-  entry(fenshu, QStringLiteral("fromexcel"), QStringLiteral("导入Excel数据"), &MainWindow::OnFromexcel);
+  entry(fenshu, QStringLiteral("fenshuenter"), QStringLiteral("录入\\修改"),
+        &MainWindow::OnFenshuenter);
+  entry(fenshu, QStringLiteral("fromexcel"), QStringLiteral("导入Excel数据"),
+        &MainWindow::OnFromexcel);
 
-  entry(bar, QStringLiteral("dataanalysis"), QStringLiteral("数据分析"), &MainWindow::OnDataanalysis);
+  entry(bar, QStringLiteral("dataanalysis"), QStringLiteral("数据分析"),
+        &MainWindow::OnDataanalysis);
   entry(bar, QStringLiteral("Dataquiry0"), QStringLiteral("数据查询"), &MainWindow::OnDataquiry0);
   entry(bar, QStringLiteral("charts"), QStringLiteral("图表"), &MainWindow::OnCharts);
 
@@ -138,10 +143,12 @@ void MainWindow::BuildMenu() {
         &MainWindow::OnXzfsjfbtoexcel);
   entry(tj, QStringLiteral("Bzfsjfbtoexcel"), QStringLiteral("导出班总分生均分"),
         &MainWindow::OnBzfsjfbtoexcel);
-  entry(tj, QStringLiteral("Zfmcbtoexcel"), QStringLiteral("导出总分排名"), &MainWindow::OnZfmcbtoexcel);
+  entry(tj, QStringLiteral("Zfmcbtoexcel"), QStringLiteral("导出总分排名"),
+        &MainWindow::OnZfmcbtoexcel);
   entry(tj, QStringLiteral("Fdrsbtoexcel"), QStringLiteral("导出单科分数段人数"),
         &MainWindow::OnFdrsbtoexcel);
-  entry(tj, QStringLiteral("Dkpmtoexcel"), QStringLiteral("导出单科排名"), &MainWindow::OnDkpmtoexcel);
+  entry(tj, QStringLiteral("Dkpmtoexcel"), QStringLiteral("导出单科排名"),
+        &MainWindow::OnDkpmtoexcel);
   tj->addSeparator();
   entry(tj, QStringLiteral("Bfdrsbtoexcel"), QStringLiteral("导出班总分分段人数表"),
         &MainWindow::OnBfdrsbtoexcel);

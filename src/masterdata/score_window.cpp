@@ -20,7 +20,9 @@ void ShowCount(DataGrid* grid, bool opening) {
 
 }  // namespace
 
-int ScoreWindow::FrameWidthTwips(int subjectCount) { return 800 * subjectCount + (1170 + 435 + 1065 + 960) + 800; }
+int ScoreWindow::FrameWidthTwips(int subjectCount) {
+  return 800 * subjectCount + (1170 + 435 + 1065 + 960) + 800;
+}
 
 int ScoreWindow::WindowWidthTwips(int subjectCount) {
   const int top = 2955 + 7680;

@@ -10,8 +10,8 @@
 
 namespace kv {
 
-// ScoreWindow "分数录入" (score entry): finds, sorts and edits Fszb with one score box per subject and
-// a computed 总分.
+// ScoreWindow "分数录入" (score entry): finds, sorts and edits Fszb with one score box per subject
+// and a computed 总分.
 class ScoreWindow : public EntryWindow {
   Q_OBJECT
  public:

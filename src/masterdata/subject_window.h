@@ -12,8 +12,8 @@
 
 namespace kv {
 
-// SubjectWindow "科目设置" (subject setup): edits the working copy Kmszb0 and commits it to Kmszb. Its
-// modality is the opener's choice.
+// SubjectWindow "科目设置" (subject setup): edits the working copy Kmszb0 and commits it to Kmszb.
+// Its modality is the opener's choice.
 class SubjectWindow : public QWidget {
   Q_OBJECT
  public:

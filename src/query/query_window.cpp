@@ -47,7 +47,8 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* pa
 
 }  // namespace
 
-QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
+QueryWindow::QueryWindow(AppContext& ctx, QWidget* parent)
+    : QWidget(parent, Qt::Window), ctx_(ctx) {
   setObjectName(QStringLiteral("QueryWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("数据查询"));
@@ -232,8 +233,8 @@ void QueryWindow::Command4Click() {
     QueryOutcome outcome;
     {
       WaitCursor wait;
-      outcome = RunTotalQuery(ctx_.session.store(), ctx_.session.subjectCount(), Combo5->currentText(),
-                              Combo2->currentText(), Combo3->currentText());
+      outcome = RunTotalQuery(ctx_.session.store(), ctx_.session.subjectCount(),
+                              Combo5->currentText(), Combo2->currentText(), Combo3->currentText());
     }
     Apply(outcome);
   });

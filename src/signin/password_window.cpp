@@ -19,7 +19,8 @@ QLineEdit* PasswordBox(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-PasswordWindow::PasswordWindow(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Window), ctx_(ctx) {
+PasswordWindow::PasswordWindow(AppContext& ctx, QWidget* parent)
+    : QWidget(parent, Qt::Window), ctx_(ctx) {
   setObjectName(QStringLiteral("PasswordWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("用户密码修改"));

@@ -13,8 +13,9 @@ namespace kv {
 
 const QString SignInWindow::kMask = QStringLiteral("********");
 
-SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
-             std::function<void()> onSignedIn, QWidget* parent)
+SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword,
+                           const QString& rememberFile, std::function<void()> onSignedIn,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       ctx_(ctx),

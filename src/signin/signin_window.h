@@ -22,7 +22,7 @@ class SignInWindow : public QWidget {
  public:
   // `rememberFile`: where remembered sign-ins are kept (RememberFile beside the store).
   SignInWindow(AppContext& ctx, const QString& defaultPassword, const QString& rememberFile,
-        std::function<void()> onSignedIn, QWidget* parent = nullptr);
+               std::function<void()> onSignedIn, QWidget* parent = nullptr);
 
   // What the password box shows for a remembered user (never a password).
   static const QString kMask;

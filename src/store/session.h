@@ -38,8 +38,8 @@ class Session {
   QStringList subjectNames() const { return SubjectNames(subjects_); }
 
   // Band settings as loaded by the analysis window.
-  QStringList bandCoefficients;              // band coefficients, Fdxsb.分段系数 in order
-  QStringList totalBandBoundaries;              // total-score boundaries, Zffdfsb.分段分数 in order
+  QStringList bandCoefficients;     // band coefficients, Fdxsb.分段系数 in order
+  QStringList totalBandBoundaries;  // total-score boundaries, Zffdfsb.分段分数 in order
   std::vector<QStringList> subjectBandBoundaries;  // per subject row: its boundary scores from Fdb
 
   QString userName;

@@ -50,9 +50,12 @@ TEST_F(WindowNavigatorTest, HandsWindowsItsOwnContext) {
 
 TEST_F(WindowNavigatorTest, OpensEachKindOfWindow) {
   const std::pair<Navigator::Window, const char*> cases[] = {
-      {Navigator::Window::Subjects, "kv::SubjectWindow"}, {Navigator::Window::Classes, "kv::ClassWindow"},
-      {Navigator::Window::Scores, "kv::ScoreWindow"},  {Navigator::Window::Analysis, "kv::AnalysisWindow"},
-      {Navigator::Window::Query, "kv::QueryWindow"},    {Navigator::Window::Users, "kv::UserAdminWindow"},
+      {Navigator::Window::Subjects, "kv::SubjectWindow"},
+      {Navigator::Window::Classes, "kv::ClassWindow"},
+      {Navigator::Window::Scores, "kv::ScoreWindow"},
+      {Navigator::Window::Analysis, "kv::AnalysisWindow"},
+      {Navigator::Window::Query, "kv::QueryWindow"},
+      {Navigator::Window::Users, "kv::UserAdminWindow"},
       {Navigator::Window::Password, "kv::PasswordWindow"},
   };
   for (const auto& [window, name] : cases) {

@@ -119,7 +119,8 @@ class TotalItems : public QueryFixture, public ::testing::WithParamInterface<Cas
 TEST_P(TotalItems, ShowFilteredRowsOrSayWhy) {
   RankTotals();
   const Case& c = GetParam();
-  const QueryOutcome out = RunTotalQuery(store(), session().subjectCount(), c.item, c.subject, c.clazz);
+  const QueryOutcome out =
+      RunTotalQuery(store(), session().subjectCount(), c.item, c.subject, c.clazz);
   Check(out, c, false,
         c.item == QStringLiteral("个人总分名次") ? QStringLiteral("条！") : QStringLiteral("条。"));
 }

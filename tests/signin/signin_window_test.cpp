@@ -40,7 +40,7 @@ class SignInWindowTest : public StoreFixture {
   SignInWindow* Open() {
     signedIn_ = 0;
     form_ = new SignInWindow(*ctx_, QStringLiteral("pelto"), RememberFile(StorePath()),
-                      [this] { ++signedIn_; });
+                             [this] { ++signedIn_; });
     form_->show();
     return form_;
   }
