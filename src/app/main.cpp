@@ -29,10 +29,10 @@ int main(int argc, char** argv) {
   kv::QtOpener opener;
 
   const QDir appDir(QCoreApplication::applicationDirPath());
-  const QString path = appDir.filePath(QStringLiteral("data.dat"));
+  const QString path = kv::CanonicalPath(appDir.filePath(QStringLiteral("data.dat")));
   const kv::SingleInstance instance(appDir.path());
   if (!instance.IsFirst()) {
-    kv::SingleInstance::RefuseSecondCopy(prompter);
+    instance.Refuse(prompter);
     return 0;
   }
   // What a write killed midway left behind; nobody else writes here while we hold the lock.

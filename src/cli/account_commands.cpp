@@ -23,6 +23,11 @@ int AddUserCommand(CliContext& ctx, const QStringList& args) {
     ctx.err << "用法 / usage: add-user NAME TYPE   (密码从标准输入读取 / password on stdin)\n";
     return 2;
   }
+  if (!kUserTypes.contains(args[1])) {
+    ctx.err << "用户类型只能是 " << kUserTypes.join(QStringLiteral("、")) << "：" << args[1]
+            << "\n";
+    return 1;
+  }
   const QString password = ReadLine();
   auto store = ctx.OpenStore();
   AddUser(*store, args[0], password, args[1]);
@@ -45,8 +50,9 @@ int Passwd(CliContext& ctx, const QStringList& args) {
 }  // namespace
 
 void RegisterAccountCommands(CommandTable& table) {
-  table.insert(QStringLiteral("users"),
-               {QStringLiteral("users"), QStringLiteral("列出用户（不含密码）"), Users, false});
+  table.insert(
+      QStringLiteral("users"),
+      {QStringLiteral("users"), QStringLiteral("列出用户（不含密码）"), Users, StoreAccess::None});
   table.insert(QStringLiteral("add-user"),
                {QStringLiteral("add-user NAME TYPE"),
                 QStringLiteral("添加用户，密码从标准输入读取"), AddUserCommand});

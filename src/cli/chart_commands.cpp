@@ -67,7 +67,7 @@ void RegisterChartCommands(CommandTable& table) {
        QStringLiteral("把图表（distribution、schools、boxplot、profile、trend、lines）保存为 "
                       "PNG、SVG "
                       "或 PDF，默认 1200×750；已有的文件只在给出 --force 时覆盖"),
-       Chart});
+       Chart, StoreAccess::Read});
 }
 
 }  // namespace kv

@@ -24,13 +24,20 @@ struct CliContext {
   std::unique_ptr<Store> OpenStore() const { return OpenWorkingStore(storePath, key); }
 };
 
+// The lock a command holds on the store while it runs.
+enum class StoreAccess {
+  None,   // only reads the store and prints: SQLite's own locks suffice
+  Read,   // reads the store and writes files elsewhere: the shared lock (LockStoreForReading),
+          // which other readers share and which works from a read-only folder
+  Write,  // changes the store or its folder: the exclusive lock
+};
+
 struct CliCommand {
   QString usage;    // "show TABLE"
   QString summary;  // one line of help
   // Returns the exit code; StoreError thrown from here is printed and gives exit code 1.
   std::function<int(CliContext&, const QStringList& args)> run;
-  // A command that writes (the store, or any file) runs only while it holds the store's lock.
-  bool writes = true;
+  StoreAccess access = StoreAccess::Write;
 };
 
 using CommandTable = QMap<QString, CliCommand>;
@@ -79,7 +86,8 @@ bool TakeForce(QStringList& args);
 // existing file is replaced only with --force (false after saying so).
 bool TargetWritable(CliContext& ctx, const QString& path, bool force);
 
-// Exit status of a command refused because another process holds the store.
+// Exit status of a command refused because another process holds the store (a lock refused for
+// a read-only folder or a full disk is a failure, 1, with its own message).
 constexpr int kExitBusy = 3;
 
 }  // namespace kv

@@ -109,11 +109,13 @@ int Import(CliContext& ctx, const QStringList& args) {
   const QString path = QFileInfo(plain[1]).absoluteFilePath();
   if (sheet.isEmpty()) {
     try {
-      sheet = WorkbookReader::Open(path)->SheetNames().value(0);
+      sheet = WorkbookReader::Open(path)->VisibleSheetNames().value(0);
     } catch (const ExcelError& e) {
       ctx.err << e.text() << "\n";
       return 1;
     }
+    // Hidden sheets are passed over; which one was taken is said, so a surprise shows.
+    if (!quiet) ctx.err << "导入工作表“" << sheet << "”（第一个未隐藏的工作表）\n";
   }
   auto store = ctx.OpenStore();
   ExcelCliPrompter prompter(ctx.out, ctx.err, existing, Button::Cancel, duplicates);
@@ -250,14 +252,17 @@ void RegisterExcelCommands(CommandTable& table) {
                {QStringLiteral("import TABLE FILE [--sheet NAME] [--replace|--append] [--absent] "
                                "[--allow-duplicate-ids] [--quiet]"),
                 QStringLiteral("从 Excel 工作表导入 Kmszb、Bjxxb 或 Fszb"), Import});
-  table.insert(QStringLiteral("export"),
-               {QStringLiteral("export TABLE FILE [--force]"),
-                QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export});
-  table.insert(QStringLiteral("export-all"),
-               {QStringLiteral("export-all DIR [--force] [--quiet] [--stale]"),
-                QStringLiteral("一键导出所有表（每类结果一个工作簿）"), ExportAll});
-  table.insert(QStringLiteral("blank"), {QStringLiteral("blank FILE [--force]"),
-                                         QStringLiteral("生成空的数据录入表"), Blank});
+  table.insert(
+      QStringLiteral("export"),
+      {QStringLiteral("export TABLE FILE [--force]"),
+       QStringLiteral("把一个表（按科目的表每科一页）导出到 .xlsx"), Export, StoreAccess::Read});
+  table.insert(
+      QStringLiteral("export-all"),
+      {QStringLiteral("export-all DIR [--force] [--quiet] [--stale]"),
+       QStringLiteral("一键导出所有表（每类结果一个工作簿）"), ExportAll, StoreAccess::Read});
+  table.insert(QStringLiteral("blank"),
+               {QStringLiteral("blank FILE [--force]"), QStringLiteral("生成空的数据录入表"), Blank,
+                StoreAccess::Read});
 }
 
 }  // namespace kv

@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
     PrintHelp(table, err);
     return 2;
   }
-  storePath = QFileInfo(storePath).absoluteFilePath();
+  // One store, whatever path names it: the lock, the settings and every check use the real path.
+  storePath = kv::CanonicalPath(storePath);
   const kv::StoreSettings settings = kv::StoreSettings::ReadBeside(storePath);
   if (!keyGiven && qEnvironmentVariableIsSet("KEVOMAR_KEY")) {
     key = qEnvironmentVariable("KEVOMAR_KEY");
@@ -174,13 +175,15 @@ int main(int argc, char** argv) {
   }
   kv::CliContext ctx{storePath, keyGiven ? key : settings.key, settings.defaultPassword, out, err};
   std::unique_ptr<kv::StoreLock> lock;
-  if (it->writes && QFileInfo(storePath).absoluteDir().exists()) {
-    lock = std::make_unique<kv::StoreLock>(storePath);
+  if (it->access != kv::StoreAccess::None && QFileInfo(storePath).absoluteDir().exists()) {
+    lock = it->access == kv::StoreAccess::Read ? kv::LockStoreForReading(storePath)
+                                               : std::make_unique<kv::StoreLock>(storePath);
     if (!lock->Acquired()) {
-      err << kv::kStoreBusyText << "\n";
-      return kv::kExitBusy;
+      err << lock->RefusalText() << "\n";
+      return lock->refusal() == kv::StoreLock::Refusal::Busy ? kv::kExitBusy : 1;
     }
-    kv::RemoveStaleTempFiles(QFileInfo(storePath).absolutePath());
+    if (it->access == kv::StoreAccess::Write)
+      kv::RemoveStaleTempFiles(QFileInfo(storePath).absolutePath());
   }
   int rc = 1;
   try {

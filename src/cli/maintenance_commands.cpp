@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QFileInfo>
 
 #include "cli/cli.h"
@@ -20,12 +21,39 @@ int Backup(CliContext& ctx, QStringList args) {
   return 0;
 }
 
-int Restore(CliContext& ctx, const QStringList& args) {
-  if (args.size() != 1) {
-    ctx.err << "用法 / usage: restore FILE\n";
+// The key a backup opens with: the store's own, else the one in `--key-file`, else one typed
+// on standard input (a backup made before a key change keeps the old key). Empty when none.
+QString BackupKey(CliContext& ctx, const QString& source, const QString& keyFile) {
+  if (!NeedsAnotherKey(source, ctx.key)) return ctx.key;
+  if (!keyFile.isEmpty()) {
+    QFile f(keyFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+      ctx.err << "无法读取密钥文件：" << keyFile << "\n";
+      return {};
+    }
+    QString key = QString::fromUtf8(f.readLine());
+    while (key.endsWith(QLatin1Char('\n')) || key.endsWith(QLatin1Char('\r'))) key.chop(1);
+    return key;
+  }
+  ctx.err << "备份文件不能用当前密钥打开（可能是更改密钥前做的备份），请输入做备份时的密钥：\n";
+  ctx.err.flush();
+  return ReadLine();
+}
+
+int Restore(CliContext& ctx, QStringList args) {
+  QString keyFile;
+  const qsizetype at = args.indexOf(QStringLiteral("--key-file"));
+  if (at >= 0 && at + 1 < args.size()) {
+    keyFile = args.takeAt(at + 1);
+    args.removeAt(at);
+  }
+  if (args.size() != 1 || args[0].startsWith(QStringLiteral("--"))) {
+    ctx.err << "用法 / usage: restore FILE [--key-file PATH]\n";
     return 2;
   }
-  RestoreStoreFile(ctx.storePath, ctx.key, QFileInfo(args[0]).absoluteFilePath());
+  const QString source = QFileInfo(args[0]).absoluteFilePath();
+  const QString sourceKey = BackupKey(ctx, source, keyFile);
+  RestoreStoreFile(ctx.storePath, ctx.key, source, SystemFileOps(), sourceKey);
   ctx.out << "数据库恢复成功！\n";
   return 0;
 }
@@ -75,23 +103,31 @@ int Rekey(CliContext& ctx, const QStringList& args) {
     ctx.err << "两次输入的新密钥不一致，请重新输入！\n";
     return 1;
   }
+  if (key.size() < kMinStoreKeyLength) {
+    ctx.err << kShortStoreKeyText << "\n";
+    return 1;
+  }
   auto store = ctx.OpenStore();
   RekeyStore(*store, key);
   ctx.out << "数据库密钥已更改，新密钥已写入 kevomar.ini（只有本用户可读）。\n";
+  ctx.out << kOldBackupsKeepOldKeyText << "\n";
   return 0;
 }
 
 }  // namespace
 
 void RegisterMaintenanceCommands(CommandTable& table) {
-  table.insert(QStringLiteral("backup"), {QStringLiteral("backup FILE [--force]"),
-                                          QStringLiteral("把数据库备份到文件"), Backup});
+  table.insert(QStringLiteral("backup"),
+               {QStringLiteral("backup FILE [--force]"), QStringLiteral("把数据库备份到文件"),
+                Backup, StoreAccess::Read});
   table.insert(QStringLiteral("restore"),
-               {QStringLiteral("restore FILE"),
-                QStringLiteral("用备份文件还原数据库（先检查文件）"), Restore});
+               {QStringLiteral("restore FILE [--key-file PATH]"),
+                QStringLiteral("用备份文件还原数据库（先检查文件；当前密钥打不开的备份，密钥取自 "
+                               "--key-file 或从标准输入读取）"),
+                Restore});
   table.insert(QStringLiteral("compact"),
                {QStringLiteral("compact FILE [--force]"),
-                QStringLiteral("把压缩后的数据库副本写到文件"), Compact});
+                QStringLiteral("把压缩后的数据库副本写到文件"), Compact, StoreAccess::Read});
   table.insert(
       QStringLiteral("reset"),
       {QStringLiteral("reset --yes [--with-archives]"),

@@ -45,10 +45,13 @@ int Add(CliContext& ctx, QStringList args) {
   in.name = plain[0];
   in.fullMark = plain[1];
   auto store = ctx.OpenStore();
+  // A refused subject leaves the store as it was, without a working copy made for it.
+  Transaction tx(*store);
   SubjectWorkingCopy list(*store);
   list.Resume();
   PrintingPrompter prompter(ctx.err);
   if (!list.Add(in, prompter)) return 1;
+  tx.Commit();
   ctx.out << "已加入待确定的科目列表（" << kSubjectWorkTable << "）：\n";
   auto rs = store->Query(QStringLiteral("SELECT * FROM Kmszb0 WHERE rowid = ?1"),
                          {store->LastInsertRowid()});

@@ -76,12 +76,14 @@ bool ScoreLineBorderline(const QStringList& args) {
 int Quality(CliContext& ctx, const QStringList& args) {
   QualityQuery q;
   q.item = args[0] == QLatin1String("borderline") ? QualityQueryItems().last() : args[0];
+  bool subjectGiven = false;
   for (int i = 1; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) return Usage(ctx);
     const QString& opt = args[i];
     const QString& value = args[i + 1];
     if (opt == QLatin1String("--subject")) {
       q.subject = value;
+      subjectGiven = true;
     } else if (opt == QLatin1String("--school")) {
       q.school = value;
     } else if (opt == QLatin1String("--class")) {
@@ -98,6 +100,11 @@ int Quality(CliContext& ctx, const QStringList& args) {
     }
   }
   auto store = ctx.OpenStore();
+  // A subject that is not in the list would give an empty list that looks like an answer.
+  if (subjectGiven && !SubjectNames(LoadSubjects(*store)).contains(q.subject)) {
+    ctx.err << "没有名为“" << q.subject << "”的科目。\n";
+    return 1;
+  }
   WarnIfStale(ctx, *store);
   const QueryOutcome outcome = RunQualityQuery(*store, q);
   if (!outcome.Shown()) {
@@ -189,7 +196,8 @@ void RegisterQueryCommands(CommandTable& table) {
            "query ITEM [--subject S] [--school S] [--class C] [--scope R] | query "
            "borderline --subject S [--line excellent|pass] [--margin M] | query borderline "
            "--line 一档 [--margin M]"),
-       QStringLiteral("按数据查询窗口的项目输出分析结果（制表符分隔，首行为列名）"), Query, false});
+       QStringLiteral("按数据查询窗口的项目输出分析结果（制表符分隔，首行为列名）"), Query,
+       StoreAccess::None});
 }
 
 }  // namespace kv

@@ -180,7 +180,7 @@ void RegisterReportCommands(CommandTable& table) {
                 QStringLiteral("生成 PDF 报告：全片、学校（--school）、班级（--school --class）、"
                                "教师（--school --subject --teacher）、学生成绩单（--school "
                                "--class [--no-ranks]），或 all DIR 一次生成全部"),
-                Report});
+                Report, StoreAccess::Read});
 }
 
 }  // namespace kv

@@ -51,13 +51,14 @@ int Show(CliContext& ctx, const QStringList& args) {
 void RegisterStoreCommands(CommandTable& table) {
   table.insert(QStringLiteral("init"),
                {QStringLiteral("init"), QStringLiteral("新建数据库（基本表和默认账户）"), Init});
-  table.insert(QStringLiteral("tables"),
-               {QStringLiteral("tables"), QStringLiteral("列出数据库中的表"), Tables, false});
+  table.insert(
+      QStringLiteral("tables"),
+      {QStringLiteral("tables"), QStringLiteral("列出数据库中的表"), Tables, StoreAccess::None});
   table.insert(QStringLiteral("show"),
                {QStringLiteral("show TABLE"),
                 QStringLiteral("以制表符分隔输出一张表（首行为列名；值中的反斜杠、制表符、"
                                "换行、回车写作 \\\\、\\t、\\n、\\r）"),
-                Show, false});
+                Show, StoreAccess::None});
 }
 
 }  // namespace kv

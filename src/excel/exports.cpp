@@ -492,23 +492,35 @@ PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
   return pending;
 }
 
-void PutWorkbooksInPlace(PendingWorkbooks& pending) {
+void PutWorkbooksInPlace(PendingWorkbooks& pending, FileOps& ops) {
   bool keep = !pending.cancelled;
   for (const KindResult& r : pending.results) keep = keep && r.outcome != KindOutcome::Failed;
+  std::vector<WorkbookWriter*> writers;
+  std::vector<size_t> written;  // result index of each writer
+  for (size_t i = 0; i < pending.results.size(); ++i) {
+    if (pending.results[i].outcome != KindOutcome::Written) continue;
+    writers.push_back(pending.files[i].get());
+    written.push_back(i);
+  }
+  QString failure;
+  size_t blocked = 0;
+  if (keep && !writers.empty()) {
+    try {
+      WorkbookWriter::CommitTogether(writers, ops, &blocked);
+    } catch (const StoreError& e) {
+      failure = e.text();
+    }
+  }
   for (size_t i = 0; i < pending.results.size(); ++i) {
     KindResult& r = pending.results[i];
     if (r.outcome != KindOutcome::Written) continue;
-    if (keep) {
-      try {
-        pending.files[i]->Commit();
-      } catch (const StoreError& e) {
-        // The ones after it stay out of the folder.
-        r.outcome = KindOutcome::Failed;
-        r.error = e.text();
-        keep = false;
-      }
-    } else {
+    if (!keep) {
       r.outcome = KindOutcome::Dropped;
+    } else if (!failure.isEmpty()) {
+      // The folder holds the old set: the one message names the file that blocked it.
+      const bool blocker = blocked < written.size() && written[blocked] == i;
+      r.outcome = blocker ? KindOutcome::Failed : KindOutcome::Dropped;
+      if (blocker) r.error = failure;
     }
     pending.files[i].reset();
   }

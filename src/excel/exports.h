@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/file_ops.h"
+
 namespace kv {
 
 class Store;
@@ -111,11 +113,12 @@ PendingWorkbooks WriteWorkbookKindsAside(Store& store, const QString& folder,
                                          const std::vector<int>& kinds,
                                          const std::function<void(const KindResult&)>& done = {},
                                          const std::function<bool()>& cancelled = {});
-// All or nothing: when no workbook failed and nothing was cancelled, renames every written one
-// over its target; else drops them all (Written becomes Dropped) and the folder is as it was. A
-// rename that fails (rare: same folder, complete file) is that workbook's failure; the ones after
-// it are dropped, the ones before it stay in place.
-void PutWorkbooksInPlace(PendingWorkbooks& pending);
+// All or nothing: when no workbook failed and nothing was cancelled, puts every written one over
+// its target together (WorkbookWriter::CommitTogether); else drops them all (Written becomes
+// Dropped) and the folder is as it was. A rename that fails (a target that became a folder, a
+// workbook held open by another program) puts the replaced workbooks back: the one it blocked is
+// Failed with a message naming it, the others Dropped, and the folder holds the old set.
+void PutWorkbooksInPlace(PendingWorkbooks& pending, FileOps& ops = SystemFileOps());
 // WriteWorkbookKindsAside and PutWorkbooksInPlace; the outcome per kind in `kinds` order, with
 // the failure's text.
 std::vector<KindResult> WriteWorkbookKinds(Store& store, const QString& folder,

@@ -24,6 +24,18 @@ namespace kv {
 
 namespace {
 
+// What a spreadsheet shows for a formula that failed: never a value, in any column.
+bool IsErrorValue(const QString& text) {
+  static const QStringList errors = {
+      QStringLiteral("#NULL!"),    QStringLiteral("#DIV/0!"),       QStringLiteral("#VALUE!"),
+      QStringLiteral("#REF!"),     QStringLiteral("#NAME?"),        QStringLiteral("#NUM!"),
+      QStringLiteral("#N/A"),      QStringLiteral("#GETTING_DATA"), QStringLiteral("#SPILL!"),
+      QStringLiteral("#CALC!"),    QStringLiteral("#FIELD!"),       QStringLiteral("#BLOCKED!"),
+      QStringLiteral("#UNKNOWN!"), QStringLiteral("#BUSY!"),        QStringLiteral("#CONNECT!"),
+      QStringLiteral("#PYTHON!")};
+  return text.startsWith(QLatin1Char('#')) && errors.contains(text, Qt::CaseInsensitive);
+}
+
 const QString kTipTitle = QStringLiteral("提示！");
 
 // Error numbers of the "出错了！" message, one per kind of failure.
@@ -283,6 +295,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
         }
         if (cell.isNull() || (!number && shown.isEmpty())) return reject();
         if (cell.typeId() == QMetaType::Bool || IsDate(cell)) return reject();
+        if (cell.typeId() == QMetaType::QString && IsErrorValue(shown.trimmed())) return reject();
         QVariant stored;
         if (!column.type.IsNumeric()) {
           const QString text = number ? CellText(cell) : shown;

@@ -37,14 +37,17 @@ class WorkbookReader {
   const QString& path() const { return path_; }
   // Sheet names in workbook order.
   virtual QStringList SheetNames() = 0;
+  // The sheets a spreadsheet program shows (not hidden), in workbook order.
+  virtual QStringList VisibleSheetNames() { return SheetNames(); }
   // Throws ExcelError when the workbook has no sheet of that name.
   virtual SheetCells ReadSheet(const QString& name) = 0;
   // Refuses the workbook as beyond the limits or damaged ("工作簿过大或已损坏：…").
   [[noreturn]] void TooLarge(const QString& why) const;
+  // Refuses the workbook as unreadable ("无法读取工作簿“…”：…").
+  [[noreturn]] void Fail(const QString& why) const;
 
  protected:
   explicit WorkbookReader(QString path) : path_(std::move(path)) {}
-  [[noreturn]] void Fail(const QString& why) const;
 
  private:
   QString path_;

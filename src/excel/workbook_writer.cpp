@@ -55,6 +55,13 @@ WorkbookWriter::WorkbookWriter(const QString& path, FileOps& ops)
   const QFileInfo info(path);
   if (!info.absoluteDir().exists()) impl_->Fail(QStringLiteral("文件夹不存在。"));
   impl_->file = std::make_unique<AtomicFile>(path, ops);
+  // Created here first, so that a folder that cannot be written is told in words, not by the
+  // library's English error at the end.
+  try {
+    impl_->file->Write(QByteArray());
+  } catch (const StoreError& error) {
+    throw ExcelError(error.text());
+  }
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;
   const QByteArray file = QFile::encodeName(impl_->file->tempPath());
@@ -239,6 +246,17 @@ void WorkbookWriter::Finish() {
 void WorkbookWriter::Commit() {
   try {
     impl_->file->Commit();
+  } catch (const StoreError& error) {
+    throw ExcelError(error.text());
+  }
+}
+
+void WorkbookWriter::CommitTogether(const std::vector<WorkbookWriter*>& writers, FileOps& ops,
+                                    size_t* blocked) {
+  std::vector<AtomicFile*> files;
+  for (WorkbookWriter* w : writers) files.push_back(w->impl_->file.get());
+  try {
+    AtomicFile::CommitTogether(files, ops, blocked);
   } catch (const StoreError& error) {
     throw ExcelError(error.text());
   }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "store/file_ops.h"
 
@@ -62,6 +63,11 @@ class WorkbookWriter {
   // writer destroyed before Commit() removes its temporary file.
   void Finish();
   void Commit();
+  // Commit() of several finished workbooks as one (AtomicFile::CommitTogether): either every
+  // target holds its new workbook or every target is as it was; ExcelError names the file that
+  // blocked it.
+  static void CommitTogether(const std::vector<WorkbookWriter*>& writers,
+                             FileOps& ops = SystemFileOps(), size_t* blocked = nullptr);
 
  private:
   struct Impl;

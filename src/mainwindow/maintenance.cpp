@@ -75,7 +75,16 @@ bool BackupStore(Session& session, Prompter& prompter, FileChooser& files) {
 bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
   const QString source = files.OpenFile(QStringLiteral("请选择源文件！"), QString(), kDatFilter);
   if (source.isEmpty()) return false;
-  if (!IsStoreFile(source, session.store().key())) {
+  QString sourceKey = session.store().key();
+  if (NeedsAnotherKey(source, sourceKey)) {
+    // A backup made before a key change opens with the key it was made with.
+    sourceKey =
+        prompter.AskSecret({QStringLiteral("所选文件不能用当前密钥打开（可能是更改密钥前做的"
+                                           "备份），请输入做备份时的数据库密钥："),
+                            Message::Icon::Question, Message::Buttons::OkCancel, kHintTitle});
+    if (sourceKey.isEmpty()) return false;
+  }
+  if (!IsStoreFile(source, sourceKey)) {
     prompter.Warn(QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"),
                   kHintTitle);
     return false;
@@ -95,7 +104,7 @@ bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
       !BackupStore(session, prompter, files)) {
     return false;
   }
-  RestoreStoreFrom(session.store(), source);
+  RestoreStoreFrom(session.store(), source, sourceKey);
   session.LoadSubjects();
   session.NotifyStoreChanged();  // open windows show rows of the store before
   prompter.Inform(QStringLiteral("数据库恢复成功！"), kDoneTitle);
@@ -123,6 +132,14 @@ bool ChangeStoreKey(Session& session, Prompter& prompter, const QString& key,
   }
   if (key != repeat) {
     prompter.Warn(QStringLiteral("两次输入的新密钥不一致，请重新输入！"), kHintTitle);
+    return false;
+  }
+  if (key.size() < kMinStoreKeyLength) {
+    prompter.Warn(kShortStoreKeyText, kHintTitle);
+    return false;
+  }
+  if (!prompter.AskYesNo(kOldBackupsKeepOldKeyText + QStringLiteral("\n\n确定更改数据库密钥吗？"),
+                         kHintTitle)) {
     return false;
   }
   RekeyStore(session.store(), key);

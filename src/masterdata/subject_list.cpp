@@ -99,6 +99,10 @@ bool SubjectWorkingCopy::CheckInput(const SubjectInput& in, Prompter& prompter, 
     Refuse(prompter, QStringLiteral("科目满分必须是 0 到 999 之间的整数！"));
     return false;
   }
+  if (*f == 0) {
+    Refuse(prompter, kZeroFullMarkText);
+    return false;
+  }
   const auto e = WholeNumber(in.excellentPct, 2);
   const auto p = WholeNumber(in.passPct, 2);
   if (!e || !p) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -11,6 +12,10 @@ class Store;
 // The account written into an empty Yhb: 用户ID 1, admin, type "sys".
 inline const QString kDefaultUserName = QStringLiteral("admin");
 inline const QString kDefaultUserType = QStringLiteral("sys");
+// The user types the program knows (the account window offers these); any other text would
+// keep every right.
+inline const QStringList kUserTypes = {QStringLiteral("sys"), QStringLiteral("admin"),
+                                       QStringLiteral("user")};
 
 // Writes the default account (password hashed) when Yhb has no rows. True when it wrote one.
 bool EnsureDefaultAccount(Store& store, const QString& defaultPassword);

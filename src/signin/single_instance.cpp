@@ -16,4 +16,12 @@ void SingleInstance::RefuseSecondCopy(Prompter& prompter) {
                 {}});
 }
 
+void SingleInstance::Refuse(Prompter& prompter) const {
+  if (lock_.refusal() == StoreLock::Refusal::Busy) {
+    RefuseSecondCopy(prompter);
+    return;
+  }
+  prompter.Critical(lock_.RefusalText(), kStoreErrorTitle);
+}
+
 }  // namespace kv

@@ -17,6 +17,9 @@ class SingleInstance {
   bool IsFirst() const { return lock_.Acquired(); }
   // What a second copy says before it ends.
   static void RefuseSecondCopy(Prompter& prompter);
+  // What a copy that did not get the lock says: a second copy, or one whose folder cannot be
+  // written (read-only, disk full), which is told so.
+  void Refuse(Prompter& prompter) const;
 
  private:
   StoreLock lock_;

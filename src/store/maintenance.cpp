@@ -1,12 +1,15 @@
 #include "store/maintenance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/store.h"
+#include "store/store_lock.h"
 
 namespace kv {
 
@@ -34,8 +37,9 @@ QString IniValue(const QString& v) {
   return QLatin1Char('"') + e + QLatin1Char('"');
 }
 
-// The settings file with `key` set to `value`, every other entry kept.
-QByteArray IniWith(const QString& file, const QString& key, const QString& value) {
+// The settings file with each entry of `changes` set (an empty value removes it), every other
+// entry kept.
+QByteArray IniWith(const QString& file, const QMap<QString, QString>& changes) {
   QMap<QString, QMap<QString, QString>> sections;
   if (QFileInfo::exists(file)) {
     QSettings ini(file, QSettings::IniFormat);
@@ -45,10 +49,17 @@ QByteArray IniWith(const QString& file, const QString& key, const QString& value
       sections[section][k.mid(slash + 1)] = ini.value(k).toString();
     }
   }
-  const int slash = key.indexOf(QLatin1Char('/'));
-  sections[key.left(slash)][key.mid(slash + 1)] = value;
+  for (auto c = changes.cbegin(); c != changes.cend(); ++c) {
+    const int slash = c.key().indexOf(QLatin1Char('/'));
+    auto& section = sections[c.key().left(slash)];
+    if (c.value().isEmpty())
+      section.remove(c.key().mid(slash + 1));
+    else
+      section[c.key().mid(slash + 1)] = c.value();
+  }
   QString text;
   for (auto s = sections.cbegin(); s != sections.cend(); ++s) {
+    if (s->isEmpty()) continue;
     text += QLatin1Char('[') + s.key() + QStringLiteral("]\n");
     for (auto e = s->cbegin(); e != s->cend(); ++e) {
       QString name = e.key();
@@ -61,6 +72,16 @@ QByteArray IniWith(const QString& file, const QString& key, const QString& value
 }
 
 }  // namespace
+
+bool NeedsAnotherKey(const QString& path, const QString& key) {
+  if (!QFileInfo(path).isFile()) return false;
+  try {
+    Store::Open(path, key);
+    return false;
+  } catch (const StoreError& e) {
+    return e.kind() == StoreError::Kind::WrongKey;
+  }
+}
 
 bool IsStoreFile(const QString& path, const QString& key) {
   if (!QFileInfo(path).isFile()) return false;
@@ -111,22 +132,25 @@ void CopyStoreTo(Store& store, const QString& target, FileOps& ops) {
   file.Commit();
 }
 
-void RestoreStoreFrom(Store& store, const QString& source) {
-  CheckRestoreSource(source, store.key());
+void RestoreStoreFrom(Store& store, const QString& source, const QString& sourceKey) {
+  const QString key = sourceKey.isEmpty() ? store.key() : sourceKey;
+  CheckRestoreSource(source, key);
   if (SameFile(store.path(), source)) return;
-  auto from = Store::Open(source, store.key());
+  // The content comes in page by page under the store's own key, whatever key the copy had.
+  auto from = Store::Open(source, key);
   store.CopyFrom(*from);
   WidenOldLayout(store);  // the copy may have been made before the layout was widened
 }
 
 void RestoreStoreFile(const QString& storePath, const QString& key, const QString& source,
-                      FileOps& ops) {
-  CheckRestoreSource(source, key);
+                      FileOps& ops, const QString& sourceKey) {
+  const QString fromKey = sourceKey.isEmpty() ? key : sourceKey;
+  CheckRestoreSource(source, fromKey);
   if (SameFile(storePath, source)) return;
   std::unique_ptr<Store> store;
   if (QFileInfo::exists(storePath)) {
     try {
-      store = Store::Open(storePath, key);
+      store = OpenWorkingStore(storePath, key);
     } catch (const StoreError& e) {
       // Only a file that is no store at all is replaced whole; a busy store or one under
       // another key stays untouched.
@@ -134,11 +158,15 @@ void RestoreStoreFile(const QString& storePath, const QString& key, const QStrin
     }
   }
   if (store) {
-    RestoreStoreFrom(*store, source);
+    RestoreStoreFrom(*store, source, fromKey);
     return;
   }
   AtomicFile file(storePath, ops);
-  Store::Open(source, key)->BackupInto(file.tempPath());
+  {
+    auto from = Store::Open(source, fromKey);
+    auto copy = Store::Create(file.tempPath(), key);
+    copy->CopyFrom(*from);
+  }
   // A journal beside a broken file must never be rolled back onto the restored one.
   for (const char* suffix : {"-journal", "-wal"}) {
     const QString j = storePath + QLatin1String(suffix);
@@ -148,6 +176,7 @@ void RestoreStoreFile(const QString& storePath, const QString& key, const QStrin
     }
   }
   file.Commit();
+  StoreLock::FollowStoreFile(storePath);
 }
 
 void CompactStoreTo(Store& store, const QString& target, FileOps& ops) {
@@ -158,19 +187,65 @@ void CompactStoreTo(Store& store, const QString& target, FileOps& ops) {
   file.Commit();
 }
 
-void RekeyStore(Store& store, const QString& newKey, FileOps& ops) {
-  if (newKey.isEmpty()) throw StoreError(QStringLiteral("数据库密钥不能为空。"));
-  const QString ini = StoreSettings::FileBeside(store.path());
+// Writes the settings file beside the store with `changes`, owner-only, in one step.
+void WriteSettings(const QString& storePath, const QMap<QString, QString>& changes, FileOps& ops) {
+  const QString ini = StoreSettings::FileBeside(storePath);
   AtomicFile file(ini, ops);
-  file.Write(IniWith(ini, QStringLiteral("store/key"), newKey), true);
+  file.Write(IniWith(ini, changes), true);
+  file.Commit();
+}
+
+void RekeyStore(Store& store, const QString& newKey, FileOps& ops) {
+  if (newKey.size() < kMinStoreKeyLength) throw StoreError(kShortStoreKeyText);
+  const QString path = CanonicalPath(store.path());
   const QString oldKey = store.key();
-  store.Rekey(newKey);
+  const QString keyEntry = QStringLiteral("store/key");
+  const QString previousEntry = QStringLiteral("store/previousKey");
+  const QString ini = StoreSettings::FileBeside(path);
+  const bool iniExisted = QFileInfo::exists(ini);
+  QByteArray iniBefore;
+  if (iniExisted) {
+    QFile f(ini);
+    if (!f.open(QIODevice::ReadOnly))
+      throw StoreError(QStringLiteral("无法读取设置文件“%1”，数据库密钥没有更改。").arg(ini));
+    iniBefore = f.readAll();
+  }
+  // The store is never rewritten in place: a complete copy under the new key, on disk and known
+  // to open, replaces it in one rename. Until then the live file stays as it was.
+  AtomicFile copy(path, ops);
+  store.CompactInto(copy.tempPath(), newKey);
+  copy.Sync();
+  if (!IsStoreFile(copy.tempPath(), newKey)) {
+    throw StoreError(QStringLiteral("用新密钥加密的数据库副本无法打开，数据库密钥没有更改。"));
+  }
+  // The settings name the new key and keep the old one before the store changes, so that at
+  // every instant one of the two opens the store (OpenWorkingStore tries both).
+  WriteSettings(path, {{keyEntry, newKey}, {previousEntry, oldKey}}, ops);
+  store.Close();
   try {
-    file.Commit();
+    copy.Commit();
   } catch (const StoreError&) {
-    // The settings file still names the old key: the store must keep opening with it.
-    store.Rekey(oldKey);
+    store.Reopen();
+    // Back to the settings as they were; if that fails too, the kept old key still opens it.
+    try {
+      AtomicFile back(ini, ops);
+      if (iniExisted) {
+        back.Write(iniBefore, true);
+        back.Commit();
+      } else {
+        ops.Remove(ini);
+      }
+    } catch (const StoreError&) {
+    }
     throw;
+  }
+  store.Reopen(newKey);
+  StoreLock::FollowStoreFile(path);
+  // The store is under the new key; the old one is no longer needed to open it. Left in place
+  // should this fail, it does no harm.
+  try {
+    WriteSettings(path, {{keyEntry, newKey}, {previousEntry, QString()}}, ops);
+  } catch (const StoreError&) {
   }
 }
 

@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/column_type.h"
+#include "store/settings.h"
 #include "store/store.h"
 
 namespace kv {
@@ -164,7 +165,16 @@ std::unique_ptr<Store> CreateStore(const QString& path, const QString& key) {
 }
 
 std::unique_ptr<Store> OpenWorkingStore(const QString& path, const QString& key) {
-  auto store = Store::Open(path, key);
+  std::unique_ptr<Store> store;
+  try {
+    store = Store::Open(path, key);
+  } catch (const StoreError& e) {
+    // A key change cut short after the settings named the new key still leaves the store
+    // under the old one, which the settings keep for that moment.
+    const QString previous = StoreSettings::ReadBeside(path).previousKey;
+    if (e.kind() != StoreError::Kind::WrongKey || previous.isEmpty() || previous == key) throw;
+    store = Store::Open(path, previous);
+  }
   WidenOldLayout(*store);
   CreateArchiveTables(*store);
   return store;
@@ -222,6 +232,13 @@ std::optional<QString> SubjectNameProblem(const QString& name) {
       return QStringLiteral("科目名称不能含有引号、括号、点、空格或控制字符。");
     }
   }
+  // The name also names worksheets and workbook files of the exports.
+  for (QChar c : name) {
+    if (QStringLiteral("\\/?*:<>|").contains(c) || QStringLiteral("？＊：").contains(c)) {
+      return QStringLiteral(
+          "科目名称不能含有 \\ / ? * : < > | 这些不能用在工作表名或文件名中的字符。");
+    }
+  }
   if (ReservedColumnNames().contains(name, Qt::CaseInsensitive)) {
     return QStringLiteral("“%1”是固定的列名，不能作科目名称。").arg(name);
   }
@@ -240,6 +257,7 @@ std::optional<QString> SubjectRowProblem(const QString& name, const QVariant& fu
   if (!full || *full < 0 || *full > 999) {
     return QStringLiteral("科目满分必须是 0 到 999 之间的整数！");
   }
+  if (*full == 0) return kZeroFullMarkText;
   const auto e = whole(excellent);
   const auto p = whole(pass);
   if (!e || !p || *e < 0 || *p < 0 || *e > *full || *p > *full) {

@@ -38,7 +38,9 @@ const TableDef& BaseTableDef(const QString& name);  // throws StoreError for an 
 
 // CreateStore: a new, empty encrypted store file (refuses an existing file).
 std::unique_ptr<Store> CreateStore(const QString& path, const QString& key);
-// Opens the store the program works on, widening a layout made before (WidenOldLayout). Files
+// Opens the store the program works on, widening a layout made before (WidenOldLayout). When
+// `key` does not open it, the previous key that an unfinished key change keeps in the settings
+// is tried. Files
 // only looked at or copied from (a restore's source) are opened with Store::Open and left as
 // they are.
 std::unique_ptr<Store> OpenWorkingStore(const QString& path, const QString& key);
@@ -57,10 +59,12 @@ QStringList ReservedColumnNames();
 
 // The rule a subject name breaks, as a sentence for the user; nullopt when the name may serve as
 // a column and table name (1-2 characters counted as characters, not UTF-16 units; no fixed
-// column name, no quote, bracket, dot, blank or control character). Longer names are refused,
-// never cut.
+// column name, no quote, bracket, dot, blank or control character, none of the characters a
+// worksheet or file name cannot hold). Longer names are refused, never cut.
 std::optional<QString> SubjectNameProblem(const QString& name);
-// The rule a whole Kmszb row breaks (name as above, full mark a whole number from 0 to 999, the
+// A full mark of 0 leaves no rate to compute.
+inline const QString kZeroFullMarkText = QStringLiteral("科目满分不能为 0！");
+// The rule a whole Kmszb row breaks (name as above, full mark a whole number from 1 to 999, the
 // two thresholds whole numbers from 0 to the full mark), for rows that did not come through the
 // subject boxes, such as an imported Kmszb.
 std::optional<QString> SubjectRowProblem(const QString& name, const QVariant& fullMark,

@@ -1,100 +1,17 @@
+// The connection to an encrypted store file: opening with the key, running SQL, the schema.
 #include "store/store.h"
 
 #include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
-#include <atomic>
 
 #include "store/row_set.h"
-#include "store/table_title.h"
+#include "store/sqlite_error.h"
+#include "store/store_lock.h"
 
 namespace kv {
 namespace {
-
-QString ErrorText(sqlite3* db, int rc) {
-  const QString msg =
-      db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-  static const QString check = QStringLiteral("CHECK constraint failed: ");
-  if (msg.startsWith(check)) {
-    return QStringLiteral("数据库拒绝保存“%1”列的值：值超出该列的范围或类型不符。")
-        .arg(msg.mid(check.size()));
-  }
-  static const QString noTable = QStringLiteral("no such table: ");
-  if (msg.startsWith(noTable))
-    return QStringLiteral("%1不存在。").arg(TableTitle(msg.mid(noTable.size())));
-  static const QString noColumn = QStringLiteral("no such column: ");
-  if (msg.startsWith(noColumn)) {
-    // SQLite adds a hint for a quoted name it cannot find: "\"x\" - should this be a string...".
-    QString column = msg.mid(noColumn.size()).section(QStringLiteral(" - "), 0, 0);
-    if (column.size() >= 2 && column.startsWith(QLatin1Char('"')) &&
-        column.endsWith(QLatin1Char('"'))) {
-      column = column.mid(1, column.size() - 2);
-    }
-    return QStringLiteral("数据列“%1”不存在。").arg(column);
-  }
-  const int primary = rc & 0xff;
-  if (primary == SQLITE_FULL) return QStringLiteral("磁盘已满，数据库无法写入。");
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return kStoreBusyText;
-  // SQLite cannot create its journal in a folder it may not write: that is the folder, not
-  // the store file.
-  if (rc == SQLITE_READONLY_DIRECTORY || rc == SQLITE_CANTOPEN || (rc == SQLITE_READONLY_CANTINIT))
-    return QStringLiteral("数据库所在的文件夹不可写入（没有权限或磁盘只读），无法写入。");
-  if (primary == SQLITE_READONLY) return QStringLiteral("数据库文件只读，无法写入。");
-  return QStringLiteral("数据库操作失败：%1").arg(msg);
-}
-
-void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v) {
-  int rc = SQLITE_OK;
-  if (v.isNull() || !v.isValid()) {
-    rc = sqlite3_bind_null(stmt, index);
-  } else {
-    switch (v.typeId()) {
-      case QMetaType::Bool:
-      case QMetaType::Int:
-      case QMetaType::UInt:
-      case QMetaType::LongLong:
-      case QMetaType::ULongLong:
-      case QMetaType::Short:
-      case QMetaType::UShort:
-        rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-        break;
-      case QMetaType::Double:
-      case QMetaType::Float:
-        rc = sqlite3_bind_double(stmt, index, v.toDouble());
-        break;
-      case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
-      }
-      default: {
-        const QByteArray u = v.toString().toUtf8();
-        rc = sqlite3_bind_text(stmt, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        break;
-      }
-    }
-  }
-  if (rc != SQLITE_OK) throw StoreError(ErrorText(db, rc));
-}
-
-QVariant ColumnValue(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-      return QVariant(qint64(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-      return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT:
-      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                        sqlite3_column_bytes(stmt, i)));
-    case SQLITE_BLOB:
-      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                 sqlite3_column_bytes(stmt, i)));
-    default:
-      return QVariant();
-  }
-}
 
 // Tells a file that is no store at all from one the key does not open. An encrypted page holds
 // no plain header, so a file with the plain SQLite header, or of no whole page, is not ours.
@@ -184,6 +101,8 @@ std::unique_ptr<Store> Store::Create(const QString& path, const QString& key) {
   s->impl_->key = key;
   s->impl_->OpenFile(true);
   s->Exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+  // A store created under this process's lock (the first start) is locked from now on.
+  StoreLock::FollowStoreFile(path);
   return s;
 }
 
@@ -211,8 +130,9 @@ void Store::Close() {
   }
 }
 
-void Store::Reopen() {
+void Store::Reopen(const QString& key) {
   Close();
+  if (!key.isEmpty()) impl_->key = key;
   if (!QFileInfo(impl_->path).isFile()) {
     throw StoreError(QStringLiteral("找不到数据库文件“%1”。").arg(impl_->path));
   }
@@ -291,7 +211,18 @@ QString Store::StoredOrderSelect(const QString& name, const QString& where,
   const QString filter = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
   const QString lead = leading.isEmpty() ? QString() : leading + QStringLiteral(", ");
   if (!IsView(name)) {
-    return QStringLiteral("SELECT * FROM %1%2 ORDER BY %3rowid").arg(QuoteName(name), filter, lead);
+    // Password hashes never leave the store in a listing or an export: the column reads empty.
+    static const QString secret = QStringLiteral("用户密码");
+    const QStringList names = ColumnNames(name);
+    if (!names.contains(secret)) {
+      return QStringLiteral("SELECT * FROM %1%2 ORDER BY %3rowid")
+          .arg(QuoteName(name), filter, lead);
+    }
+    QStringList cols;
+    for (const QString& c : names)
+      cols << (c == secret ? QStringLiteral("NULL AS ") + QuoteName(c) : QuoteName(c));
+    return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4rowid")
+        .arg(cols.join(QStringLiteral(", ")), QuoteName(name), filter, lead);
   }
   // A view has no rowid: its rows are numbered in the order it gives them.
   QStringList cols;
@@ -326,223 +257,6 @@ qint64 Store::InsertRow(const QString& table, const QStringList& columns,
                         const QVariantList& values) {
   RowInserter ins(*this, table, columns);
   return ins.Insert(values);
-}
-
-void Store::CompactInto(const QString& target) {
-  if (QFileInfo::exists(target)) {
-    throw StoreError(QStringLiteral("文件“%1”已经存在。").arg(target));
-  }
-  // The copy carries the same key: VACUUM INTO takes it from the target's URI parameters.
-  QUrl url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
-  QString uri = QStringLiteral("file:") +
-                QString::fromUtf8(QUrl::toPercentEncoding(url.path(), "/")) +
-                QStringLiteral("?key=") + QString::fromUtf8(QUrl::toPercentEncoding(key()));
-  Exec(QStringLiteral("VACUUM INTO ?1"), {uri});
-}
-
-namespace {
-
-void RunBackup(sqlite3* dest, sqlite3* source) {
-  sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
-  if (!b) throw StoreError(ErrorText(dest, sqlite3_errcode(dest)));
-  // All pages in one step: one read lock on the source, one write transaction on the target.
-  int rc = sqlite3_backup_step(b, -1);
-  const int done = sqlite3_backup_finish(b);
-  if (rc == SQLITE_DONE) rc = done;
-  if (rc != SQLITE_OK && rc != SQLITE_DONE) throw StoreError(ErrorText(dest, rc));
-}
-
-}  // namespace
-
-void Store::BackupInto(const QString& target) {
-  auto copy = Create(target, key());
-  RunBackup(static_cast<sqlite3*>(copy->handle()), static_cast<sqlite3*>(handle()));
-}
-
-void Store::CopyFrom(Store& source) {
-  RunBackup(static_cast<sqlite3*>(handle()), static_cast<sqlite3*>(source.handle()));
-}
-
-void Store::Rekey(const QString& newKey) {
-  auto* db = static_cast<sqlite3*>(handle());
-  const QByteArray k = newKey.toUtf8();
-  const int rc = sqlite3_rekey(db, k.constData(), int(k.size()));
-  if (rc != SQLITE_OK) throw StoreError(ErrorText(db, rc));
-  impl_->key = newKey;
-}
-
-Statement::Statement(Store& store, const QString& sql) : store_(store), sql_(sql) {
-  auto* db = static_cast<sqlite3*>(store.handle());
-  const QByteArray text = sql.toUtf8();
-  sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
-  if (rc != SQLITE_OK) throw StoreError(ErrorText(db, rc));
-  stmt_ = stmt;
-}
-
-Statement::~Statement() { sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_)); }
-
-void Statement::Bind(int index, const QVariant& value) {
-  BindValue(static_cast<sqlite3*>(store_.handle()), static_cast<sqlite3_stmt*>(stmt_), index,
-            value);
-}
-
-void Statement::BindAll(const QVariantList& values) {
-  for (int i = 0; i < values.size(); ++i) Bind(i + 1, values[i]);
-}
-
-bool Statement::Step() {
-  auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
-  const int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
-  auto* db = static_cast<sqlite3*>(store_.handle());
-  const QString why = ErrorText(db, rc);
-  sqlite3_reset(stmt);
-  const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-  throw StoreError(why, busy ? StoreError::Kind::Busy : StoreError::Kind::General);
-}
-
-void Statement::Reset() {
-  auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-}
-
-int Statement::ColumnCount() const {
-  return sqlite3_column_count(static_cast<sqlite3_stmt*>(stmt_));
-}
-
-QString Statement::ColumnName(int i) const {
-  return QString::fromUtf8(sqlite3_column_name(static_cast<sqlite3_stmt*>(stmt_), i));
-}
-
-QVariant Statement::Column(int i) const {
-  return ColumnValue(static_cast<sqlite3_stmt*>(stmt_), i);
-}
-
-void Statement::BindNull(int index) {
-  const int rc = sqlite3_bind_null(static_cast<sqlite3_stmt*>(stmt_), index);
-  if (rc != SQLITE_OK) throw StoreError(ErrorText(static_cast<sqlite3*>(store_.handle()), rc));
-}
-
-void Statement::BindInt(int index, qint64 value) {
-  const int rc = sqlite3_bind_int64(static_cast<sqlite3_stmt*>(stmt_), index, value);
-  if (rc != SQLITE_OK) throw StoreError(ErrorText(static_cast<sqlite3*>(store_.handle()), rc));
-}
-
-void Statement::BindReal(int index, double value) {
-  const int rc = sqlite3_bind_double(static_cast<sqlite3_stmt*>(stmt_), index, value);
-  if (rc != SQLITE_OK) throw StoreError(ErrorText(static_cast<sqlite3*>(store_.handle()), rc));
-}
-
-void Statement::BindUtf8(int index, const QByteArray& utf8) {
-  const int rc = sqlite3_bind_text(static_cast<sqlite3_stmt*>(stmt_), index, utf8.constData(),
-                                   int(utf8.size()), SQLITE_STATIC);
-  if (rc != SQLITE_OK) throw StoreError(ErrorText(static_cast<sqlite3*>(store_.handle()), rc));
-}
-
-bool Statement::IsNull(int i) const {
-  return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), i) == SQLITE_NULL;
-}
-
-Statement::Kind Statement::ValueKind(int i) const {
-  switch (sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), i)) {
-    case SQLITE_INTEGER:
-      return Kind::Integer;
-    case SQLITE_FLOAT:
-      return Kind::Real;
-    case SQLITE_TEXT:
-      return Kind::Text;
-    case SQLITE_BLOB:
-      return Kind::Blob;
-    default:
-      return Kind::Null;
-  }
-}
-
-qint64 Statement::Int(int i) const {
-  return sqlite3_column_int64(static_cast<sqlite3_stmt*>(stmt_), i);
-}
-
-double Statement::Real(int i) const {
-  return sqlite3_column_double(static_cast<sqlite3_stmt*>(stmt_), i);
-}
-
-QByteArray Statement::Utf8(int i) const {
-  auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-  return QByteArray(text, sqlite3_column_bytes(stmt, i));
-}
-
-std::string_view Statement::Utf8View(int i) const {
-  auto* stmt = static_cast<sqlite3_stmt*>(stmt_);
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-  return std::string_view(text ? text : "", size_t(sqlite3_column_bytes(stmt, i)));
-}
-
-void Statement::Run() {
-  Step();
-  sqlite3_reset(static_cast<sqlite3_stmt*>(stmt_));
-}
-
-Transaction::Transaction(Store& store) : store_(store) {
-  static std::atomic<int> counter{0};
-  name_ = QStringLiteral("kv_tx_%1").arg(++counter);
-  store_.Exec(QStringLiteral("SAVEPOINT ") + name_);
-}
-
-Transaction::~Transaction() {
-  if (done_ || !store_.IsOpen()) return;
-  try {
-    store_.Exec(QStringLiteral("ROLLBACK TO ") + name_);
-    store_.Exec(QStringLiteral("RELEASE ") + name_);
-  } catch (const StoreError&) {
-    // Nothing more can be done from a destructor; the connection reports the state next time.
-  }
-}
-
-void Transaction::Commit() {
-  store_.Exec(QStringLiteral("RELEASE ") + name_);
-  done_ = true;
-}
-
-RowInserter::RowInserter(Store& store, const QString& table, const QStringList& columns)
-    : store_(store), table_(table), columns_(columns) {
-  const auto infos = store.Columns(table);
-  if (infos.empty()) throw StoreError(QStringLiteral("%1不存在。").arg(TableTitle(table)));
-  QStringList quoted, marks;
-  for (const QString& c : columns) {
-    auto it =
-        std::find_if(infos.begin(), infos.end(), [&](const ColumnInfo& i) { return i.name == c; });
-    if (it == infos.end())
-      throw StoreError(QStringLiteral("%1没有“%2”列。").arg(TableTitle(table), c));
-    types_.push_back(it->type);
-    quoted << QuoteName(c);
-    marks << QStringLiteral("?%1").arg(marks.size() + 1);
-  }
-  stmt_ = std::make_unique<Statement>(
-      store,
-      QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-          .arg(QuoteName(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-}
-
-qint64 RowInserter::Insert(const QVariantList& values) {
-  QVariantList converted;
-  converted.reserve(columns_.size());
-  for (int i = 0; i < columns_.size(); ++i) {
-    const QVariant v = i < values.size() ? values[i] : QVariant();
-    converted << ConvertForColumn(types_[size_t(i)], v, table_, columns_[i]);
-  }
-  return InsertConverted(converted);
-}
-
-qint64 RowInserter::InsertConverted(const QVariantList& values) {
-  stmt_->Reset();
-  for (int i = 0; i < columns_.size(); ++i)
-    stmt_->Bind(i + 1, i < values.size() ? values[i] : QVariant());
-  stmt_->Step();
-  return store_.LastInsertRowid();
 }
 
 }  // namespace kv

@@ -44,7 +44,8 @@ class Store {
   bool IsOpen() const;
   // Closes the file (for maintenance); every later call throws until Reopen().
   void Close();
-  void Reopen();
+  // Opens the file at path() again, with `key` from now on when one is given.
+  void Reopen(const QString& key = {});
 
   void Exec(const QString& sql, const QVariantList& params = {});
   // Runs several statements without parameters (schema scripts).
@@ -68,7 +69,8 @@ class Store {
   // The store's tables (and views) in creation order.
   QStringList Tables();
   // SELECT of every column of table or view `name` in stored order (a table's rowid, a view's own
-  // order), after the fixed ordering terms `leading`; `where` is fixed SQL on its columns.
+  // order), after the fixed ordering terms `leading`; `where` is fixed SQL on its columns. For
+  // listings and exports: a password hash column (用户密码) reads as empty.
   QString StoredOrderSelect(const QString& name, const QString& where = {},
                             const QString& leading = {});
   std::vector<ColumnInfo> Columns(const QString& table);
@@ -77,16 +79,15 @@ class Store {
   // Inserts one row, converting each value for its column (StoreError names a refused value).
   qint64 InsertRow(const QString& table, const QStringList& columns, const QVariantList& values);
 
-  // Writes a compacted, encrypted copy of the store to `target` (which must not exist).
-  void CompactInto(const QString& target);
+  // Writes a compacted copy of the store to `target` (which must not exist), encrypted with
+  // `targetKey`, or with the store's own key when it is empty.
+  void CompactInto(const QString& target, const QString& targetKey = {});
   // Writes a page-for-page copy of the store, with the same key, to `target` (which must not
   // exist), through SQLite's online backup while holding a read lock on the store.
   void BackupInto(const QString& target);
   // Replaces the whole content of this store by that of `source` in one transaction: a failure
   // leaves the store as it was.
   void CopyFrom(Store& source);
-  // Encrypts the store with `newKey` from now on.
-  void Rekey(const QString& newKey);
 
   void* handle() const;  // sqlite3*, for Statement
 

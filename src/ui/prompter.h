@@ -26,6 +26,12 @@ class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual Button Ask(const Message& message) = 0;
+  // Asks for a text typed without echo (a key): the message's text and title, OK/Cancel. Empty
+  // when cancelled; a prompter that cannot ask gives empty.
+  virtual QString AskSecret(const Message& message) {
+    (void)message;
+    return {};
+  }
 
   // Shorthands for the common forms.
   void Inform(const QString& text, const QString& title = {}) {

@@ -4,10 +4,20 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
 namespace kv {
+
+QString QtPrompter::AskSecret(const Message& m) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(
+      QApplication::activeWindow(), m.title.isEmpty() ? QStringLiteral("Kevomar") : m.title, m.text,
+      QLineEdit::Password, QString(), &ok);
+  return ok ? text : QString();
+}
 
 Button QtPrompter::Ask(const Message& m) {
   QMessageBox box(QApplication::activeWindow());

@@ -13,6 +13,7 @@ namespace kv {
 class QtPrompter : public Prompter {
  public:
   Button Ask(const Message& message) override;
+  QString AskSecret(const Message& message) override;
 };
 
 class QtFileChooser : public FileChooser {

@@ -2,6 +2,17 @@
 
 namespace kv {
 
+QString ScriptedPrompter::AskSecret(const Message& message) {
+  messages << message;
+  if (secrets_.empty()) {
+    ++unexpected;
+    return {};
+  }
+  const QString text = secrets_.front();
+  secrets_.pop_front();
+  return text;
+}
+
 Button ScriptedPrompter::Ask(const Message& message) {
   messages << message;
   if (!answers_.empty()) {

@@ -15,6 +15,9 @@ namespace kv {
 class ScriptedPrompter : public Prompter {
  public:
   Button Ask(const Message& message) override;
+  // Records the message like Ask() and types the next scripted secret (empty when none is left).
+  QString AskSecret(const Message& message) override;
+  void AnswerSecret(const QString& text) { secrets_.push_back(text); }
   void Answer(Button b) { answers_.push_back(b); }
   void Answer(std::initializer_list<Button> bs) { answers_.insert(answers_.end(), bs); }
 
@@ -26,10 +29,12 @@ class ScriptedPrompter : public Prompter {
     messages.clear();
     unexpected = 0;
     answers_.clear();
+    secrets_.clear();
   }
 
  private:
   std::deque<Button> answers_;
+  std::deque<QString> secrets_;
 };
 
 // Gives paths from a queue (an empty queue behaves like Cancel) and records each request.

@@ -97,7 +97,10 @@ TEST_F(ExcelCli, BlankScoresImportAsAbsentWithTheFlag) {
   r = Run({"import", "Fszb", book, "--absent"});
   EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
   // One progress line per stage on the error stream, none with --quiet.
-  EXPECT_EQ(r.err, QStringLiteral("正在读取工作表“分数”……\n正在检查并写入 2 行……\n正在保存……\n"));
+  // Without --sheet the sheet taken is named first.
+  EXPECT_EQ(r.err,
+            QStringLiteral("导入工作表“分数”（第一个未隐藏的工作表）\n正在读取工作表“分数”……\n"
+                           "正在检查并写入 2 行……\n正在保存……\n"));
   EXPECT_EQ(Run({"import", "Fszb", book, "--absent", "--replace", "--quiet"}).err, QString());
   EXPECT_TRUE(r.out.contains("本次共导入2条数据！\n\n其中缺考 1 科次")) << r.out.toStdString();
   EXPECT_EQ(Run({"import", "Bjxxb", book, "--absent"}).code, 2);

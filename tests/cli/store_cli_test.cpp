@@ -32,7 +32,8 @@ TEST(StoreCli, InitTablesAndShow) {
   const QStringList row = lines[1].split('\t');
   EXPECT_EQ(row[0], "1");
   EXPECT_EQ(row[1], "admin");
-  EXPECT_TRUE(row[2].startsWith("$argon2id$"));
+  EXPECT_EQ(row[2], "");  // the password hash never leaves the store
+  EXPECT_FALSE(r.out.contains("$argon2"));
   EXPECT_FALSE(r.out.contains("pelto"));
   EXPECT_EQ(row[3], "sys");
   EXPECT_EQ(row[4], "");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,79 @@ TEST_F(StoreSafetyCli, RestoreReplacesTheContentOfTheOpenStore) {
   EXPECT_EQ(Run({"show", "Kmszb"}).out, before);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
             (QStringList{"backup.dat", "data.dat"}));
+}
+
+TEST_F(StoreSafetyCli, ASecondWriterThroughALinkMeetsTheSameLock) {
+  QTemporaryDir other;
+  ASSERT_TRUE(QFile::link(store_, other.filePath("link.dat")));
+  ASSERT_EQ(::link(QFile::encodeName(store_).constData(),
+                   QFile::encodeName(other.filePath("hard.dat")).constData()),
+            0);
+  const QByteArray before = Bytes(store_);
+  StoreLock held(store_);
+  ASSERT_TRUE(held.Acquired());
+  for (const QString& path : {other.filePath("link.dat"), other.filePath("hard.dat")}) {
+    const CliResult r = RunCli({"--store", path, "subjects", "add", "数学", "150"});
+    EXPECT_EQ(r.code, 3) << path.toStdString();
+    EXPECT_EQ(r.err, kStoreBusyText + "\n");
+  }
+  EXPECT_EQ(Bytes(store_), before);
+}
+
+TEST_F(StoreSafetyCli, CommandsThatOnlyReadTheStoreShareItsLock) {
+  auto reader = LockStoreForReading(store_);
+  ASSERT_TRUE(reader->Acquired());
+  const QList<QStringList> readers = {{"backup", Path("b.dat")},
+                                      {"compact", Path("c.dat")},
+                                      {"export", "Kmszb", Path("k.xlsx")},
+                                      {"blank", Path("blank.xlsx")}};
+  for (const QStringList& args : readers) {
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << r.err.toStdString();
+  }
+  const CliResult writer = Run({"subjects", "add", "数学", "150"});
+  EXPECT_EQ(writer.code, 3);
+  EXPECT_EQ(writer.err, kStoreBusyText + "\n");
+}
+
+TEST_F(StoreSafetyCli, AReadOnlyFolderIsToldAsSuchAndStillReads) {
+  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner);
+  const bool writable = ::access(QFile::encodeName(dir_.path()).constData(), W_OK) == 0;
+  QTemporaryDir out;
+  const CliResult writer = Run({"subjects", "add", "数学", "150"});
+  const CliResult reader = Run({"backup", out.filePath("b.dat")});
+  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (writable) GTEST_SKIP() << "this user (root) writes into a read-only folder";
+  EXPECT_EQ(writer.code, 1);
+  EXPECT_EQ(writer.err, kStoreFolderNotWritableText + "\n");
+  EXPECT_EQ(reader.code, 0) << reader.err.toStdString();
+}
+
+TEST_F(StoreSafetyCli, RestoreAsksForTheKeyOfABackupMadeBeforeAKeyChange) {
+  ASSERT_EQ(Run({"backup", Path("old.dat")}).code, 0);
+  const QString before = Run({"show", "Kmszb"}).out;
+  CliResult r = Run({"rekey"}, "short\nshort\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("至少要有 8 个字符")) << r.err.toStdString();
+  r = Run({"rekey"}, "bureau-key\nbureau-key\n");
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("之前做的备份仍用旧密钥"));
+  ASSERT_EQ(Run({"reset", "--yes"}).code, 0);
+  // A wrong key typed: refused, nothing changes.
+  r = Run({"restore", Path("old.dat")}, "wrong-key\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("请输入做备份时的密钥")) << r.err.toStdString();
+  EXPECT_TRUE(Run({"show", "Kmszb"}).out != before);
+  // The old key on standard input, or in a key file.
+  r = Run({"restore", Path("old.dat")}, "vorbintu\n");
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(Run({"show", "Kmszb"}).out, before);
+  ASSERT_EQ(Run({"reset", "--yes"}).code, 0);
+  WriteBytes(Path("old.key"), "vorbintu\n");
+  r = Run({"restore", Path("old.dat"), "--key-file", Path("old.key")});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(Run({"show", "Kmszb"}).out, before);
+  EXPECT_TRUE(Store::CanOpen(store_, "bureau-key"));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "excel_test_support.h"
 #include "store/progress.h"
 #include "store/schema.h"
+#include "support/dead_writer.h"
+#include "support/faulty_file_ops.h"
 #include "support/file_bytes.h"
 #include "support/store_fixture.h"
 
@@ -369,6 +371,59 @@ TEST_F(ExportTest, OneKeyFailureReplacesNothingAndIsToldAlone) {
   EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System),
             QStringList{"学生标准分表.xlsx"});
   EXPECT_EQ(Bytes(old), QByteArray("old"));
+}
+
+// A rename refused half-way (a workbook held open by another program) puts back the workbooks it
+// had replaced: the folder holds the old set, and the message names the blocked file.
+TEST_F(ExportTest, OneKeyRenameRefusedHalfWayLeavesTheOldSet) {
+  FakeAnalysis();
+  const QString folder = TempPath("半途");
+  QDir dir(folder);
+  ASSERT_TRUE(dir.mkpath("."));
+  std::vector<int> kinds;
+  for (int k = 1; k <= OneKeyStems().size(); ++k) kinds.push_back(k);
+  for (const KindResult& r : WriteWorkbookKinds(store(), folder, kinds))
+    ASSERT_NE(r.outcome, KindOutcome::Failed) << r.error.toStdString();
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  QList<QByteArray> old;
+  for (const QString& n : names) old << Bytes(dir.filePath(n));
+  ASSERT_GE(names.size(), 4);
+  store().Exec("UPDATE Fszb SET 语文 = 语文 - 1");
+  // Each written workbook's target is first moved aside, then the new ones go in: a refusal at
+  // the middle of either half.
+  for (int nth : {2, int(names.size()) + 2}) {
+    PendingWorkbooks pending = WriteWorkbookKindsAside(store(), folder, kinds);
+    FaultyFileOps ops(FaultyFileOps::Op::Rename, nth, EBUSY);
+    PutWorkbooksInPlace(pending, ops);
+    ASSERT_TRUE(ops.fired());
+    int failed = 0;
+    for (const KindResult& r : pending.results) {
+      if (r.outcome != KindOutcome::Failed) continue;
+      ++failed;
+      EXPECT_TRUE(r.error.contains(QStringLiteral("文件正被其他程序使用")))
+          << r.error.toStdString();
+      EXPECT_TRUE(r.error.contains(folder)) << r.error.toStdString();
+    }
+    EXPECT_EQ(failed, 1) << nth;
+    pending = PendingWorkbooks();
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System), names) << nth;
+    for (int i = 0; i < names.size(); ++i)
+      EXPECT_EQ(Bytes(dir.filePath(names[i])), old[i]) << names[i].toStdString();
+  }
+}
+
+// What a killed one-key export left in the folder goes with the next export into it.
+TEST_F(ExportTest, OneKeyRemovesWhatAKilledExportLeftInTheFolder) {
+  FakeAnalysis();
+  const QString folder = TempPath("残留");
+  QDir dir(folder);
+  ASSERT_TRUE(dir.mkpath("."));
+  WriteBytes(dir.filePath(DeadWritersTempName(dir.filePath("原始数据表.xlsx"))), "half");
+  WriteBytes(dir.filePath(".原始数据表.xlsx.0123456789abcdef0123456789abcdef.kevomar-tmp"), "old");
+  for (const KindResult& r : WriteWorkbookKinds(store(), folder, {1}))
+    ASSERT_EQ(r.outcome, KindOutcome::Written) << r.error.toStdString();
+  EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList{"原始数据表.xlsx"});
 }
 
 TEST_F(ExportTest, OneKeyCancelledDropsEveryWorkbook) {

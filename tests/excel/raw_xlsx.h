@@ -51,6 +51,11 @@ class RawXlsx {
          quint32(data.size())});
   }
   void Sheet(const QByteArray& rows) { Add("xl/worksheets/sheet1.xml", SheetXml(rows)); }
+  // Replaces a part added before (the workbook list of the constructor, say).
+  void Replace(const QByteArray& name, const QByteArray& data) {
+    entries_.removeIf([&](const Entry& e) { return e.name == name; });
+    Add(name, data);
+  }
 
   // The sheet as `head`, then `chunk` repeated `times`, then `tail`, deflated without ever
   // holding the whole: the chunk is compressed once after a full flush and its bytes repeated.

@@ -260,6 +260,130 @@ TEST_F(OversizedWorkbook, PartUnpackingToAGigabyteWhateverItsSizeSays) {
   EXPECT_EQ(Refusal(lying), why);
 }
 
+TEST_F(OversizedWorkbook, ElementsNestedBeyondAHundredLevels) {
+  const QString why = QStringLiteral("XML 元素嵌套超过 100 层。");
+  struct Case {
+    QByteArray open;
+    QByteArray close;
+  };
+  // Inside a cell's inline text, inside a cell, and in the shared text table.
+  const QList<Case> cases = {{"<r>", "</r>"}, {"<x:c>", "</x:c>"}, {"<si>", "</si>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open.toStdString());
+    QByteArray nested;
+    for (int i = 0; i < 20000; ++i) nested += c.open;
+    for (int i = 0; i < 20000; ++i) nested += c.close;
+    RawXlsx book;
+    if (c.open == "<si>") {
+      book.Add("xl/sharedStrings.xml", "<sst>" + nested + "</sst>");
+      book.Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+    } else {
+      book.Sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + nested + "</is></c></row>");
+    }
+    EXPECT_EQ(Refusal(book), why);
+  }
+  // A hundred levels in all still read.
+  QByteArray deep;
+  for (int i = 0; i < 90; ++i) deep += "<r>";
+  deep += "<t>深</t>";
+  for (int i = 0; i < 90; ++i) deep += "</r>";
+  RawXlsx fits;
+  fits.Sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + deep + "</is></c></row>");
+  const QString path = dir_.filePath(QStringLiteral("深.xlsx"));
+  fits.Write(path);
+  EXPECT_EQ(WorkbookReader::Open(path)->ReadSheet(QStringLiteral("表")).rows[0][0].toString(),
+            QStringLiteral("深"));
+}
+
+// Only the shared texts a sheet uses are kept, whatever the table holds; numbers past the table
+// are refused as before.
+TEST(WorkbookReader, SharedTextsAreReadByTheCellsThatUseThem) {
+  QTemporaryDir dir;
+  QByteArray table = "<sst>";
+  for (int i = 0; i < 200000; ++i) table += i == 3 ? "<si><t>三</t></si>" : "<si/>";
+  table += "<si><r><t>最</t></r><r><t>后</t></r><rPh><t>zui</t></rPh></si></sst>";
+  RawXlsx book;
+  book.Add("xl/sharedStrings.xml", table);
+  book.Sheet(
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>200000</v></c><c r=\"B1\" t=\"s\"><v>3</v></c>"
+      "<c r=\"C1\" t=\"s\"><v>3</v></c><c r=\"D1\"><v>7</v></c></row>");
+  const QString path = dir.filePath(QStringLiteral("共享.xlsx"));
+  book.Write(path);
+  const SheetCells s = WorkbookReader::Open(path)->ReadSheet(QStringLiteral("表"));
+  ASSERT_EQ(s.RowCount(), 1);
+  EXPECT_EQ(s.rows[0], (QVariantList{QStringLiteral("最后"), QStringLiteral("三"),
+                                     QStringLiteral("三"), 7.0}));
+
+  RawXlsx past;
+  past.Add("xl/sharedStrings.xml", "<sst><si><t>一</t></si></sst>");
+  past.Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>");
+  const QString pastPath = dir.filePath(QStringLiteral("越界.xlsx"));
+  past.Write(pastPath);
+  try {
+    WorkbookReader::Open(pastPath)->ReadSheet(QStringLiteral("表"));
+    ADD_FAILURE() << "read a text past the table";
+  } catch (const ExcelError& e) {
+    EXPECT_TRUE(e.text().contains(QStringLiteral("共享文本的编号“1”无效。"))) << e.what();
+  }
+}
+
+// Cells land in their places whatever order the file lists them in.
+TEST(WorkbookReader, CellsInAnyOrderLandInTheirPlaces) {
+  QTemporaryDir dir;
+  const struct {
+    const char* rows;
+    int firstRow;
+    int firstColumn;
+    QList<QVariantList> cells;
+  } cases[] = {
+      {"<row r=\"2\"><c r=\"B2\"><v>1</v></c></row>", 1, 1, {{1.0}}},
+      {"<row r=\"5\"><c r=\"C5\"><v>3</v></c><c r=\"A5\"><v>1</v></c></row>"
+       "<row r=\"3\"><c r=\"B3\"><v>2</v></c></row>",
+       2,
+       0,
+       {{QVariant(), 2.0, QVariant()}, {}, {1.0, QVariant(), 3.0}}},
+      {"<row r=\"1\"><c r=\"D1\"><v>4</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c>"
+       "<c r=\"A2\"><v>9</v></c></row>",
+       0,
+       0,
+       {{QVariant(), QVariant(), QVariant(), 4.0}, {9.0, QVariant(), QVariant(), QVariant()}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    RawXlsx book;
+    book.Sheet(c.rows);
+    const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(++n));
+    book.Write(path);
+    const SheetCells s = WorkbookReader::Open(path)->ReadSheet(QStringLiteral("表"));
+    EXPECT_EQ(s.firstRow, c.firstRow);
+    EXPECT_EQ(s.firstColumn, c.firstColumn);
+    QList<QVariantList> rows(s.rows.begin(), s.rows.end());
+    QList<QVariantList> expected = c.cells;
+    for (QVariantList& r : expected) r.resize(s.columnCount);
+    EXPECT_EQ(rows, expected);
+  }
+}
+
+TEST(WorkbookReader, HiddenSheetsAreListedButNotAmongTheVisibleOnes) {
+  QTemporaryDir dir;
+  RawXlsx book;
+  book.Replace("xl/workbook.xml",
+               "<?xml version=\"1.0\"?><workbook "
+               "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+               "<sheets><sheet name=\"隐藏\" sheetId=\"1\" state=\"hidden\" r:id=\"rId1\"/>"
+               "<sheet name=\"很隐藏\" sheetId=\"2\" state=\"veryHidden\" r:id=\"rId1\"/>"
+               "<sheet name=\"表\" sheetId=\"3\" state=\"visible\" r:id=\"rId1\"/>"
+               "</sheets></workbook>");
+  book.Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  const QString path = dir.filePath(QStringLiteral("隐藏.xlsx"));
+  book.Write(path);
+  auto reader = WorkbookReader::Open(path);
+  EXPECT_EQ(reader->SheetNames(), (QStringList{"隐藏", "很隐藏", "表"}));
+  EXPECT_EQ(reader->VisibleSheetNames(), QStringList{"表"});
+}
+
 // Open files of this process.
 int OpenFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).count()); }
 

@@ -223,7 +223,8 @@ TEST_F(MaintenanceTest, RekeyWindowChangesTheKeyTypedTwice) {
     QString key, repeat, says;
   };
   const QList<Case> refused = {{"", "", "新密钥不能为空！"},
-                               {"abc", "abd", "两次输入的新密钥不一致，请重新输入！"}};
+                               {"abc", "abd", "两次输入的新密钥不一致，请重新输入！"},
+                               {"1234567", "1234567", kShortStoreKeyText}};
   for (const Case& c : refused) {
     prompter.Clear();
     keyEdit->setText(c.key);
@@ -233,16 +234,26 @@ TEST_F(MaintenanceTest, RekeyWindowChangesTheKeyTypedTwice) {
               QList<Message>{(Message{c.says, Icon::Warning, Buttons::Ok, "温馨提示"})});
   }
   EXPECT_TRUE(Store::CanOpen(StorePath(), kTestKey));
+  // Before the change the window says that earlier backups keep the old key; No changes nothing.
+  const Message question{kOldBackupsKeepOldKeyText + QStringLiteral("\n\n确定更改数据库密钥吗？"),
+                         Icon::Question, Buttons::YesNo, "温馨提示"};
   prompter.Clear();
-  keyEdit->setText("bureau");
-  confirmKeyEdit->setText("bureau");
+  keyEdit->setText("bureau-2026");
+  confirmKeyEdit->setText("bureau-2026");
+  prompter.Answer(Button::No);
   QTest::mouseClick(ok, Qt::LeftButton);
-  ASSERT_EQ(prompter.messages.size(), 1);
+  EXPECT_EQ(prompter.messages, QList<Message>{question});
+  EXPECT_TRUE(Store::CanOpen(StorePath(), kTestKey));
+  prompter.Clear();
+  prompter.Answer(Button::Yes);
+  QTest::mouseClick(ok, Qt::LeftButton);
+  ASSERT_EQ(prompter.messages.size(), 2);
+  EXPECT_EQ(prompter.messages[0], question);
   EXPECT_EQ(prompter.last().icon, Icon::Information);
   EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("数据库密钥已更改！")));
-  EXPECT_EQ(StoreSettings::ReadBeside(StorePath()).key, QStringLiteral("bureau"));
+  EXPECT_EQ(StoreSettings::ReadBeside(StorePath()).key, QStringLiteral("bureau-2026"));
   EXPECT_FALSE(Store::CanOpen(StorePath(), kTestKey));
-  EXPECT_TRUE(Store::CanOpen(StorePath(), QStringLiteral("bureau")));
+  EXPECT_TRUE(Store::CanOpen(StorePath(), QStringLiteral("bureau-2026")));
   EXPECT_EQ(Rows("Fszb").size(), 1);  // the open store goes on working
 }
 
@@ -371,7 +382,7 @@ TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotOurStore) {
   const Message refused{
       QStringLiteral("所选文件不是本系统的数据库文件（或密码不符），不能用它还原！"), Icon::Warning,
       Buttons::Ok, QStringLiteral("温馨提示")};
-  for (const QString& source : {junk, otherKey, noTables, TempPath("missing.dat")}) {
+  for (const QString& source : {junk, noTables, TempPath("missing.dat")}) {
     prompter.Clear();
     chooser.Give(source);
     Trigger("restore");
@@ -379,7 +390,39 @@ TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotOurStore) {
     EXPECT_EQ(Bytes(StorePath()), before);
     EXPECT_THROW(RestoreStoreFrom(store(), source), StoreError);
   }
+  // A store under another key: its key is asked for; a wrong one is refused, a cancel ends.
+  prompter.Clear();
+  chooser.Give(otherKey);
+  prompter.AnswerSecret(QStringLiteral("not its key"));
+  Trigger("bakcopymdb");
+  ASSERT_EQ(prompter.messages.size(), 2);
+  EXPECT_EQ(prompter.messages[0].buttons, Buttons::OkCancel);
+  EXPECT_EQ(prompter.messages[1], refused);
+  prompter.Clear();
+  chooser.Give(otherKey);
+  Trigger("bakcopymdb");
+  EXPECT_EQ(prompter.messages.size(), 1);
+  EXPECT_EQ(Bytes(StorePath()), before);
   EXPECT_EQ(Rows("Fszb").size(), 1);
+}
+
+TEST_F(MaintenanceTest, RestoreOfABackupMadeBeforeAKeyChangeAsksForItsKey) {
+  FillSome();
+  const QString backup = TempPath("backup.dat");
+  CopyStoreTo(store(), backup);
+  const QList<QStringList> before = Rows("Fszb");
+  RekeyStore(store(), QStringLiteral("bureau-2026"));
+  store().Exec("DELETE FROM Fszb");
+  chooser.Give(backup);
+  prompter.AnswerSecret(kTestKey);
+  Trigger("bakcopymdb");
+  ASSERT_EQ(prompter.messages.size(), 2);
+  EXPECT_EQ(prompter.messages[0].text,
+            QStringLiteral("所选文件不能用当前密钥打开（可能是更改密钥前做的备份），"
+                           "请输入做备份时的数据库密钥："));
+  EXPECT_EQ(prompter.last(), Done(QStringLiteral("数据库恢复成功！")));
+  EXPECT_EQ(Rows("Fszb"), before);
+  EXPECT_EQ(store().key(), QStringLiteral("bureau-2026"));
 }
 
 TEST(SameFileTest, Cases) {

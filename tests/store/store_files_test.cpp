@@ -236,11 +236,19 @@ TEST_F(StoreFilesTest, RekeyChangesTheKeyAndRecordsItForTheOwnerOnly) {
 TEST_F(StoreFilesTest, AFailedRekeyKeepsTheOldKeyInStoreAndSettings) {
   FillSome();
   const QString ini = StoreSettings::FileBeside(StorePath());
-  const QList<std::pair<Op, int>> failures = {
-      {Op::OpenCreate, EACCES}, {Op::Write, ENOSPC}, {Op::Sync, ENOSPC}, {Op::Rename, EIO}};
-  for (const auto& [op, error] : failures) {
-    FaultyFileOps ops(op, 1, error);
-    EXPECT_THROW(RekeyStore(store(), QStringLiteral("newkey"), ops), StoreError);
+  // Each step of the change: the copy's sync, the settings' file, write, sync and rename, and the
+  // rename that puts the copy in place (the second rename).
+  struct Failure {
+    Op op;
+    int nth;
+    int error;
+  };
+  const QList<Failure> failures = {{Op::OpenCreate, 1, EACCES}, {Op::Write, 1, ENOSPC},
+                                   {Op::Sync, 1, ENOSPC},       {Op::Sync, 2, ENOSPC},
+                                   {Op::Rename, 1, EIO},        {Op::Rename, 2, EBUSY}};
+  for (const auto& [op, nth, error] : failures) {
+    FaultyFileOps ops(op, nth, error);
+    EXPECT_THROW(RekeyStore(store(), QStringLiteral("newkey12"), ops), StoreError);
     EXPECT_TRUE(ops.fired());
     EXPECT_EQ(store().key(), kTestKey);
     EXPECT_FALSE(QFile::exists(ini));
@@ -297,17 +305,14 @@ TEST_F(StoreFilesTest, RestoreByPathRefusesAStoreUnderAnotherKey) {
   CopyStoreTo(store(), backup);
   session_.reset();
   const QByteArray before = Bytes(StorePath());
-  // The backup opens with "other" too once copied under it; the store does not.
+  // A copy of the backup under "other" opens with it; the store does not.
   const QString otherBackup = TempPath("other.dat");
-  {
-    auto s = Store::Open(backup, kTestKey);
-    s->Rekey(QStringLiteral("other"));
-  }
-  EXPECT_THROW(RestoreStoreFile(StorePath(), QStringLiteral("other"), backup), StoreError);
+  Store::Open(backup, kTestKey)->CompactInto(otherBackup, QStringLiteral("other"));
+  EXPECT_THROW(RestoreStoreFile(StorePath(), QStringLiteral("other"), otherBackup), StoreError);
   EXPECT_EQ(Bytes(StorePath()), before);
   // A file that is no store at all is replaced whole.
   WriteBytes(StorePath(), "junk");
-  RestoreStoreFile(StorePath(), QStringLiteral("other"), backup);
+  RestoreStoreFile(StorePath(), QStringLiteral("other"), otherBackup);
   EXPECT_TRUE(Store::CanOpen(StorePath(), QStringLiteral("other")));
 }
 

@@ -11,12 +11,15 @@ namespace kv::test {
 // `error` and changes nothing: a full disk at a write or sync, a refused rename, and so on.
 class FaultyFileOps : public FileOps {
  public:
-  enum class Op { OpenCreate, OpenExisting, Write, Sync, Close, Rename, Remove };
+  enum class Op { OpenCreate, OpenExisting, OpenLock, Write, Sync, Close, Rename, Remove };
 
   FaultyFileOps(Op op, int nth, int error) : op_(op), nth_(nth), error_(error) {}
 
   int Open(const QString& path, Mode mode, bool ownerOnly) override {
-    if (Hit(mode == Mode::Create ? Op::OpenCreate : Op::OpenExisting)) return -1;
+    const Op op = mode == Mode::Create ? Op::OpenCreate
+                  : mode == Mode::Lock ? Op::OpenLock
+                                       : Op::OpenExisting;
+    if (Hit(op)) return -1;
     return real().Open(path, mode, ownerOnly);
   }
   bool Write(int fd, const QByteArray& data) override {

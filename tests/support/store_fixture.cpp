@@ -36,8 +36,10 @@ void StoreFixture::Fill(const QString& table, const QStringList& columns,
 }
 
 QList<QStringList> StoreFixture::Rows(const QString& table, const QString& orderBy) {
+  // What is stored, password hashes included (listings leave those empty); a view in its order.
+  const bool stored = orderBy == QStringLiteral("rowid");
   auto rs = store().Query(
-      orderBy == QStringLiteral("rowid")
+      stored && store().IsView(table)
           ? store().StoredOrderSelect(table)
           : QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QuoteName(table), orderBy));
   QList<QStringList> rows;
