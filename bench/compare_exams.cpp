@@ -31,15 +31,14 @@ int main(int argc, char** argv) {
     const kv::ExamSnapshot before =
         kv::ReadExamSnapshot(*store, kv::SnapshotSource::Archived(reference->id));
     const qint64 readArchive = t.restart();
-    const kv::ProgressTables tables = kv::CompareExams(current, before, kv::MatchBy::ExamNumber);
+    const kv::ProgressResult result = kv::ComputeProgress(current, before, kv::MatchBy::ExamNumber);
     const qint64 compare = t.restart();
     {
       kv::Transaction tx(*store);
-      kv::WriteTable(*store, tables.students);
-      kv::WriteTable(*store, tables.groups);
+      kv::WriteProgressTables(*store, current, result);
     }
     const qint64 write = t.restart();
-    rows = tables.students.rows.size();
+    rows = result.matched.size() * result.columns.size();
     const qint64 now[4] = {readCurrent, readArchive, compare, write};
     for (int k = 0; k < 4; ++k) best[k] = std::min(best[k], now[k]);
   }

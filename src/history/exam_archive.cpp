@@ -36,8 +36,9 @@ const QStringList& DroppedResultTables() {
   static const QStringList tables{
       QStringLiteral("Zfmcb"),     QStringLiteral("Dkmcb"),      QStringLiteral("Dkjsb"),
       QStringLiteral("Zffdfstjb"), QStringLiteral("XZffdfstjb"), QStringLiteral("Kmzlfxb"),
-      QStringLiteral("Xsbzfb"),    QStringLiteral("Jtbxsb"),     QStringLiteral("Jtbtjb"),
-      QStringLiteral("Sxfxb"),     QStringLiteral("Mcdfb")};
+      QStringLiteral("Xsbzfb"),    QStringLiteral("Jtbxsb"),     QStringLiteral("Jtbryb"),
+      QStringLiteral("Jtbkmb"),    QStringLiteral("Jtbtjb"),     QStringLiteral("Sxfxb"),
+      QStringLiteral("Mcdfb")};
   return tables;
 }
 
@@ -419,13 +420,125 @@ ArchivedExam CheckReference(Store& store, const QString& reference) {
   return *exam;
 }
 
+namespace {
+
+// Tenths (kNoValue for none) as the decimal the tables hold.
+void BindValue(Statement& st, int index, qint64 tenths) {
+  if (tenths == kNoValue)
+    st.BindNull(index);
+  else
+    st.BindReal(index, double(tenths) / 10.0);
+}
+
+// Jtbxsb is kept as one row per matched student (Jtbryb: 学校, 班级, 考号, 姓名, then each compared
+// subject's columns of Jtbxsb as "科目.列", 总分 last) and the compared subjects in order (Jtbkmb:
+// 序 from 1, 科目), and shown as a view with exactly Jtbxsb's columns, per student in stored
+// order then subject order. No subject name holds a dot, nor is one 总分.
+QString SubjectColumn(const QString& subject, const QString& column) {
+  return subject + QLatin1Char('.') + column;
+}
+
+TableDef JtbrybDef(const QStringList& subjects) {
+  const TableDef students = JtbxsbDef();
+  TableDef def{QStringLiteral("Jtbryb"), students.columns.mid(0, 4)};
+  for (const QString& s : subjects) {
+    for (qsizetype i = 5; i < students.columns.size(); ++i)
+      def.columns << ColumnDef{SubjectColumn(s, students.columns[i].name),
+                               students.columns[i].type};
+  }
+  return def;
+}
+
+TableDef JtbkmbDef() {
+  TableDef def{QStringLiteral("Jtbkmb"), {}};
+  def.columns << ColumnDef{QStringLiteral("序"), QStringLiteral("integer primary key")}
+              << JtbxsbDef().columns[4];
+  return def;
+}
+
+QString ProgressStudentsViewSql(const QStringList& subjects) {
+  const TableDef def = JtbxsbDef();
+  QStringList arms;
+  for (qsizetype k = 0; k < subjects.size(); ++k) {
+    // Every column is a plain column of a table, so that the view keeps the declared types.
+    QStringList cols{QStringLiteral("m.rowid AS \"kv.row\""),
+                     QStringLiteral("k.序 AS \"kv.subject\"")};
+    for (qsizetype i = 0; i < 4; ++i)
+      cols << QStringLiteral("m.%1 AS %1").arg(QuoteName(def.columns[i].name));
+    cols << QStringLiteral("k.%1 AS %1").arg(QuoteName(def.columns[4].name));
+    for (qsizetype i = 5; i < def.columns.size(); ++i) {
+      cols << QStringLiteral("m.%1 AS %2")
+                  .arg(QuoteName(SubjectColumn(subjects[k], def.columns[i].name)),
+                       QuoteName(def.columns[i].name));
+    }
+    arms << QStringLiteral("SELECT %1 FROM Jtbryb AS m, Jtbkmb AS k WHERE k.序 = %2")
+                .arg(cols.join(QStringLiteral(", ")))
+                .arg(k + 1);
+  }
+  QStringList names;
+  for (const QString& c : def.ColumnNames()) names << QuoteName(c);
+  return QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM (%3) ORDER BY \"kv.row\", \"kv.subject\"")
+      .arg(QuoteName(def.name), names.join(QStringLiteral(", ")),
+           arms.join(QStringLiteral(" UNION ALL ")));
+}
+
+// Jtbxsb from the flat result: one row per matched student in Jtbryb, bound value by value
+// through one prepared insert, and the view that shows it per student and subject.
+void WriteProgressStudents(Store& store, const ExamSnapshot& current,
+                           const ProgressResult& result) {
+  QStringList subjects;
+  for (const ProgressColumn& c : result.columns) subjects << QString::fromUtf8(c.subject);
+  store.DropTableIfExists(JtbxsbDef().name);  // the view of the last run, or an older table
+  const TableDef subjectDef = JtbkmbDef();
+  CreateResultTable(store, subjectDef);
+  {
+    Statement ins(store, InsertSql(subjectDef));
+    for (qsizetype k = 0; k < subjects.size(); ++k) {
+      ins.BindInt(1, k + 1);
+      ins.BindUtf8(2, result.columns[size_t(k)].subject);
+      ins.Run();
+    }
+  }
+  const TableDef def = JtbrybDef(subjects);
+  CreateResultTable(store, def);
+  Statement ins(store, InsertSql(def));
+  for (const auto& [s, r] : result.matched) {
+    BindStudent(ins, current, size_t(s));
+    int col = 5;
+    for (const ProgressColumn& c : result.columns) {
+      BindValue(ins, col, c.before[size_t(r)]);
+      BindValue(ins, col + 1, c.now[size_t(s)]);
+      const qint64 rankA = c.rankBefore[size_t(r)], rankB = c.rankNow[size_t(s)];
+      BindRank(ins, col + 2, rankA);
+      BindRank(ins, col + 3, rankB);
+      if (rankA > 0 && rankB > 0)
+        ins.BindInt(col + 4, rankA - rankB);
+      else
+        ins.BindNull(col + 4);
+      const qint64 tA = c.tBefore[size_t(r)], tB = c.tNow[size_t(s)];
+      BindValue(ins, col + 5, tA);
+      BindValue(ins, col + 6, tB);
+      BindValue(ins, col + 7, tA != kNoValue && tB != kNoValue ? tB - tA : kNoValue);
+      col += 8;
+    }
+    ins.Run();
+  }
+  store.Exec(ProgressStudentsViewSql(subjects));
+}
+
+}  // namespace
+
+void WriteProgressTables(Store& store, const ExamSnapshot& current, const ProgressResult& result) {
+  WriteProgressStudents(store, current, result);
+  WriteTable(store, result.groups);
+}
+
 QString WriteProgress(Store& store, const ExamSnapshot& current, const ProgressSettings& settings) {
   const ArchivedExam reference = CheckReference(store, settings.reference);
   const ExamSnapshot before = ReadExamSnapshot(store, SnapshotSource::Archived(reference.id));
-  const ProgressTables tables = CompareExams(current, before, settings.match);
-  WriteTable(store, tables.students);
-  WriteTable(store, tables.groups);
-  return ProgressSummaryText(tables.summary, settings.match);
+  const ProgressResult result = ComputeProgress(current, before, settings.match);
+  WriteProgressTables(store, current, result);
+  return ProgressSummaryText(result.summary, settings.match);
 }
 
 }  // namespace kv

@@ -77,5 +77,8 @@ ArchivedExam CheckReference(Store& store, const QString& reference);
 // `settings`, writes Jtbxsb and Jtbtjb (the caller holds the transaction) and returns the closing
 // line of the run.
 QString WriteProgress(Store& store, const ExamSnapshot& current, const ProgressSettings& settings);
+// Writes a computed comparison: Jtbxsb (as Jtbryb, Jtbkmb and the view) and Jtbtjb, in place of
+// those of an earlier run. The caller holds the transaction.
+void WriteProgressTables(Store& store, const ExamSnapshot& current, const ProgressResult& result);
 
 }  // namespace kv

@@ -106,9 +106,26 @@ struct Column {
   Sums area{1}, schools, classes, teachers;
 };
 
-Column ColumnOf(const Exam& e, int subject) {
+// PopulationValues over class rows already found.
+std::vector<qint64> ValuesOf(const ExamSnapshot& snap, const std::vector<int>& classRow,
+                             const std::vector<qint64>& totals, int subject) {
+  std::vector<qint64> values(snap.students.size(), kNoValue);
+  if (subject < 0) {
+    for (size_t s = 0; s < values.size(); ++s) {
+      if (classRow[s] >= 0 && totals[s] != kNoValue) values[s] = totals[s] * 10;
+    }
+    return values;
+  }
+  const std::vector<int32_t>& tenths = snap.students.tenths[size_t(subject)];
+  for (size_t s = 0; s < values.size(); ++s) {
+    if (classRow[s] >= 0 && tenths[s] != kNoScore) values[s] = tenths[s];
+  }
+  return values;
+}
+
+Column ColumnOf(const Exam& e, const std::vector<qint64>& totals, int subject) {
   Column c;
-  c.values = PopulationValues(e.snap, subject);
+  c.values = ValuesOf(e.snap, e.classRow, totals, subject);
   c.t = TScores(c.values);
   c.ranks = AreaRanks(c.values);
   c.schools = Sums(e.schools.keys.size());
@@ -224,20 +241,8 @@ QString MatchByText(MatchBy by) {
 }
 
 std::vector<qint64> PopulationValues(const ExamSnapshot& snap, int subject) {
-  const std::vector<int> classRow = ClassRowOfStudents(snap);
-  std::vector<qint64> values(snap.students.size(), kNoValue);
-  if (subject < 0) {
-    const std::vector<qint64> totals = StudentTotals(snap);
-    for (size_t s = 0; s < values.size(); ++s) {
-      if (classRow[s] >= 0 && totals[s] != kNoValue) values[s] = totals[s] * 10;
-    }
-    return values;
-  }
-  const std::vector<int32_t>& tenths = snap.students.tenths[size_t(subject)];
-  for (size_t s = 0; s < values.size(); ++s) {
-    if (classRow[s] >= 0 && tenths[s] != kNoScore) values[s] = tenths[s];
-  }
-  return values;
+  return ValuesOf(snap, ClassRowOfStudents(snap),
+                  subject < 0 ? StudentTotals(snap) : std::vector<qint64>(), subject);
 }
 
 std::vector<qint64> TScores(const std::vector<qint64>& values) {
@@ -274,8 +279,8 @@ std::optional<qint64> AboveMean(const std::vector<qint64>& values,
   return AboveMeanOf(group, 0, area);
 }
 
-ProgressTables CompareExams(const ExamSnapshot& currentSnap, const ExamSnapshot& referenceSnap,
-                            MatchBy by) {
+ProgressResult ComputeProgress(const ExamSnapshot& currentSnap, const ExamSnapshot& referenceSnap,
+                               MatchBy by) {
   const Exam cur(currentSnap), ref(referenceSnap);
   // Compared columns: the subjects of both, in the current order, then 总分 (-1 in both).
   std::vector<std::pair<int, int>> compared;
@@ -287,7 +292,7 @@ ProgressTables CompareExams(const ExamSnapshot& currentSnap, const ExamSnapshot&
     throw StoreError(QStringLiteral("参照考试与本次考试没有相同的科目，不能进行进退步分析！"));
   compared.emplace_back(-1, -1);
 
-  ProgressTables out{{JtbxsbDef(), {}}, {JtbtjbDef(), {}}, {}};
+  ProgressResult out{{}, {}, {JtbtjbDef(), {}}, {}};
   ProgressSummary& summary = out.summary;
   summary.currentStudents = cur.population;
   summary.referenceStudents = ref.population;
@@ -306,39 +311,24 @@ ProgressTables CompareExams(const ExamSnapshot& currentSnap, const ExamSnapshot&
     const qint64 r = refOwners.value(curKeys[s], -1);
     if (r >= 0) {
       match[s] = r;
-      ++summary.matched;
+      out.matched.emplace_back(int32_t(s), int32_t(r));
     }
   }
+  summary.matched = qint64(out.matched.size());
 
+  const std::vector<qint64> curTotals = StudentTotals(currentSnap),
+                            refTotals = StudentTotals(referenceSnap);
   std::vector<Column> curColumns, refColumns;
   for (const auto& [j, k] : compared) {
-    curColumns.push_back(ColumnOf(cur, j));
-    refColumns.push_back(ColumnOf(ref, k));
+    curColumns.push_back(ColumnOf(cur, curTotals, j));
+    refColumns.push_back(ColumnOf(ref, refTotals, k));
   }
   auto subjectName = [&](size_t c) {
     return compared[c].first < 0 ? QByteArray("总分")
                                  : currentSnap.subjects[size_t(compared[c].first)].name.toUtf8();
   };
-
-  // Jtbxsb: matched students in score-table order, then subject order.
   const SnapshotStudents& st = currentSnap.students;
   const TextPool& pool = currentSnap.texts;
-  for (size_t s = 0; s < st.size(); ++s) {
-    const qint64 r = match[s];
-    if (r < 0) continue;
-    for (size_t c = 0; c < compared.size(); ++c) {
-      const Column& a = refColumns[c];
-      const Column& b = curColumns[c];
-      const qint64 rankA = a.ranks[size_t(r)], rankB = b.ranks[s];
-      const qint64 tA = a.t[size_t(r)], tB = b.t[s];
-      out.students.rows.push_back(
-          {Cell::Text(pool, st.school[s]), Cell::Text(pool, st.cls[s]),
-           Cell::Text(pool, st.examNo[s]), Cell::Text(pool, st.name[s]), Text(subjectName(c)),
-           Tenths(a.values[size_t(r)]), Tenths(b.values[s]), Rank(rankA), Rank(rankB),
-           rankA > 0 && rankB > 0 ? Cell::Of(rankA - rankB) : Cell{}, Tenths(tA), Tenths(tB),
-           tA != kNoValue && tB != kNoValue ? Tenths(tB - tA) : Cell{}});
-    }
-  }
 
   // Jtbtjb. The T分 changes of the matched students, per current group.
   enum Scope { kArea, kSchool, kClass, kTeacher };
@@ -435,7 +425,38 @@ ProgressTables CompareExams(const ExamSnapshot& currentSnap, const ExamSnapshot&
       }
     }
   }
+  for (size_t c = 0; c < compared.size(); ++c) {
+    out.columns.push_back({subjectName(c), std::move(refColumns[c].values),
+                           std::move(curColumns[c].values), std::move(refColumns[c].ranks),
+                           std::move(curColumns[c].ranks), std::move(refColumns[c].t),
+                           std::move(curColumns[c].t)});
+  }
   return out;
+}
+
+ResultTable StudentRows(const ExamSnapshot& current, const ProgressResult& result) {
+  ResultTable out{JtbxsbDef(), {}};
+  const SnapshotStudents& st = current.students;
+  const TextPool& pool = current.texts;
+  for (const auto& [s, r] : result.matched) {
+    for (const ProgressColumn& c : result.columns) {
+      const qint64 rankA = c.rankBefore[size_t(r)], rankB = c.rankNow[size_t(s)];
+      const qint64 tA = c.tBefore[size_t(r)], tB = c.tNow[size_t(s)];
+      out.rows.push_back(
+          {Cell::Text(pool, st.school[size_t(s)]), Cell::Text(pool, st.cls[size_t(s)]),
+           Cell::Text(pool, st.examNo[size_t(s)]), Cell::Text(pool, st.name[size_t(s)]),
+           Text(c.subject), Tenths(c.before[size_t(r)]), Tenths(c.now[size_t(s)]), Rank(rankA),
+           Rank(rankB), rankA > 0 && rankB > 0 ? Cell::Of(rankA - rankB) : Cell{}, Tenths(tA),
+           Tenths(tB), tA != kNoValue && tB != kNoValue ? Tenths(tB - tA) : Cell{}});
+    }
+  }
+  return out;
+}
+
+ProgressTables CompareExams(const ExamSnapshot& current, const ExamSnapshot& reference,
+                            MatchBy by) {
+  ProgressResult result = ComputeProgress(current, reference, by);
+  return {StudentRows(current, result), std::move(result.groups), result.summary};
 }
 
 QString ProgressSummaryText(const ProgressSummary& s, MatchBy by) {

@@ -46,6 +46,26 @@ struct ProgressTables {
   ProgressSummary summary;
 };
 
+// A comparison with the students' part kept flat, to be written without building rows: per
+// compared column (the subjects of both exams in the current order, then 总分), each exam's
+// values, area ranks and T分 indexed by that exam's students (kNoValue or rank 0 where absent),
+// and the matched students as (current, reference) in the current score-table order.
+struct ProgressColumn {
+  QByteArray subject;  // UTF-8
+  std::vector<qint64> before, now, rankBefore, rankNow, tBefore, tNow;
+};
+struct ProgressResult {
+  std::vector<ProgressColumn> columns;
+  std::vector<std::pair<int32_t, int32_t>> matched;
+  ResultTable groups;  // Jtbtjb
+  ProgressSummary summary;
+};
+// Throws StoreError when the exams share no subject.
+ProgressResult ComputeProgress(const ExamSnapshot& current, const ExamSnapshot& reference,
+                               MatchBy by);
+// Jtbxsb's rows from a result: per matched student, one row per compared column.
+ResultTable StudentRows(const ExamSnapshot& current, const ProgressResult& result);
+
 // Both tables of the comparison. Throws StoreError when the exams share no subject.
 ProgressTables CompareExams(const ExamSnapshot& current, const ExamSnapshot& reference, MatchBy by);
 

@@ -431,19 +431,20 @@ QueryOutcome RunProgressQuery(Store& store, const ProgressQuery& q) {
     filter(QStringLiteral("学校"), q.school);
     if (students && Chosen(q.cls)) filter(QStringLiteral("班级"), q.cls);
   }
-  QString order = QStringLiteral("rowid");
+  // Then stored order (Jtbxsb is a view, which has no rowid).
+  QString leading, limit;
   if (extremes) {
     where << QStringLiteral("T分变化 IS NOT NULL");
-    order = (item == 2 ? QStringLiteral("T分变化 DESC") : QStringLiteral("T分变化")) +
-            QStringLiteral(", rowid LIMIT %1").arg(kProgressListLength);
+    leading = item == 2 ? QStringLiteral("T分变化 DESC") : QStringLiteral("T分变化");
+    limit = QStringLiteral(" LIMIT %1").arg(kProgressListLength);
   } else if (students &&
              (q.sort == QStringLiteral("名次变化") || q.sort == QStringLiteral("T分变化"))) {
     // Largest first; a student without the change comes last.
-    order = QStringLiteral("%1 IS NULL, %1 DESC, rowid").arg(QuoteName(q.sort));
+    leading = QStringLiteral("%1 IS NULL, %1 DESC").arg(QuoteName(q.sort));
   }
-  QString sql = QStringLiteral("SELECT * FROM %1").arg(table);
-  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-  return Show(store.Query(sql + QStringLiteral(" ORDER BY ") + order, params), false);
+  const QString sql =
+      store.StoredOrderSelect(table, where.join(QStringLiteral(" AND ")), leading) + limit;
+  return Show(store.Query(sql, params), false);
 }
 
 QStringList SchoolList(Store& store) {

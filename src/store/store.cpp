@@ -224,11 +224,12 @@ QString Store::StoredOrderSelect(const QString& name, const QString& where,
     return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4rowid")
         .arg(cols.join(QStringLiteral(", ")), QuoteName(name), filter, lead);
   }
-  // A view has no rowid: its rows are numbered in the order it gives them.
+  // A view has no rowid: its rows are numbered in the order it gives them. The filter goes under
+  // the numbering, which keeps their order and lets SQLite apply it inside the view.
   QStringList cols;
   for (const QString& c : ColumnNames(name)) cols << QuoteName(c);
   return QStringLiteral(
-             "SELECT %1 FROM (SELECT *, row_number() OVER () AS \"kv.order\" FROM %2)%3 "
+             "SELECT %1 FROM (SELECT *, row_number() OVER () AS \"kv.order\" FROM %2%3) "
              "ORDER BY %4\"kv.order\"")
       .arg(cols.join(QStringLiteral(", ")), QuoteName(name), filter, lead);
 }

@@ -90,6 +90,53 @@ TEST_F(ProgressTest, RanksTiesAbsentScoresAndRepeatedNumbers) {
       "进退步分析：本次考试6人，参照考试6人，按考号匹配4人；有1个考号重复，这些学生未参加对比。");
 }
 
+// Jtbxsb is kept as one row per student and shown through a view: it must read exactly as the
+// rows written one per student and subject would, with Jtbxsb's columns and declared types.
+TEST_F(ProgressTest, StoredStudentTableReadsAsTheComparedRows) {
+  ReferenceExam();
+  CurrentExam();
+  for (MatchBy by : {MatchBy::ExamNumber, MatchBy::SchoolAndName}) {
+    const ProgressTables t = Compare("期中", by);
+    ResultTable expected = t.students;
+    expected.def = expected.def.Renamed("Expected");
+    Transaction tx(store());
+    WriteProgress(store(), ReadExamSnapshot(store()), {"期中", by});
+    WriteTable(store(), expected);
+    tx.Commit();
+    EXPECT_EQ(Rows("Jtbxsb"), Rows("Expected"));
+    EXPECT_EQ(
+        store()
+            .Scalar("SELECT count(*) FROM (SELECT typeof(a.前次分数) || typeof(a.名次变化) || "
+                    "typeof(a.T分变化) FROM Jtbxsb AS a EXCEPT SELECT typeof(前次分数) || "
+                    "typeof(名次变化) || typeof(T分变化) FROM Expected)")
+            .toInt(),
+        0);
+    const std::vector<ColumnInfo> shown = store().Columns("Jtbxsb");
+    ASSERT_EQ(int(shown.size()), JtbxsbDef().columns.size());
+    for (size_t c = 0; c < shown.size(); ++c) {
+      EXPECT_EQ(shown[c].name, JtbxsbDef().columns[int(c)].name);
+      EXPECT_EQ(shown[c].declared.toLower(), JtbxsbDef().columns[int(c)].type.toLower());
+    }
+  }
+  // Another exam with fewer subjects replaces the view and the rows under it.
+  NewExam({"语文"});
+  AddClasses({{"甲校", "1班", 10, 10, {"张"}, "班一"}});
+  AddStudent("甲校", "1班", {88}, "甲一", "A01");
+  {
+    Transaction tx(store());
+    WriteProgress(store(), ReadExamSnapshot(store()), {"期中", MatchBy::ExamNumber});
+    tx.Commit();
+  }
+  const QList<QStringList> rows = Rows("Jtbxsb");
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].mid(2, 5), (QStringList{"A01", "甲一", "语文", "80", "88"}));
+  EXPECT_EQ(rows[1][4], "总分");
+  // Loading an archive clears the comparison with the other results.
+  LoadArchive(store(), "期中");
+  for (const char* table : {"Jtbxsb", "Jtbryb", "Jtbkmb", "Jtbtjb"})
+    EXPECT_FALSE(store().TableExists(table)) << table;
+}
+
 TEST_F(ProgressTest, MatchBySchoolAndName) {
   ReferenceExam();
   CurrentExam();
