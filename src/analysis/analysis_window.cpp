@@ -229,9 +229,8 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
   Open();
-  // Fixed size: 9300 × 9300 twips, or larger where the captions need it.
-  const QSize hint = sizeHint().expandedTo(QSize(620, 620));
-  setFixedSize(hint);
+  // 9300 × 9300 twips, or larger where the captions need it; as a page it follows the window.
+  resize(sizeHint().expandedTo(QSize(620, 620)));
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }

@@ -13,7 +13,8 @@ class ScriptedNavigator : public Navigator {
   void Open(Window window) override {
     static const char* const kNames[] = {"subjects", "subject setup", "classes",
                                          "scores",   "analysis",      "query",
-                                         "users",    "password",      "charts"};
+                                         "users",    "password",      "charts",
+                                         "head-count check"};
     requests << QString::fromLatin1(kNames[static_cast<int>(window)]);
   }
   void OpenImport(const QString& table) override { requests << QStringLiteral("import ") + table; }
