@@ -89,10 +89,17 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
 
   auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add,
                          QPushButton* del, QPushButton* ok, DataGrid* grid) {
+    // Two short rows beside the grid keep the frame low enough for a laptop screen.
     auto* frameLayout = new QGridLayout(frame);
     auto* column = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{label, text, add, del, ok})
-      column->addWidget(w);
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(label);
+    entry->addWidget(text);
+    entry->addStretch();
+    column->addLayout(entry);
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{add, del, ok}) buttons->addWidget(w);
+    column->addLayout(buttons);
     column->addStretch();
     frameLayout->addLayout(column, 0, 0);
     frameLayout->addWidget(grid, 0, 1);
@@ -175,17 +182,25 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   exitButton_ = Named(new QPushButton(QStringLiteral("退　出")), "exitButton");
 
   auto* layout = new QGridLayout(this);
-  layout->addWidget(basisGroup_, 0, 0);
-  layout->addWidget(itemsGroup_, 1, 0);
-  layout->addWidget(subjectBandGroup_, 2, 0, 2, 1);
-  layout->addWidget(coefficientGroup_, 0, 1, 2, 1);
-  layout->addWidget(boundaryGroup_, 2, 1);
-  layout->addWidget(qualityGroup_, 3, 1);
+  // The choices on the left, the settings they need on the right, the buttons at the bottom.
+  auto* left = new QVBoxLayout;
+  left->addWidget(basisGroup_);
+  left->addWidget(itemsGroup_);
+  left->addStretch();
+  auto* right = new QVBoxLayout;
+  right->addWidget(coefficientGroup_, 1);
+  right->addWidget(subjectBandGroup_, 1);
+  right->addWidget(boundaryGroup_, 1);
+  right->addWidget(qualityGroup_);
+  layout->addLayout(left, 0, 0);
+  layout->addLayout(right, 0, 1);
+  layout->setColumnStretch(1, 1);
+  layout->setRowStretch(0, 1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(progressStrip_, 1);
   bottom->addWidget(analyseButton_);
   bottom->addWidget(exitButton_);
-  layout->addLayout(bottom, 4, 0, 1, 2);
+  layout->addLayout(bottom, 1, 0, 1, 2);
 
   // 按参评人数分析 comes first in the tab order: it takes the focus and with it the selection.
   setTabOrder(basisAssessedButton_, basisEnrolledButton_);
@@ -230,6 +245,8 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
 
   Open();
   // 9300 × 9300 twips, or larger where the captions need it; as a page it follows the window.
+  for (DataGrid* grid : {coefficientGrid_, subjectBandGrid_, boundaryGrid_})
+    grid->setMinimumHeight(90);
   resize(sizeHint().expandedTo(QSize(620, 620)));
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());

@@ -469,7 +469,10 @@ void MainWindow::RestoreWindowState() {
                               ? QGuiApplication::primaryScreen()->availableGeometry()
                               : QRect(0, 0, 1366, 728);
   if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
-    resize(QSize(1100, 700).boundedTo(available.size()));
+    // First start: most of the screen, the page list and a page side by side.
+    resize(QSize(available.width() * 9 / 10, available.height() * 9 / 10)
+               .expandedTo(QSize(1000, 620))
+               .boundedTo(available.size()));
     move(available.center() - rect().center());
   }
   const QString last = settings.value(QStringLiteral("window/page")).toString();

@@ -168,8 +168,8 @@ TEST_F(AccountsWindowTest, PasswordWindowRefusesWithoutAUserRow) {
   };
   const QList<Case> cases = {
       {false, "admin", "目前还没有任何用户，请到用户管理中添加用户！"},
-      {true, "", "请从重打开本软件，以一个用户名登陆本系统才能修改你的密码！"},
-      {true, "gone", "请从重打开本软件，以一个用户名登陆本系统才能修改你的密码！"},  // row deleted
+      {true, "", "请从重打开本软件，以一个用户名登录本系统才能修改你的密码！"},
+      {true, "gone", "请从重打开本软件，以一个用户名登录本系统才能修改你的密码！"},  // row deleted
   };
   for (const Case& c : cases) {
     store().Exec("DELETE FROM Yhb");
