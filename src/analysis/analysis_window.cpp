@@ -244,12 +244,27 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
   Open();
+  // The ticks of the last analysis window of this run of the program.
+  AnalysisItems kept;
+  for (const AnalysisStage& stage : AnalysisStages()) {
+    if (ctx_.session.analysisTicks.contains(stage.cliName)) kept.*stage.item = true;
+  }
+  SetCheckedItems(kept);
   // 9300 × 9300 twips, or larger where the captions need it; as a page it follows the window.
   for (DataGrid* grid : {coefficientGrid_, subjectBandGrid_, boundaryGrid_})
     grid->setMinimumHeight(90);
   resize(sizeHint().expandedTo(QSize(620, 620)));
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+}
+
+AnalysisWindow::~AnalysisWindow() {
+  const AnalysisItems items = CheckedItems();
+  QStringList ticks;
+  for (const AnalysisStage& stage : AnalysisStages()) {
+    if (items.*stage.item) ticks << stage.cliName;
+  }
+  ctx_.session.analysisTicks = ticks;
 }
 
 QString AnalysisWindow::Basis() const {
@@ -367,8 +382,13 @@ bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == boundaryEdit_ || watched == coefficientEdit_) &&
       event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    // Enter adds the value and leaves the focus in the box for the next one.
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      (watched == coefficientEdit_ ? addCoefficientButton_ : addBoundaryButton_)->setFocus();
+      if (watched == coefficientEdit_) {
+        AddCoefficientClicked();
+      } else {
+        AddBoundaryClicked();
+      }
       return true;
     }
     if (key->key() == Qt::Key_Backspace) return false;

@@ -1,5 +1,6 @@
 #include "mainwindow/help_window.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 
 // The resources live in a static library: register them before the first use.
@@ -20,6 +21,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
   resize(760, 560);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 }  // namespace kv

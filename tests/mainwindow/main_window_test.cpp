@@ -360,7 +360,8 @@ TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
   for (QLabel* l : about->findChildren<QLabel*>()) texts << l->text();
   EXPECT_TRUE(texts.contains(QStringLiteral("应用程序标题：Kevomar V4.0")));
   EXPECT_TRUE(texts.contains(QStringLiteral("版本：V4.0")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("使用中如有什么问题请与本人联系：")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("使用中如有什么问题：")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("请与本单位的系统管理员联系")));
   auto* ok = about->findChild<QPushButton*>("okButton");
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->text(), QStringLiteral("确定"));
@@ -373,6 +374,15 @@ TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
 
   w->Entry("helpContents")->trigger();
   auto* help = w->findChild<HelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  // Esc closes the help as it closes every dialog.
+  help->show();
+  QPointer<HelpWindow> helpGuard(help);
+  QTest::keyClick(help->browser(), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(helpGuard.isNull());
+  w->Entry("helpContents")->trigger();
+  help = w->findChild<HelpWindow*>();
   ASSERT_NE(help, nullptr);
   const QString page = help->browser()->toPlainText();
   for (const char* part :

@@ -65,13 +65,22 @@ TEST_F(AccountsWindowTest, UserListHidesIdAndPassword) {
   for (int c = 0; c < grid->ColumnCount(); ++c) {
     if (!grid->IsColumnHidden(c)) visible << grid->ColumnCaption(c);
   }
-  EXPECT_EQ(visible, QStringList({"用户名称", "用户类型", "密码保存"}));
+  EXPECT_EQ(visible, QStringList({"用户名称", "用户类型"}));
   EXPECT_EQ(grid->DisplayedRows().size(), 1);
-  EXPECT_EQ(Get<QComboBox>("userTypeBox")->currentText(), QStringLiteral("user"));
+  EXPECT_EQ(Get<QComboBox>("userTypeBox")->currentText(), QStringLiteral("普通用户"));
   QStringList types;
   for (int i = 0; i < Get<QComboBox>("userTypeBox")->count(); ++i)
     types << Get<QComboBox>("userTypeBox")->itemText(i);
-  EXPECT_EQ(types, QStringList({"sys", "admin", "user"}));
+  EXPECT_EQ(types, QStringList({"系统管理员", "管理员", "普通用户"}));
+  // Picked from the list, a type is stored by its code.
+  Get<QLineEdit>("userNameEdit")->setText(QStringLiteral("lk09"));
+  Get<QLineEdit>("passwordEdit")->setText(QStringLiteral("pw"));
+  Get<QComboBox>("userTypeBox")->setCurrentIndex(1);
+  Get<QPushButton>("addButton")->click();
+  EXPECT_EQ(store()
+                .Scalar(QStringLiteral("SELECT 用户类型 FROM Yhb WHERE 用户名称 = ?1"), {"lk09"})
+                .toString(),
+            QStringLiteral("admin"));
   const QList<QPair<const char*, QString>> buttons = {{"addButton", "添 加"},
                                                       {"deleteButton", "删 除"},
                                                       {"helpButton", "帮助"},
