@@ -390,9 +390,8 @@ void MainWindow::RefreshGuide() {
     lines << (steps[i].done ? QStringLiteral("<span style=\"color:#2e7d32\">✔</span> ") + link
                             : QStringLiteral("<span style=\"color:#c0c0c0\">○</span> ") + link);
   }
-  const QString head = GuideFinished(steps)
-                           ? QStringLiteral("各步都已完成，可以查询与导出结果：")
-                           : QStringLiteral("开始使用：");
+  const QString head = GuideFinished(steps) ? QStringLiteral("各步都已完成，可以查询与导出结果：")
+                                            : QStringLiteral("开始使用：");
   guide_->setText(head + QStringLiteral("<br><br>") + lines.join(QStringLiteral("<br><br>")));
 }
 
@@ -408,7 +407,8 @@ void MainWindow::OnGuideLink(const QString& link) {
       {QStringLiteral("step6"), QStringLiteral("query")}};
   if (link == QLatin1String("step4")) {
     QAction* entry = Entry(kEntries.value(link));
-    if (entry && entry->isEnabled() && Menu(QStringLiteral("dataEntry"))->menuAction()->isEnabled()) {
+    if (entry && entry->isEnabled() &&
+        Menu(QStringLiteral("dataEntry"))->menuAction()->isEnabled()) {
       if (RequireTable(QStringLiteral("Bjxxb")))
         ctx_.navigator.Open(Navigator::Window::HeadCountCheck);
       return;
@@ -501,8 +501,7 @@ void MainWindow::OpenSubjectWindow(bool modal) {
 }
 
 void MainWindow::OnReset() {
-  Guarded(ctx_.prompter,
-          [this] {
+  Guarded(ctx_.prompter, [this] {
     Reset(ctx_.session, ctx_.prompter, [this] {
       ClosePages();
       CloseOtherWindows();

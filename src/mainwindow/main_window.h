@@ -121,14 +121,14 @@ class MainWindow : public QMainWindow {
   void OnExit();
 
   AppContext& ctx_;
-  QListWidget* pageList_;     // the pages, by caption
+  QListWidget* pageList_;      // the pages, by caption
   QStackedWidget* pageStack_;  // the page shown
-  QWidget* startPage_;        // 开始
-  QLabel* welcomeLabel_;      // "欢迎使用Kevomar！"
-  QLabel* helpNoteLabel_;     // note on the help menu
-  QLabel* excelNoteLabel_;    // kept empty: the bottom line says all there is about Excel
-  QLabel* bottomLineLabel_;   // bottom line
-  QLabel* guide_;             // guided start: the six steps, each a link, done ones ticked
+  QWidget* startPage_;         // 开始
+  QLabel* welcomeLabel_;       // "欢迎使用Kevomar！"
+  QLabel* helpNoteLabel_;      // note on the help menu
+  QLabel* excelNoteLabel_;     // kept empty: the bottom line says all there is about Excel
+  QLabel* bottomLineLabel_;    // bottom line
+  QLabel* guide_;              // guided start: the six steps, each a link, done ones ticked
   struct PageSlot {
     QPointer<QWidget> page;
     QScrollArea* frame;  // scrolls the page where the window is smaller than the page

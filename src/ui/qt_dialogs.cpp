@@ -5,8 +5,8 @@
 namespace kv {
 
 void ShowDialog(QWidget* dialog, QWidget* over, bool modal) {
-  dialog->setParent(over, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint);
+  dialog->setParent(
+      over, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   if (modal) dialog->setWindowModality(Qt::ApplicationModal);
   dialog->show();
   if (over) {

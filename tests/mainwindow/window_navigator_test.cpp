@@ -5,10 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QPointer>
 
 #include "analysis/analysis_window.h"
 #include "excel/import_window.h"
@@ -224,9 +224,9 @@ TEST_F(HostedPagesTest, DialogsAreCentredOverTheMainWindowWithACloseBoxOnly) {
 TEST_F(HostedPagesTest, ResetWithPagesOpenAsksNothingMoreAndThePagesStartAfresh) {
   Fill("Bjxxb", {"序号", "学校", "班级", "学生基数", "参评人数"}, {{"1", "一中", "1", 1, 1}});
   Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "1", "001", "张三", 99}});
-  for (Navigator::Window w : {Navigator::Window::Subjects, Navigator::Window::Classes,
-                              Navigator::Window::Scores, Navigator::Window::Analysis,
-                              Navigator::Window::Query, Navigator::Window::Charts})
+  for (Navigator::Window w :
+       {Navigator::Window::Subjects, Navigator::Window::Classes, Navigator::Window::Scores,
+        Navigator::Window::Analysis, Navigator::Window::Query, Navigator::Window::Charts})
     nav_->Open(w);
   prompter.Clear();
   prompter.Answer(Button::Yes);
@@ -256,9 +256,9 @@ TEST_F(HostedPagesTest, EveryPageFitsALaptopScreen) {
   Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "1", "001", "张三", 99}});
   EXPECT_LE(main_->minimumSizeHint().width(), 1366);
   EXPECT_LE(main_->minimumSizeHint().height(), 728);
-  for (Navigator::Window w : {Navigator::Window::Subjects, Navigator::Window::Classes,
-                              Navigator::Window::Scores, Navigator::Window::Analysis,
-                              Navigator::Window::Query, Navigator::Window::Charts}) {
+  for (Navigator::Window w :
+       {Navigator::Window::Subjects, Navigator::Window::Classes, Navigator::Window::Scores,
+        Navigator::Window::Analysis, Navigator::Window::Query, Navigator::Window::Charts}) {
     nav_->Open(w);
     QWidget* page = main_->Page(main_->CurrentPage());
     ASSERT_NE(page, nullptr);
@@ -267,8 +267,8 @@ TEST_F(HostedPagesTest, EveryPageFitsALaptopScreen) {
     for (QPushButton* b : page->findChildren<QPushButton*>()) {
       if (!b->isVisibleTo(page)) continue;
       const QRect r(b->mapTo(main_, QPoint(0, 0)), b->size());
-      EXPECT_TRUE(inside.contains(r)) << main_->CurrentPage().toStdString() << " "
-                                      << b->objectName().toStdString();
+      EXPECT_TRUE(inside.contains(r))
+          << main_->CurrentPage().toStdString() << " " << b->objectName().toStdString();
     }
   }
   nav_->OpenImport("Fszb");
