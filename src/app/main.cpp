@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
                                         auto* main = new kv::MainWindow(ctx);
                                         navigator.SetHost(main);
                                         main->show();
+                                        main->ShowLastPage();
                                       });
   signIn->show();
   return app.exec();

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "excel/exports.h"
 #include "mainwindow/about_window.h"
@@ -260,7 +261,11 @@ void MainWindow::AddPage(const QString& name, const QString& caption, std::funct
   item->setData(Qt::UserRole, name);
   item->setSizeHint(QSize(0, pageList_->fontMetrics().height() * 2));
   openers_.insert(name, std::move(open));
-  pageList_->setFixedWidth(pageList_->sizeHintForColumn(0) + 48);
+  int widest = 0;
+  for (int row = 0; row < pageList_->count(); ++row)
+    widest =
+        std::max(widest, pageList_->fontMetrics().horizontalAdvance(pageList_->item(row)->text()));
+  pageList_->setFixedWidth(widest + 48);
   if (name == kStart) {
     auto* frame = new QScrollArea;
     frame->setFrameShape(QFrame::NoFrame);
@@ -475,7 +480,12 @@ void MainWindow::RestoreWindowState() {
                .boundedTo(available.size()));
     move(available.center() - rect().center());
   }
-  const QString last = settings.value(QStringLiteral("window/page")).toString();
+}
+
+void MainWindow::ShowLastPage() {
+  const QString last = QSettings(WindowSettingsPath(ctx_.session), QSettings::IniFormat)
+                           .value(QStringLiteral("window/page"))
+                           .toString();
   if (!last.isEmpty() && last != kStart && openers_.contains(last)) openers_.value(last)();
 }
 

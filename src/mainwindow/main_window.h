@@ -47,6 +47,8 @@ class MainWindow : public QMainWindow {
   // The open page `name` or nullptr; "start" is the 开始 page.
   QWidget* Page(const QString& name) const;
   QString CurrentPage() const;
+  // Opens the page shown when the window last closed (once the navigator puts pages here).
+  void ShowLastPage();
   // Closes every page but 开始 at once, before the store changes under them.
   void ClosePages();
 
