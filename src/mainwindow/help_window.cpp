@@ -1,6 +1,6 @@
 #include "mainwindow/help_window.h"
 
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 // The resources live in a static library: register them before the first use.
@@ -21,9 +21,15 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
   resize(760, 560);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc closes the help as it closes every dialog.
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

@@ -20,8 +20,10 @@ class AnalysisWindowTest : public AnalysisFixture {
     AddStudent("一中", "1班", {135});
   }
   std::unique_ptr<AnalysisWindow> Make() {
-    ctx_ =
-        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+    // One context for all windows of a test: a window still open keeps using it.
+    if (!ctx_)
+      ctx_ =
+          std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     auto w = std::make_unique<AnalysisWindow>(*ctx_);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
