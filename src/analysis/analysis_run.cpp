@@ -205,13 +205,17 @@ RunCheck CheckRun(Store& store, Session& session, Prompter& prompter, const QStr
       items.totalBands = false;
     }
   }
+  // The ranks cost seconds now: 否 (keep the item) is what Enter answers.
   if (items.totalRanks &&
-      prompter.AskYesNo(
-          QStringLiteral("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？"), kKind))
+      prompter.AskToDestroy(QStringLiteral("计算总分和总分排名比较费时（现在一般只要几秒钟），如不"
+                                           "需要可以不选，你要取消选择吗？"),
+                            kKind))
     items.totalRanks = false;
   if (items.subjectRanks &&
-      prompter.AskYesNo(
-          QStringLiteral("计算每生单科排名比较费时，如不需要可以不选，你要取消选择吗？"), kKind))
+      prompter.AskToDestroy(
+          QStringLiteral(
+              "计算每生单科排名比较费时（现在一般只要几秒钟），如不需要可以不选，你要取消选择吗？"),
+          kKind))
     items.subjectRanks = false;
   return RunCheck::Go;
 }

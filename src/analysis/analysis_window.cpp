@@ -116,10 +116,17 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
 
   auto editorColumn = [](QGroupBox* frame, QLabel* label, QLineEdit* text, QPushButton* add,
                          QPushButton* del, QPushButton* ok, DataGrid* grid) {
+    // Two short rows beside the grid keep the frame low enough for a laptop screen.
     auto* frameLayout = new QGridLayout(frame);
     auto* column = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{label, text, add, del, ok})
-      column->addWidget(w);
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(label);
+    entry->addWidget(text);
+    entry->addStretch();
+    column->addLayout(entry);
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{add, del, ok}) buttons->addWidget(w);
+    column->addLayout(buttons);
     column->addStretch();
     frameLayout->addLayout(column, 0, 0);
     frameLayout->addWidget(grid, 0, 1);
@@ -202,17 +209,25 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   exitButton_ = Named(new QPushButton(QStringLiteral("退　出")), "exitButton");
 
   auto* layout = new QGridLayout(this);
-  layout->addWidget(basisGroup_, 0, 0);
-  layout->addWidget(itemsGroup_, 1, 0);
-  layout->addWidget(subjectBandGroup_, 2, 0, 2, 1);
-  layout->addWidget(coefficientGroup_, 0, 1, 2, 1);
-  layout->addWidget(boundaryGroup_, 2, 1);
-  layout->addWidget(qualityGroup_, 3, 1);
+  // The choices on the left, the settings they need on the right, the buttons at the bottom.
+  auto* left = new QVBoxLayout;
+  left->addWidget(basisGroup_);
+  left->addWidget(itemsGroup_);
+  left->addStretch();
+  auto* right = new QVBoxLayout;
+  right->addWidget(coefficientGroup_, 1);
+  right->addWidget(subjectBandGroup_, 1);
+  right->addWidget(boundaryGroup_, 1);
+  right->addWidget(qualityGroup_);
+  layout->addLayout(left, 0, 0);
+  layout->addLayout(right, 0, 1);
+  layout->setColumnStretch(1, 1);
+  layout->setRowStretch(0, 1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(progressStrip_, 1);
   bottom->addWidget(analyseButton_);
   bottom->addWidget(exitButton_);
-  layout->addLayout(bottom, 4, 0, 1, 2);
+  layout->addLayout(bottom, 1, 0, 1, 2);
 
   // 按参评人数分析 comes first in the tab order: it takes the focus and with it the selection.
   setTabOrder(basisAssessedButton_, basisEnrolledButton_);
@@ -259,11 +274,27 @@ AnalysisWindow::AnalysisWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
   connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
 
   Open();
-  // Fixed size: 9300 × 9300 twips, or larger where the captions need it.
-  const QSize hint = sizeHint().expandedTo(QSize(620, 620));
-  setFixedSize(hint);
+  // The ticks of the last analysis window of this run of the program.
+  AnalysisItems kept;
+  for (const AnalysisStage& stage : AnalysisStages()) {
+    if (ctx_.session.analysisTicks.contains(stage.cliName)) kept.*stage.item = true;
+  }
+  SetCheckedItems(kept);
+  // 9300 × 9300 twips, or larger where the captions need it; as a page it follows the window.
+  for (DataGrid* grid : {coefficientGrid_, subjectBandGrid_, boundaryGrid_})
+    grid->setMinimumHeight(90);
+  resize(sizeHint().expandedTo(QSize(620, 620)));
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+}
+
+AnalysisWindow::~AnalysisWindow() {
+  const AnalysisItems items = CheckedItems();
+  QStringList ticks;
+  for (const AnalysisStage& stage : AnalysisStages()) {
+    if (items.*stage.item) ticks << stage.cliName;
+  }
+  ctx_.session.analysisTicks = ticks;
 }
 
 QString AnalysisWindow::Basis() const {
@@ -415,8 +446,13 @@ bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == boundaryEdit_ || watched == coefficientEdit_) &&
       event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    // Enter adds the value and leaves the focus in the box for the next one.
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      (watched == coefficientEdit_ ? addCoefficientButton_ : addBoundaryButton_)->setFocus();
+      if (watched == coefficientEdit_) {
+        AddCoefficientClicked();
+      } else {
+        AddBoundaryClicked();
+      }
       return true;
     }
     if (key->key() == Qt::Key_Backspace) return false;

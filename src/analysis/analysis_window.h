@@ -24,6 +24,8 @@ class AnalysisWindow : public QWidget {
   Q_OBJECT
  public:
   explicit AnalysisWindow(AppContext& ctx, QWidget* parent = nullptr);
+  // Keeps the ticks in the session for the next analysis window.
+  ~AnalysisWindow() override;
 
   // The basis text of the chosen option.
   QString Basis() const;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QStyle>
 
 #include "app/window_navigator.h"
 #include "mainwindow/main_window.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   Q_INIT_RESOURCE(resources);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kevomar"));
+  // One look on every desktop: Fusion with its own light palette, whatever the theme.
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(QApplication::style()->standardPalette());
 
   kv::InstallQtChinese(&app);
 
@@ -50,7 +54,12 @@ int main(int argc, char** argv) {
   kv::WindowNavigator navigator(*session, prompter, files, opener);
   kv::AppContext& ctx = navigator.context();
   auto* signIn = new kv::SignInWindow(ctx, settings.defaultPassword, kv::RememberFile(path),
-                                      [&ctx] { (new kv::MainWindow(ctx))->show(); });
+                                      [&ctx, &navigator] {
+                                        auto* main = new kv::MainWindow(ctx);
+                                        navigator.SetHost(main);
+                                        main->show();
+                                        main->ShowLastPage();
+                                      });
   signIn->show();
   return app.exec();
 }

@@ -638,7 +638,7 @@ BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& 
     return BlankOutcome::Failed;
   }
   prompter.Ask({QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"),
-                Message::Icon::None, Message::Buttons::Ok, QStringLiteral("OK!")});
+                Message::Icon::None, Message::Buttons::Ok, QStringLiteral("完成")});
   return BlankOutcome::Written;
 }
 

@@ -24,8 +24,7 @@ AboutWindow::AboutWindow(AppContext& /*ctx*/, QWidget* parent)
   iconPicture_->setPixmap(QPixmap(QStringLiteral(":/icons/kevomar.png")));
   titleLabel_ = label(QStringLiteral("titleLabel"), QStringLiteral("应用程序标题：Kevomar V4.0"));
   versionLabel_ = label(QStringLiteral("versionLabel"), QStringLiteral("版本：V4.0"));
-  contactLabel_ =
-      label(QStringLiteral("contactLabel"), QStringLiteral("使用中如有什么问题请与本人联系："));
+  contactLabel_ = label(QStringLiteral("contactLabel"), QStringLiteral("使用中如有什么问题："));
   makerLabel_ = label(QStringLiteral("makerLabel"), QStringLiteral("Kevomar 开发组"));
   mailLabel_ = label(QStringLiteral("mailLabel"), QStringLiteral("请与本单位的系统管理员联系"));
   separatorLine_ = new QFrame(this);

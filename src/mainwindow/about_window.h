@@ -20,7 +20,7 @@ class AboutWindow : public QDialog {
   QLabel* iconPicture_;    // the program's picture
   QLabel* titleLabel_;     // "应用程序标题：Kevomar V4.0"
   QLabel* versionLabel_;   // "版本：V4.0"
-  QLabel* contactLabel_;   // "使用中如有什么问题请与本人联系："
+  QLabel* contactLabel_;   // "使用中如有什么问题："
   QLabel* makerLabel_;     // the maker's credit
   QLabel* mailLabel_;      // the maker's contact
   QFrame* separatorLine_;  // separator

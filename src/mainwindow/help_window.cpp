@@ -1,5 +1,6 @@
 #include "mainwindow/help_window.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 // The resources live in a static library: register them before the first use.
@@ -20,6 +21,15 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
   resize(760, 560);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc closes the help as it closes every dialog.
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace kv

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "excel/exports.h"
 #include "mainwindow/about_window.h"
@@ -17,22 +22,19 @@
 #include "mainwindow/rights.h"
 #include "ui/guard.h"
 #include "ui/qt_controls.h"
+#include "ui/qt_dialogs.h"
 #include "ui/qt_worker.h"
 
 namespace kv {
 
 namespace {
 
-QToolButton* MakePicture(QWidget* parent, const QString& name, const QString& icon,
-                         const QString& tip) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setIcon(QIcon(icon));
-  b->setIconSize(QSize(72, 72));
-  b->setAutoRaise(true);
-  b->setToolTip(tip);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
+const QString kStart = QStringLiteral("start");
+
+// Where the window keeps its size, position and last page: beside the store, so that each store
+// (and each test's temporary one) has its own.
+QString WindowSettingsPath(Session& session) {
+  return QFileInfo(session.store().path()).dir().filePath(QStringLiteral("kevomar_window.ini"));
 }
 
 }  // namespace
@@ -41,17 +43,18 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
   setObjectName(QStringLiteral("MainWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(MainTitle(ctx_.session.userName, ctx_.session.userType));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
   BuildMenu();
   BuildFrame();
+  BuildPages();
   ApplyRights();
   RefreshGuide();
-  resize(744, 438);  // 11160 x 6570 twips
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
+  RestoreWindowState();
+}
+
+MainWindow::~MainWindow() {
+  // The pages go with the window; their going must not call back into it.
+  for (const PageSlot& slot : std::as_const(pages_)) {
+    if (slot.page) disconnect(slot.page, nullptr, this, nullptr);
   }
 }
 
@@ -171,83 +174,196 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::BuildFrame() {
   auto* central = new QWidget(this);
-  auto* outer = new QVBoxLayout(central);
-  outer->setContentsMargins(0, 0, 0, 0);
-  menuLine_ = new QFrame(central);
-  menuLine_->setObjectName(QStringLiteral("menuLine"));
-  menuLine_->setFrameShape(QFrame::HLine);
-  menuLine_->setFrameShadow(QFrame::Sunken);
-  outer->addWidget(menuLine_);
-  outer->addSpacing(20);  // 300 twips
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  pageList_ = new QListWidget(central);
+  pageList_->setObjectName(QStringLiteral("pageList"));
+  pageList_->setFrameShape(QFrame::NoFrame);
+  pageList_->setSpacing(2);
+  QFont listFont = pageList_->font();
+  listFont.setPointSize(listFont.pointSize() + 2);
+  pageList_->setFont(listFont);
+  pageList_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  row->addWidget(pageList_);
+  auto* rule = new QFrame(central);
+  rule->setFrameShape(QFrame::VLine);
+  rule->setFrameShadow(QFrame::Sunken);
+  row->addWidget(rule);
+  pageStack_ = new QStackedWidget(central);
+  pageStack_->setObjectName(QStringLiteral("pageStack"));
+  row->addWidget(pageStack_, 1);
+  setCentralWidget(central);
+  connect(pageList_, &QListWidget::currentRowChanged, this, &MainWindow::OnPageChosen);
+  BuildStartPage();
+}
 
-  stepsFrame_ = new QFrame(central);
-  stepsFrame_->setObjectName(QStringLiteral("stepsFrame"));
-  stepsFrame_->setFrameShape(QFrame::NoFrame);
-  stepsFrame_->installEventFilter(this);
-  auto* grid = new QGridLayout(stepsFrame_);
-  grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(8);
-
+void MainWindow::BuildStartPage() {
+  startPage_ = new QWidget;
+  startPage_->setObjectName(QStringLiteral("startPage"));
+  startPage_->installEventFilter(this);
+  auto* column = new QVBoxLayout(startPage_);
+  column->setContentsMargins(32, 24, 32, 12);
+  column->setSpacing(16);
   welcomeLabel_ =
-      MakeLabel(stepsFrame_, QStringLiteral("welcomeLabel"), QStringLiteral("欢迎使用Kevomar！"));
+      MakeLabel(startPage_, QStringLiteral("welcomeLabel"), QStringLiteral("欢迎使用Kevomar！"));
   QFont big = welcomeLabel_->font();
   big.setPointSize(big.pointSize() + 10);
   big.setBold(true);
   welcomeLabel_->setFont(big);
-  welcomeLabel_->setAlignment(Qt::AlignCenter);
-  grid->addWidget(welcomeLabel_, 0, 0, 1, 5);
-
-  const QStringList captions = {QStringLiteral("1：系统初始化"), QStringLiteral("2：考试科目设置"),
-                                QStringLiteral("3：班级信息录入"), QStringLiteral("4：成绩录入"),
-                                QStringLiteral("5：统计分析")};
-  const QStringList steps = {QStringLiteral("reset"), QStringLiteral("subjects"),
-                             QStringLiteral("classes"), QStringLiteral("scores"),
-                             QStringLiteral("analysis")};
-  QLabel** labels[] = {&resetLabel_, &subjectsLabel_, &classesLabel_, &scoresLabel_,
-                       &analysisLabel_};
-  QToolButton** pictures[] = {&resetButton_, &subjectsButton_, &classesButton_, &scoresButton_,
-                              &analysisButton_};
-  for (int i = 0; i < 5; ++i) {
-    *labels[i] = MakeLabel(stepsFrame_, steps[i] + QStringLiteral("Label"), captions[i]);
-    (*labels[i])->setAlignment(Qt::AlignCenter);
-    grid->addWidget(*labels[i], 1, i);
-    *pictures[i] = MakePicture(stepsFrame_, steps[i] + QStringLiteral("Button"),
-                               QStringLiteral(":/icons/step%1.png").arg(i + 1), captions[i]);
-    grid->addWidget(*pictures[i], 2, i, Qt::AlignCenter);
-    connect(*pictures[i], &QToolButton::clicked, this, [this, i] { OnPicture(i + 1); });
-  }
-
-  excelNoteLabel_ = MakeLabel(stepsFrame_, QStringLiteral("excelNoteLabel"), QString());
-  excelNoteLabel_->hide();
-  grid->addWidget(excelNoteLabel_, 3, 0, 1, 5);
-  helpNoteLabel_ =
-      MakeLabel(stepsFrame_, QStringLiteral("helpNoteLabel"),
-                QStringLiteral("如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"));
-  grid->addWidget(helpNoteLabel_, 4, 0, 1, 4);
-  auto* exitBox = new QHBoxLayout();
-  exitLabel_ = MakeLabel(stepsFrame_, QStringLiteral("exitLabel"), QStringLiteral("退 出"));
-  exitButton_ = MakePicture(stepsFrame_, QStringLiteral("exitButton"),
-                            QStringLiteral(":/icons/exit.png"), QStringLiteral("退出"));
-  exitButton_->setIconSize(QSize(40, 40));
-  exitBox->addStretch();
-  exitBox->addWidget(exitLabel_);
-  exitBox->addWidget(exitButton_);
-  grid->addLayout(exitBox, 4, 4);
-  connect(exitButton_, &QToolButton::clicked, this, [this] { OnPicture(7); });
-
-  outer->addWidget(stepsFrame_, 0, Qt::AlignHCenter);
-  outer->addSpacing(12);
-  guide_ = MakeLabel(central, QStringLiteral("guide"), QString());
-  guide_->setAlignment(Qt::AlignCenter);
+  column->addWidget(welcomeLabel_);
+  guide_ = MakeLabel(startPage_, QStringLiteral("guide"), QString());
   guide_->setTextFormat(Qt::RichText);
   guide_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  QFont stepFont = guide_->font();
+  stepFont.setPointSize(stepFont.pointSize() + 4);
+  guide_->setFont(stepFont);
   connect(guide_, &QLabel::linkActivated, this, &MainWindow::OnGuideLink);
-  outer->addWidget(guide_);
-  outer->addStretch();
-  bottomLineLabel_ = MakeLabel(central, QStringLiteral("bottomLineLabel"), ExcelVersionLine());
-  bottomLineLabel_->setContentsMargins(12, 0, 12, 8);
-  outer->addWidget(bottomLineLabel_);
-  setCentralWidget(central);
+  column->addWidget(guide_);
+  excelNoteLabel_ = MakeLabel(startPage_, QStringLiteral("excelNoteLabel"), QString());
+  excelNoteLabel_->hide();
+  column->addWidget(excelNoteLabel_);
+  helpNoteLabel_ =
+      MakeLabel(startPage_, QStringLiteral("helpNoteLabel"),
+                QStringLiteral("如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"));
+  column->addWidget(helpNoteLabel_);
+  column->addStretch();
+  bottomLineLabel_ = MakeLabel(this, QStringLiteral("bottomLineLabel"), ExcelVersionLine());
+  bottomLineLabel_->setContentsMargins(12, 2, 12, 2);
+  statusBar()->addWidget(bottomLineLabel_, 1);
+  statusBar()->setSizeGripEnabled(false);
+}
+
+void MainWindow::BuildPages() {
+  AddPage(kStart, QStringLiteral("开始"), [this] { ShowPage(kStart, nullptr); });
+  AddPage(QStringLiteral("subjects"), QStringLiteral("考试科目"),
+          [this] { RunEntry(QStringLiteral("enterSubjects")); });
+  AddPage(QStringLiteral("classes"), QStringLiteral("班级信息"),
+          [this] { RunEntry(QStringLiteral("enterClasses")); });
+  AddPage(QStringLiteral("scores"), QStringLiteral("学生成绩"),
+          [this] { RunEntry(QStringLiteral("enterScores")); });
+  // The import page shows the table it was opened for; from the list it is the scores' one.
+  AddPage(QStringLiteral("import"), QStringLiteral("数据导入"), [this] {
+    if (Page(QStringLiteral("import"))) {
+      ShowPage(QStringLiteral("import"), nullptr);
+    } else {
+      RunEntry(QStringLiteral("importScores"));
+    }
+  });
+  AddPage(QStringLiteral("analysis"), QStringLiteral("数据分析"),
+          [this] { RunEntry(QStringLiteral("analysis")); });
+  AddPage(QStringLiteral("query"), QStringLiteral("数据查询"),
+          [this] { RunEntry(QStringLiteral("query")); });
+  AddPage(QStringLiteral("charts"), QStringLiteral("图表"),
+          [this] { RunEntry(QStringLiteral("charts")); });
+  AddPage(QStringLiteral("archive"), QStringLiteral("考试档案"),
+          [this] { RunEntry(QStringLiteral("archive")); });
+  AddPage(QStringLiteral("reports"), QStringLiteral("报告"),
+          [this] { RunEntry(QStringLiteral("reports")); });
+}
+
+void MainWindow::AddPage(const QString& name, const QString& caption, std::function<void()> open) {
+  auto* item = new QListWidgetItem(caption, pageList_);
+  item->setData(Qt::UserRole, name);
+  item->setSizeHint(QSize(0, pageList_->fontMetrics().height() * 2));
+  openers_.insert(name, std::move(open));
+  int widest = 0;
+  for (int row = 0; row < pageList_->count(); ++row)
+    widest =
+        std::max(widest, pageList_->fontMetrics().horizontalAdvance(pageList_->item(row)->text()));
+  pageList_->setFixedWidth(widest + 48);
+  if (name == kStart) {
+    auto* frame = new QScrollArea;
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setWidgetResizable(true);
+    frame->setWidget(startPage_);
+    pageStack_->addWidget(frame);
+    pages_.insert(kStart, {startPage_, frame});
+    MarkPage(kStart);
+  }
+}
+
+QWidget* MainWindow::Page(const QString& name) const {
+  const auto it = pages_.constFind(name);
+  // A page that closed itself is hidden until its deletion comes round.
+  if (it == pages_.constEnd() || !it->page || it->page->isHidden()) return nullptr;
+  return it->page;
+}
+
+QString MainWindow::CurrentPage() const {
+  for (auto it = pages_.constBegin(); it != pages_.constEnd(); ++it) {
+    if (it->frame == pageStack_->currentWidget()) return it.key();
+  }
+  return kStart;
+}
+
+QWidget* MainWindow::ShowPage(const QString& name, const std::function<QWidget*()>& make) {
+  if (QWidget* open = Page(name)) {
+    pageStack_->setCurrentWidget(pages_.value(name).frame);
+    MarkPage(name);
+    return open;
+  }
+  if (!make) return nullptr;
+  QWidget* page = make();
+  PutPage(name, page);
+  return page;
+}
+
+void MainWindow::PutPage(const QString& name, QWidget* page) {
+  const PageSlot old = pages_.take(name);
+  auto* frame = new QScrollArea;
+  frame->setObjectName(name + QStringLiteral("Frame"));
+  frame->setFrameShape(QFrame::NoFrame);
+  frame->setWidgetResizable(true);
+  frame->setWidget(page);  // a child now: no title bar, no window of its own
+  page->show();
+  pageStack_->addWidget(frame);
+  pages_.insert(name, {page, frame});
+  connect(page, &QObject::destroyed, this, [this, frame] {
+    const bool shown = pageStack_->currentWidget() == frame;
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+      if (it->frame == frame) {
+        pages_.erase(it);
+        break;
+      }
+    }
+    frame->deleteLater();
+    if (shown) ShowPage(kStart, nullptr);
+  });
+  pageStack_->setCurrentWidget(frame);
+  MarkPage(name);
+  if (old.page && old.page != page && !old.page->isHidden()) old.page->close();
+  // A page that refused to close stays in its frame but is no longer listed; hide it.
+  if (old.frame && old.frame != frame && old.page) old.frame->hide();
+}
+
+void MainWindow::ClosePages() {
+  const QList<QString> names = pages_.keys();
+  for (const QString& name : names) {
+    if (name == kStart) continue;
+    const PageSlot slot = pages_.take(name);
+    // Deleted now, not later: the store is about to change and the page must not re-read it.
+    delete slot.frame;
+  }
+  ShowPage(kStart, nullptr);
+}
+
+void MainWindow::MarkPage(const QString& name) {
+  for (int row = 0; row < pageList_->count(); ++row) {
+    if (pageList_->item(row)->data(Qt::UserRole).toString() == name) {
+      const QSignalBlocker quiet(pageList_);
+      pageList_->setCurrentRow(row);
+      return;
+    }
+  }
+}
+
+void MainWindow::OnPageChosen(int row) {
+  if (row < 0) return;
+  const QString name = pageList_->item(row)->data(Qt::UserRole).toString();
+  if (const auto open = openers_.value(name)) open();
+  // A page that could not open leaves the list on the page still shown.
+  MarkPage(CurrentPage());
 }
 
 void MainWindow::ApplyRights() {
@@ -260,62 +376,8 @@ void MainWindow::ApplyRights() {
   }
 }
 
-void MainWindow::OnPicture(int picture) {
-  if (!PictureAllowed(ctx_.session.userType, picture)) {
-    ctx_.prompter.Ask({QStringLiteral("没有操作权限！"), Message::Icon::Question,
-                       Message::Buttons::Ok, QStringLiteral("提示信息")});
-    return;
-  }
-  switch (picture) {
-    case 1:
-      OnReset();
-      break;
-    case 2:
-      OnEnterSubjects();
-      break;
-    case 3:
-      OnEnterClasses();
-      break;
-    case 4:
-      OnEnterScores();
-      break;
-    case 5:
-      OnAnalysis();
-      break;
-    default:
-      OnExit();
-  }
-}
-
-void MainWindow::RefreshGuide() {
-  QList<GuideStep> steps;
-  if (!Guarded(ctx_.prompter, [&] { steps = GuideSteps(ctx_.session); })) return;
-  if (GuideFinished(steps)) {
-    guide_->clear();
-    guide_->hide();
-    return;
-  }
-  QStringList parts;
-  for (int i = 0; i < steps.size(); ++i) {
-    const QString link =
-        QStringLiteral("<a href=\"step%1\">%2</a>").arg(i + 1).arg(steps[i].caption);
-    parts << (steps[i].done ? QStringLiteral("<span style=\"color:#2e7d32\">✔</span>") + link
-                            : link);
-  }
-  guide_->setText(QStringLiteral("开始使用：") + parts.join(QStringLiteral(" → ")));
-  guide_->show();
-}
-
-void MainWindow::OnGuideLink(const QString& link) {
-  // Each step goes where its menu entry goes, with the same rights and the same checks.
-  static const QHash<QString, QString> kEntries = {
-      {QStringLiteral("step1"), QStringLiteral("enterSubjects")},
-      {QStringLiteral("step2"), QStringLiteral("enterClasses")},
-      {QStringLiteral("step3"), QStringLiteral("enterScores")},
-      {QStringLiteral("step4"), QStringLiteral("enterClasses")},
-      {QStringLiteral("step5"), QStringLiteral("analysis")},
-      {QStringLiteral("step6"), QStringLiteral("query")}};
-  QAction* entry = Entry(kEntries.value(link));
+void MainWindow::RunEntry(const QString& objectName) {
+  QAction* entry = Entry(objectName);
   if (!entry) return;
   bool usable = entry->isEnabled();
   for (QObject* p = entry->parent(); p; p = p->parent()) {
@@ -329,8 +391,45 @@ void MainWindow::OnGuideLink(const QString& link) {
   entry->trigger();
 }
 
+void MainWindow::RefreshGuide() {
+  QList<GuideStep> steps;
+  if (!Guarded(ctx_.prompter, [&] { steps = GuideSteps(ctx_.session); })) return;
+  QStringList lines;
+  for (int i = 0; i < steps.size(); ++i) {
+    const QString link =
+        QStringLiteral("<a href=\"step%1\">%2</a>").arg(i + 1).arg(steps[i].caption);
+    lines << (steps[i].done ? QStringLiteral("<span style=\"color:#2e7d32\">✔</span> ") + link
+                            : QStringLiteral("<span style=\"color:#c0c0c0\">○</span> ") + link);
+  }
+  const QString head = GuideFinished(steps) ? QStringLiteral("各步都已完成，可以查询与导出结果：")
+                                            : QStringLiteral("开始使用：");
+  guide_->setText(head + QStringLiteral("<br><br>") + lines.join(QStringLiteral("<br><br>")));
+}
+
+void MainWindow::OnGuideLink(const QString& link) {
+  // Each step goes where its menu entry goes, with the same rights and the same checks; the
+  // head-count step runs the check on the class page.
+  static const QHash<QString, QString> kEntries = {
+      {QStringLiteral("step1"), QStringLiteral("enterSubjects")},
+      {QStringLiteral("step2"), QStringLiteral("enterClasses")},
+      {QStringLiteral("step3"), QStringLiteral("enterScores")},
+      {QStringLiteral("step4"), QStringLiteral("enterClasses")},
+      {QStringLiteral("step5"), QStringLiteral("analysis")},
+      {QStringLiteral("step6"), QStringLiteral("query")}};
+  if (link == QLatin1String("step4")) {
+    QAction* entry = Entry(kEntries.value(link));
+    if (entry && entry->isEnabled() &&
+        Menu(QStringLiteral("dataEntry"))->menuAction()->isEnabled()) {
+      if (RequireTable(QStringLiteral("Bjxxb")))
+        ctx_.navigator.Open(Navigator::Window::HeadCountCheck);
+      return;
+    }
+  }
+  RunEntry(kEntries.value(link));
+}
+
 void MainWindow::changeEvent(QEvent* event) {
-  // Back from another window: the store may have moved on.
+  // Back from a dialog: the store may have moved on.
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshGuide();
   QMainWindow::changeEvent(event);
 }
@@ -345,7 +444,8 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == stepsFrame_ && event->type() == QEvent::MouseButtonPress) {
+  if (watched == startPage_ && event->type() == QEvent::Show) RefreshGuide();
+  if (watched == startPage_ && event->type() == QEvent::MouseButtonPress) {
     welcomeLabel_->clear();
     helpNoteLabel_->clear();
     excelNoteLabel_->clear();
@@ -355,6 +455,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A page that is still working (an analysis, an import) keeps the window open.
+  for (const QString& name : pages_.keys()) {
+    QWidget* page = Page(name);
+    if (page && page != startPage_ && !page->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  SaveWindowState();
   CloseOtherWindows();
   event->accept();
 }
@@ -363,6 +472,33 @@ void MainWindow::CloseOtherWindows() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w != this && w->isVisible()) w->close();
   }
+}
+
+void MainWindow::RestoreWindowState() {
+  QSettings settings(WindowSettingsPath(ctx_.session), QSettings::IniFormat);
+  const QRect available = QGuiApplication::primaryScreen()
+                              ? QGuiApplication::primaryScreen()->availableGeometry()
+                              : QRect(0, 0, 1366, 728);
+  if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
+    // First start: most of the screen, the page list and a page side by side.
+    resize(QSize(available.width() * 9 / 10, available.height() * 9 / 10)
+               .expandedTo(QSize(1000, 620))
+               .boundedTo(available.size()));
+    move(available.center() - rect().center());
+  }
+}
+
+void MainWindow::ShowLastPage() {
+  const QString last = QSettings(WindowSettingsPath(ctx_.session), QSettings::IniFormat)
+                           .value(QStringLiteral("window/page"))
+                           .toString();
+  if (!last.isEmpty() && last != kStart && openers_.contains(last)) openers_.value(last)();
+}
+
+void MainWindow::SaveWindowState() const {
+  QSettings settings(WindowSettingsPath(ctx_.session), QSettings::IniFormat);
+  settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+  settings.setValue(QStringLiteral("window/page"), CurrentPage());
 }
 
 bool MainWindow::RequireTable(const QString& table) {
@@ -381,8 +517,13 @@ void MainWindow::OpenSubjectWindow(bool modal) {
 }
 
 void MainWindow::OnReset() {
-  Guarded(ctx_.prompter,
-          [this] { Reset(ctx_.session, ctx_.prompter, [this] { CloseOtherWindows(); }); });
+  Guarded(ctx_.prompter, [this] {
+    Reset(ctx_.session, ctx_.prompter, [this] {
+      ClosePages();
+      CloseOtherWindows();
+    });
+  });
+  RefreshGuide();
 }
 
 void MainWindow::OnUsers() { ctx_.navigator.Open(Navigator::Window::Users); }
@@ -401,11 +542,7 @@ void MainWindow::OnCompact() {
   Guarded(ctx_.prompter, [this] { CompactStore(ctx_.session, ctx_.prompter, ctx_.files); });
 }
 
-void MainWindow::OnRekey() {
-  auto* w = new KeyWindow(ctx_, this);
-  w->setWindowModality(Qt::ApplicationModal);
-  w->show();
-}
+void MainWindow::OnRekey() { ShowDialog(new KeyWindow(ctx_), this); }
 
 void MainWindow::OnEnterSubjects() { OpenSubjectWindow(true); }
 
@@ -535,9 +672,9 @@ void MainWindow::OnExportAll() {
   });
 }
 
-void MainWindow::OnHelpContents() { (new HelpWindow(this))->show(); }
+void MainWindow::OnHelpContents() { ShowDialog(new HelpWindow, this, false); }
 
-void MainWindow::OnAbout() { (new AboutWindow(ctx_, this))->show(); }
+void MainWindow::OnAbout() { ShowDialog(new AboutWindow(ctx_), this); }
 
 void MainWindow::OnExit() { close(); }
 

@@ -7,6 +7,13 @@
 #include "ui/natural_order.h"
 
 namespace kv {
+
+namespace {
+
+// 序号 is stored as text: 2 comes before 10 by its number; a 序号 that is no number, by its text.
+const QString kNumberOrder = QStringLiteral("ORDER BY CAST(序号 AS INTEGER), 序号");
+
+}  // namespace
 namespace {
 
 const QString kAll = QStringLiteral("全部");
@@ -52,7 +59,7 @@ QStringList ClassNames(Store& store, const QString& school) {
 }
 
 RowSetPtr ListClasses(Store& store) {
-  return store.OpenTable(QStringLiteral("Bjxxb"), QStringLiteral("ORDER BY 序号"));
+  return store.OpenTable(QStringLiteral("Bjxxb"), kNumberOrder);
 }
 
 RowSetPtr FindClasses(Store& store, const QString& school, const QString& cls) {
@@ -66,7 +73,7 @@ RowSetPtr FindClasses(Store& store, const QString& school, const QString& cls) {
       params << cls;
     }
   }
-  return store.OpenTable(QStringLiteral("Bjxxb"), where + QStringLiteral("ORDER BY 序号"), params);
+  return store.OpenTable(QStringLiteral("Bjxxb"), where + kNumberOrder, params);
 }
 
 int NextClassNumber(Store& store) {

@@ -23,6 +23,9 @@ class ClassWindow : public EntryWindow {
 
   // Edit boxes: 学校, 班级, 学生基数, 参评人数, 参考人数, a subject name (its teacher), 班主任.
 
+  // "验证人数逻辑关系": checks the head counts against the score rows.
+  void OnValidate();
+
  private:
   ClassInput Input() const;
   void ListAll() override;
@@ -30,7 +33,6 @@ class ClassWindow : public EntryWindow {
   void OnAdd() override;
   void OnModify() override;
   void OnDelete() override;
-  void OnValidate();
   void ExportGridToExcel();
   void OnSurplus();
   void OnImport();

@@ -65,10 +65,7 @@ class EntryWindow : public QWidget {
   virtual void Reopen() = 0;
 
   // Closes this window and shows `next` in its place.
-  void SwitchTo(QWidget* next) {
-    close();
-    next->show();
-  }
+  void SwitchTo(QWidget* next) { ctx_.navigator.Replace(this, next); }
   // Reads the committed subjects into subjects_.
   void LoadSubjectNames();
   void CentreOnScreen();

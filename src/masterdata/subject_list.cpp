@@ -1,6 +1,7 @@
 #include "masterdata/subject_list.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "store/column_type.h"
 #include "store/schema.h"
@@ -174,6 +175,7 @@ bool SubjectWorkingCopy::Delete(Prompter& prompter) {
   const bool yes = prompter.AskToDestroy(QStringLiteral("你确定要删除此科目吗？"),
                                          QStringLiteral("提示！"), Message::Icon::Information);
   bool deleted = false;
+  const int position = rs_ ? rs_->Position() : -1;
   try {
     Transaction tx(store_);
     if (yes && rs_ && rs_->HasCurrent()) {
@@ -186,7 +188,12 @@ bool SubjectWorkingCopy::Delete(Prompter& prompter) {
     if (rs_) rs_->Requery();  // the rows shown must match the store after the rollback
     throw;
   }
-  if (rs_) rs_->Requery();
+  if (rs_) {
+    rs_->Requery();
+    // The row after the deleted one takes its place, or the new last row.
+    if (deleted && rs_->RecordCount() > 0)
+      rs_->SetPosition(std::min(position, rs_->RecordCount() - 1));
+  }
   return deleted;
 }
 

@@ -53,7 +53,8 @@ class SubjectWorkingCopy {
   // Rewrites name, full mark and thresholds of the current row; with no current row nothing
   // happens.
   bool Modify(const SubjectInput& in, Prompter& prompter);
-  // Asks, deletes the current row on Yes, then renumbers 1..n and lists again. True when deleted.
+  // Asks, deletes the current row on Yes, then renumbers 1..n and lists again with the next row
+  // (or the new last) current. True when deleted.
   bool Delete(Prompter& prompter);
   // Numbers the rows of Kmszb0 1..n in stored order.
   void RenumberSubjects();

@@ -147,6 +147,7 @@ void SubjectWindow::OnDelete() {
     if (list_.Delete(ctx_.prompter)) {
       nameEdit_->clear();
       fullMarkEdit_->clear();
+      ShowCurrentSubject();
     }
   });
 }

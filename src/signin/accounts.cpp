@@ -85,7 +85,7 @@ bool CanChangePassword(Store& store, const QString& userName, Prompter& prompter
   if (userName.isEmpty() ||
       store.Scalar(QStringLiteral("SELECT count(*) FROM Yhb WHERE 用户名称 = ?1"), {userName})
               .toLongLong() == 0) {
-    prompter.Inform(QStringLiteral("请从重打开本软件，以一个用户名登陆本系统才能修改你的密码！"),
+    prompter.Inform(QStringLiteral("请从重打开本软件，以一个用户名登录本系统才能修改你的密码！"),
                     kSorryTitle);
     return false;
   }

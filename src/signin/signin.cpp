@@ -17,12 +17,22 @@ namespace kv {
 namespace {
 
 const QString kSorryTitle = QStringLiteral("对不起！");
+const QString kLastUserKey = QStringLiteral("last/user");
 
 QString RememberKey(const QString& name) {
   return QStringLiteral("remembered/") + QString::fromLatin1(name.toUtf8().toHex());
 }
 
 }  // namespace
+
+QString SignIn::LastUser() const {
+  if (!rememberFile_.isEmpty()) {
+    const QString last =
+        QSettings(rememberFile_, QSettings::IniFormat).value(kLastUserKey).toString();
+    if (names_.contains(last)) return last;
+  }
+  return names_.size() == 1 ? names_.front() : QString();
+}
 
 QString RememberFile(const QString& storePath) {
   return QFileInfo(storePath).absoluteDir().filePath(QStringLiteral("kevomar_remember.ini"));
@@ -110,6 +120,9 @@ SignIn::Result SignIn::Attempt(const QString& name, const QString& password, boo
     userName_ = row.name;
     userType_ = row.type;
     WriteProof(row, remember);
+    if (!rememberFile_.isEmpty()) {
+      QSettings(rememberFile_, QSettings::IniFormat).setValue(kLastUserKey, row.name);
+    }
     return Result::Success;
   }
   prompter.Inform(QStringLiteral("用户名或密码错！"), kSorryTitle);

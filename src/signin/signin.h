@@ -39,6 +39,9 @@ class SignIn {
   // The names of Yhb in stored order, blanks trimmed.
   const QStringList& Names() const { return names_; }
   int triesLeft() const { return triesLeft_; }
+  // The name to offer first: the last one signed in on this store, or the only one there is;
+  // empty when neither is known.
+  QString LastUser() const;
 
   // A name picked from the list: from now on only that name's row is tested. True when the
   // name is remembered (the window shows the mask and ticks "记住密码").

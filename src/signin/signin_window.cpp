@@ -22,7 +22,7 @@ SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword,
       onSignedIn_(std::move(onSignedIn)) {
   setObjectName(QStringLiteral("SignInWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("用户登陆"));
+  setWindowTitle(QStringLiteral("用户登录"));
 
   bannerPicture_ = new QLabel(this);
   bannerPicture_->setObjectName(QStringLiteral("bannerPicture"));
@@ -101,6 +101,15 @@ SignInWindow::SignInWindow(AppContext& ctx, const QString& defaultPassword,
   }
   userBox_->setCurrentIndex(-1);
   userBox_->setEditText(QString());
+  okButton_->setDefault(true);
+  // The last user (or the only one) is picked already: most days only the password is typed.
+  if (signIn_) {
+    const int last = userBox_->findText(signIn_->LastUser());
+    if (last >= 0) {
+      userBox_->setCurrentIndex(last);
+      OnPick(last);
+    }
+  }
 
   setMinimumSize(390, 258);  // 5850 x 3870 twips
   adjustSize();

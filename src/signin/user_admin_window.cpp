@@ -34,7 +34,10 @@ UserAdminWindow::UserAdminWindow(AppContext& ctx, QWidget* parent)
   userTypeBox_->setObjectName(QStringLiteral("userTypeBox"));
   userTypeBox_->setEditable(true);
   userTypeBox_->setInsertPolicy(QComboBox::NoInsert);
-  userTypeBox_->addItems({QStringLiteral("sys"), QStringLiteral("admin"), QStringLiteral("user")});
+  // Shown in words; what is stored (and what the rights compare) stays sys, admin or user.
+  userTypeBox_->addItem(QStringLiteral("系统管理员"), QStringLiteral("sys"));
+  userTypeBox_->addItem(QStringLiteral("管理员"), QStringLiteral("admin"));
+  userTypeBox_->addItem(QStringLiteral("普通用户"), QStringLiteral("user"));
   addButton_ = new QPushButton(QStringLiteral("添 加"), this);
   addButton_->setObjectName(QStringLiteral("addButton"));
   deleteButton_ = new QPushButton(QStringLiteral("删 除"), this);
@@ -68,7 +71,7 @@ UserAdminWindow::UserAdminWindow(AppContext& ctx, QWidget* parent)
   connect(deleteButton_, &QPushButton::clicked, this, &UserAdminWindow::OnDelete);
   connect(okButton_, &QPushButton::clicked, this, &QWidget::close);
 
-  userTypeBox_->setEditText(QStringLiteral("user"));
+  userTypeBox_->setEditText(QStringLiteral("普通用户"));
   Guarded(ctx_.prompter, [this] { rs_ = ctx_.session.store().OpenTable(QStringLiteral("Yhb")); });
   if (rs_) {
     deleteButton_->setEnabled(rs_->RecordCount() > 0);
@@ -85,6 +88,7 @@ UserAdminWindow::UserAdminWindow(AppContext& ctx, QWidget* parent)
 void UserAdminWindow::HideSecretColumns() {
   grid_->SetColumnHidden(QStringLiteral("用户ID"), true);
   grid_->SetColumnHidden(QStringLiteral("用户密码"), true);
+  grid_->SetColumnHidden(QStringLiteral("密码保存"), true);  // a flag for the sign-in only
 }
 
 void UserAdminWindow::showEvent(QShowEvent* event) {
@@ -113,8 +117,11 @@ void UserAdminWindow::OnAdd() {
   if (!rs_) return;
   bool added = false;
   Guarded(ctx_.prompter, [&] {
-    added = AddUser(*rs_, userNameEdit_->text(), passwordEdit_->text(), userTypeBox_->currentText(),
-                    ctx_.prompter);
+    // A type picked from the list is stored by its code; a typed one as typed.
+    const int picked = userTypeBox_->findText(userTypeBox_->currentText());
+    const QString type =
+        picked >= 0 ? userTypeBox_->itemData(picked).toString() : userTypeBox_->currentText();
+    added = AddUser(*rs_, userNameEdit_->text(), passwordEdit_->text(), type, ctx_.prompter);
   });
   if (added) {
     deleteButton_->setEnabled(true);

@@ -44,6 +44,9 @@ class Session {
 
   QString userName;
   QString userType;
+  // The analysis items ticked when the analysis window last closed (their command-line names),
+  // so that the next one opens with the same ticks while the program runs.
+  QStringList analysisTicks;
 
   // "The store changed under you": a restore, a reset, an import or a renumbering replaced rows
   // that open windows may be showing. Each listener re-reads; the id removes it again.

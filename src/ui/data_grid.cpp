@@ -28,6 +28,10 @@ DataGrid::DataGrid(QWidget* parent)
   connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::UpdateCountCaption);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, &DataGrid::UpdateCountCaption);
   connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::UpdateCountCaption);
+  // Every change, not only a new listing, may bring a longer text: no cell shows "…".
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGrid::FitColumns);
+  connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::FitColumns);
+  connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::FitColumns);
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) { OnViewCurrent(current); });
 }

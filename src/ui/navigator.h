@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 namespace kv {
 
@@ -19,13 +20,14 @@ class Navigator {
     Users,
     Password,
     Charts,
-    Archive,       // 考试档案
-    LineSettings,  // the score lines and rank cut-offs: modal
-    Reports        // 生成报告
+    Archive,        // 考试档案
+    LineSettings,   // the score lines and rank cut-offs: modal
+    Reports,        // 生成报告
+    HeadCountCheck  // the class window, running its check of the head counts
   };
 
   virtual ~Navigator() = default;
-  // Shows a new window of that kind.
+  // Shows a window of that kind (in the application: the main window's page of that kind).
   virtual void Open(Window window) = 0;
   // Shows the import window for "Kmszb", "Bjxxb" or "Fszb".
   virtual void OpenImport(const QString& table) = 0;
@@ -34,6 +36,11 @@ class Navigator {
                          const QString& className) = 0;
   // An import into `table` has just finished: shows the window that edits that table.
   virtual void Imported(const QString& table) = 0;
+  // `current` hands its place to `next`, a fresh window of its own kind or of another.
+  virtual void Replace(QWidget* current, QWidget* next) {
+    current->close();
+    next->show();
+  }
 };
 
 }  // namespace kv

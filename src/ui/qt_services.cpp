@@ -7,9 +7,35 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QUrl>
 
 namespace kv {
+
+namespace {
+
+// A flat round sign in the colour of its kind. Without a desktop icon theme Qt falls back to
+// pictures from another era; these look the same on every desktop and at every scale.
+QPixmap SignPixmap(const QColor& colour, const QString& glyph) {
+  const qreal scale = qApp->devicePixelRatio();
+  QPixmap pixmap(QSize(40, 40) * scale);
+  pixmap.setDevicePixelRatio(scale);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawEllipse(QRectF(2, 2, 36, 36));
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPixelSize(24);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRectF(2, 2, 36, 36), Qt::AlignCenter, glyph);
+  return pixmap;
+}
+
+}  // namespace
 
 QString QtPrompter::AskSecret(const Message& m) {
   bool ok = false;
@@ -29,15 +55,19 @@ Button QtPrompter::Ask(const Message& m) {
       break;
     case Message::Icon::Information:
       box.setIcon(QMessageBox::Information);
+      box.setIconPixmap(SignPixmap(QColor(0x1e, 0x88, 0xe5), QStringLiteral("i")));
       break;
     case Message::Icon::Question:
       box.setIcon(QMessageBox::Question);
+      box.setIconPixmap(SignPixmap(QColor(0x1e, 0x88, 0xe5), QStringLiteral("?")));
       break;
     case Message::Icon::Warning:
       box.setIcon(QMessageBox::Warning);
+      box.setIconPixmap(SignPixmap(QColor(0xf5, 0x9e, 0x0b), QStringLiteral("!")));
       break;
     case Message::Icon::Critical:
       box.setIcon(QMessageBox::Critical);
+      box.setIconPixmap(SignPixmap(QColor(0xd3, 0x2f, 0x2f), QStringLiteral("×")));
       break;
   }
   QMessageBox::StandardButtons buttons;
@@ -60,6 +90,7 @@ Button QtPrompter::Ask(const Message& m) {
   if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
   if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
   if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
+  for (QAbstractButton* b : box.buttons()) b->setIcon(QIcon());  // words only, as elsewhere
   if (m.destructive) {
     const auto gentle =
         m.buttons == Message::Buttons::YesNo ? QMessageBox::No : QMessageBox::Cancel;

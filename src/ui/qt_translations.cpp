@@ -8,6 +8,8 @@
 namespace kv {
 
 bool InstallQtChinese(QObject* owner) {
+  // Dates and numbers in Qt's own dialogs ("2026年12月13日", not "13 Dec") whatever LANG says.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   auto* translator = new QTranslator(owner);
   // "qt" pulls in qtbase and the other modules' files it names.
   if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"),

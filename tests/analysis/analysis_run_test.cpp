@@ -27,6 +27,10 @@ Message Info(const QString& text) {
 Message Question(const QString& text) {
   return {text, Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"};
 }
+// A question that 否 answers by default.
+Message QuestionDefaultNo(const QString& text) {
+  return {text, Message::Icon::Question, Message::Buttons::YesNo, "温馨提示", true};
+}
 
 class RunTest : public AnalysisFixture {
  protected:
@@ -121,8 +125,10 @@ TEST_F(RunTest, QuestionsInOrderAndTheirAnswers) {
       (QList<Message>{
           Question("没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？"),
           Question("没有设置总分分段分数，不能进行总分各分数段人数统计！是否要设置总分分段分数？"),
-          Question("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？"),
-          Question("计算每生单科排名比较费时，如不需要可以不选，你要取消选择吗？")}));
+          QuestionDefaultNo("计算总分和总分排名比较费时（现在一般只要几秒钟），如不需要可以不选，你"
+                            "要取消选择吗？"),
+          QuestionDefaultNo("计算每生单科排名比较费时（现在一般只要几秒钟），如不需要可以不选，你要"
+                            "取消选择吗？")}));
   EXPECT_FALSE(items.subjectBands);
   EXPECT_FALSE(items.totalBands);
   EXPECT_FALSE(items.totalRanks);

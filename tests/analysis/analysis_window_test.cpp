@@ -20,8 +20,10 @@ class AnalysisWindowTest : public AnalysisFixture {
     AddStudent("一中", "1班", {135});
   }
   std::unique_ptr<AnalysisWindow> Make() {
-    ctx_ =
-        std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
+    // One context for all windows of a test: a window still open keeps using it.
+    if (!ctx_)
+      ctx_ =
+          std::make_unique<AppContext>(AppContext{session(), prompter, chooser, opener, navigator});
     auto w = std::make_unique<AnalysisWindow>(*ctx_);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     return w;
@@ -46,7 +48,7 @@ TEST_F(AnalysisWindowTest, OpensWithItsControlsAndRefreshedCounts) {
   EXPECT_EQ(w->Basis(), "参评人数");
   EXPECT_FALSE(NamedChild<QWidget>(*w, "progressStrip")->isVisibleTo(w.get()));
   EXPECT_GE(w->width(), 620);
-  EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed size
+  EXPECT_NE(w->minimumSize(), w->maximumSize());  // grows with the main window
   for (QWidget* c :
        std::initializer_list<QWidget*>{NamedChild<QGroupBox>(*w, "coefficientGroup"),
                                        NamedChild<QGroupBox>(*w, "subjectBandGroup"),
@@ -176,20 +178,49 @@ TEST_F(AnalysisWindowTest, EditorsTakeDigitsAndTheButtonsApplyAndReopen) {
   EXPECT_EQ(Rows("Zffdfsb"), (QList<QStringList>{{"1", "150"}}));
 }
 
-TEST_F(AnalysisWindowTest, EnterMovesTheFocusToTheAddButton) {
+TEST_F(AnalysisWindowTest, EnterAddsTheValueAndKeepsTheFocusInTheBox) {
   auto w = Make();
   w->show();
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
   NamedChild<QCheckBox>(*w, "subjectBandsBox")->click();
   NamedChild<QCheckBox>(*w, "totalBandsBox")->click();
-  NamedChild<QLineEdit>(*w, "coefficientEdit")->setFocus();
-  QTest::keyClick(NamedChild<QLineEdit>(*w, "coefficientEdit"), Qt::Key_Return);
-  EXPECT_TRUE(NamedChild<QPushButton>(*w, "addCoefficientButton")->hasFocus());
-  EXPECT_TRUE(prompter.messages.isEmpty());  // Enter adds nothing
-  NamedChild<QLineEdit>(*w, "boundaryEdit")->setFocus();
-  QTest::keyClick(NamedChild<QLineEdit>(*w, "boundaryEdit"), Qt::Key_Enter);
-  EXPECT_TRUE(NamedChild<QPushButton>(*w, "addBoundaryButton")->hasFocus());
+  struct Case {
+    const char* box;
+    const char* grid;
+    Qt::Key key;
+  };
+  for (const Case& c : {Case{"coefficientEdit", "coefficientGrid", Qt::Key_Return},
+                        Case{"boundaryEdit", "boundaryGrid", Qt::Key_Enter}}) {
+    auto* box = NamedChild<QLineEdit>(*w, c.box);
+    box->setFocus();
+    QTest::keyClicks(box, "100");
+    QTest::keyClick(box, c.key);
+    QTest::keyClicks(box, "90");
+    QTest::keyClick(box, c.key);
+    EXPECT_EQ(NamedChild<DataGrid>(*w, c.grid)->DisplayedRows(),
+              (QList<QStringList>{{"1", "100"}, {"2", "90"}}))
+        << c.box;
+    EXPECT_TRUE(box->text().isEmpty()) << c.box;
+    EXPECT_TRUE(box->hasFocus()) << c.box;
+  }
+  EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+// The ticks outlive the window: the next analysis window of this run opens with them.
+TEST_F(AnalysisWindowTest, TicksAreKeptForTheNextWindow) {
+  {
+    auto w = Make();
+    NamedChild<QCheckBox>(*w, "schoolRatesBox")->click();
+    NamedChild<QCheckBox>(*w, "qualityBox")->click();
+  }
+  auto w = Make();
+  QStringList ticked;
+  for (QCheckBox* b : AnalysisBoxes(*w)) {
+    if (b->isChecked()) ticked << b->objectName();
+  }
+  EXPECT_EQ(ticked, (QStringList{"schoolRatesBox", "qualityBox"}));
+  EXPECT_EQ(session().analysisTicks, (QStringList{"schools", "quality"}));
 }
 
 TEST_F(AnalysisWindowTest, RunShowsEachStageAndTheClosingMessage) {
@@ -199,13 +230,15 @@ TEST_F(AnalysisWindowTest, RunShowsEachStageAndTheClosingMessage) {
   NamedChild<QRadioButton>(*w, "basisEnrolledButton")->setChecked(true);
   prompter.Answer(Button::No);  // keep the total ranking
   NamedChild<QPushButton>(*w, "analyseButton")->click();
-  EXPECT_EQ(prompter.messages,
-            (QList<Message>{{"计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？",
-                             Message::Icon::Question, Message::Buttons::YesNo, "温馨提示"},
-                            {"已经按你设置的项目，所有分析统计全部完成！\r\n\r\n你可以在数据查询中"
-                             "查看分析结果。\r\n\r\n"
-                             "你也可以把所有统计结果导出到Excel表格中。 ",
-                             Message::Icon::Information, Message::Buttons::Ok, "提示！"}}));
+  EXPECT_EQ(
+      prompter.messages,
+      (QList<Message>{
+          {"计算总分和总分排名比较费时（现在一般只要几秒钟），如不需要可以不选，你要取消选择吗？",
+           Message::Icon::Question, Message::Buttons::YesNo, "温馨提示", true},
+          {"已经按你设置的项目，所有分析统计全部完成！\r\n\r\n你可以在数据查询中"
+           "查看分析结果。\r\n\r\n"
+           "你也可以把所有统计结果导出到Excel表格中。 ",
+           Message::Icon::Information, Message::Buttons::Ok, "提示！"}}));
   EXPECT_EQ(w->windowTitle(), "数据分析设置");                // back at rest once the run is over
   EXPECT_TRUE(MilestoneHolds(store(), Milestone::Analysed));  // the guide ticks the analysis
   EXPECT_EQ(NamedChild<QLabel>(*w, "stageLabel")->text(),

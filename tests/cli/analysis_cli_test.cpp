@@ -60,7 +60,8 @@ TEST_F(AnalysisCli, AnalyseRunsTheChosenStagesWithTheirTimes) {
   ASSERT_EQ(Run({"bands", "totals", "150", "100"}).code, 0);
   auto r = Run({"analyse", "--basis", "参考人数", "--items", "area,total-bands,total-ranks"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？ → 否"))
+  EXPECT_TRUE(r.out.contains(
+      "计算总分和总分排名比较费时（现在一般只要几秒钟），如不需要可以不选，你要取消选择吗？ → 否"))
       << r.out.toStdString();
   // One progress line per stage on the error stream.
   EXPECT_TRUE(r.err.contains("[1] area  系统正统计整个片内各科两率一分，请稍候！......"))

@@ -467,7 +467,7 @@ TEST_F(ExportTest, BlankWorkbookHeadersFollowTheCurrentSubjects) {
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("数据录入表.xlsx"));
   EXPECT_EQ(prompter.last(),
             (Message{QStringLiteral("文件已经成功保存到：") + path + "！", Message::Icon::None,
-                     Message::Buttons::Ok, QStringLiteral("OK!")}));
+                     Message::Buttons::Ok, QStringLiteral("完成")}));
   EXPECT_EQ(SheetNames(path), (QStringList{"科目设置表", "班级信息表", "分数录入表"}));
   EXPECT_EQ(SheetTexts(path, "科目设置表"),
             (QList<QStringList>{{"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"}}));

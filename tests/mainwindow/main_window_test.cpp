@@ -1,6 +1,7 @@
 #include "mainwindow/main_window.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -55,6 +56,21 @@ class MainWindowTest : public StoreFixture {
 
   std::unique_ptr<AppContext> ctx_;
 };
+
+QStringList PageCaptions(MainWindow* w) {
+  QStringList captions;
+  auto* list = w->findChild<QListWidget*>("pageList");
+  for (int row = 0; row < list->count(); ++row) captions << list->item(row)->text();
+  return captions;
+}
+
+// Chooses the page with `caption` in the page list, as a click does.
+void ChoosePage(MainWindow* w, const QString& caption) {
+  auto* list = w->findChild<QListWidget*>("pageList");
+  const auto items = list->findItems(caption, Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1) << caption.toStdString();
+  list->setCurrentItem(items[0]);
+}
 
 // Captions of a menu's entries with "-" for separators and "[name]" for sub-menus.
 QStringList Layout(QMenu* menu) {
@@ -117,34 +133,23 @@ TEST_F(MainWindowTest, TitleCaptionsAndBottomLine) {
       {"welcomeLabel", "欢迎使用Kevomar！"},
       {"helpNoteLabel", "如果您是第一次使用，您可以先看一下帮助菜单中的帮助内容。"},
       {"excelNoteLabel", ""},  // the bottom line alone speaks of Excel
-      {"resetLabel", "1：系统初始化"},
-      {"subjectsLabel", "2：考试科目设置"},
-      {"classesLabel", "3：班级信息录入"},
-      {"scoresLabel", "4：成绩录入"},
-      {"analysisLabel", "5：统计分析"},
-      {"exitLabel", "退 出"},
       {"bottomLineLabel", "本程序直接读写 Excel 工作簿（.xlsx/.xls），无需安装 Excel"}};
   for (const auto& [name, text] : labels) {
     auto* l = w->findChild<QLabel*>(name);
     ASSERT_NE(l, nullptr) << name.toStdString();
     EXPECT_EQ(l->text(), text) << name.toStdString();
   }
-  const QList<QPair<QString, QString>> tips = {
-      {"resetButton", "1：系统初始化"},     {"subjectsButton", "2：考试科目设置"},
-      {"classesButton", "3：班级信息录入"}, {"scoresButton", "4：成绩录入"},
-      {"analysisButton", "5：统计分析"},    {"exitButton", "退出"}};
-  for (const auto& [name, tip] : tips) {
-    auto* p = w->findChild<QToolButton*>(name);
-    ASSERT_NE(p, nullptr) << name.toStdString();
-    EXPECT_EQ(p->toolTip(), tip);
-    EXPECT_FALSE(p->icon().isNull()) << name.toStdString();
-  }
+  // One numbering only: the guide's; the pages are listed by name.
+  EXPECT_EQ(PageCaptions(w), (QStringList{"开始", "考试科目", "班级信息", "学生成绩", "数据导入",
+                                          "数据分析", "数据查询", "图表"}));
+  EXPECT_EQ(w->CurrentPage(), "start");
+  EXPECT_EQ(w->findChild<QListWidget*>("pageList")->currentRow(), 0);
 }
 
 TEST_F(MainWindowTest, ClicksOnBackgroundAndFrameClearTheWelcomeTexts) {
   MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   w->show();
-  QTest::mouseClick(w->findChild<QWidget*>("stepsFrame"), Qt::LeftButton);
+  QTest::mouseClick(w->findChild<QWidget*>("startPage"), Qt::LeftButton);
   EXPECT_TRUE(w->findChild<QLabel*>("welcomeLabel")->text().isEmpty());
   EXPECT_TRUE(w->findChild<QLabel*>("excelNoteLabel")->text().isEmpty());
   EXPECT_FALSE(w->findChild<QLabel*>("bottomLineLabel")->text().isEmpty());
@@ -156,14 +161,14 @@ TEST_F(MainWindowTest, ClicksOnBackgroundAndFrameClearTheWelcomeTexts) {
 QStringList GuideMarks(MainWindow* w) {
   const QString html = w->findChild<QLabel*>("guide")->text();
   QStringList marks;
-  for (const QString& part : html.split(QStringLiteral(" → "))) {
+  for (const QString& part : html.split(QStringLiteral("<br><br>")).mid(1)) {
     const QString caption = part.section('>', -2).section('<', 0, 0);
     marks << (part.contains(QStringLiteral("✔")) ? "+" : "-") + caption;
   }
   return marks;
 }
 
-TEST_F(MainWindowTest, GuidedStartFollowsTheStoreAndStepsAsideWhenAllIsDone) {
+TEST_F(MainWindowTest, GuidedStartFollowsTheStoreAndSaysWhenAllIsDone) {
   MainWindow* w = Open(QStringLiteral("admin"), QStringLiteral("sys"));
   auto* guide = w->findChild<QLabel*>("guide");
   ASSERT_NE(guide, nullptr);
@@ -180,13 +185,16 @@ TEST_F(MainWindowTest, GuidedStartFollowsTheStoreAndStepsAsideWhenAllIsDone) {
   w->RefreshGuide();
   EXPECT_EQ(GuideMarks(w).mid(2, 3),
             (QStringList{"+3 录入或导入成绩", "+4 验证人数", "-5 数据分析"}));
+  EXPECT_TRUE(guide->text().startsWith(QStringLiteral("开始使用：")));
   RecordMilestone(store(), Milestone::Analysed);
   w->RefreshGuide();
-  EXPECT_TRUE(guide->isHidden());
+  EXPECT_FALSE(guide->isHidden());
+  EXPECT_TRUE(guide->text().startsWith(QStringLiteral("各步都已完成，可以查询与导出结果：")));
+  EXPECT_EQ(GuideMarks(w).mid(4, 2), (QStringList{"+5 数据分析", "-6 查询与导出"}));
   // A score changed after the run: the head counts and the analysis no longer hold.
   store().Exec("UPDATE Fszb SET 语文 = 98");
   w->RefreshGuide();
-  EXPECT_FALSE(guide->isHidden());
+  EXPECT_TRUE(guide->text().startsWith(QStringLiteral("开始使用：")));
   EXPECT_EQ(GuideMarks(w).mid(3, 2), (QStringList{"-4 验证人数", "-5 数据分析"}));
 }
 
@@ -203,7 +211,9 @@ TEST_F(MainWindowTest, GuideLinksGoWhereTheirMenuEntriesGo) {
   Fill("Fszb", {"学校", "班级", "考号", "姓名", "语文"}, {{"一中", "1", "001", "张三", 99}});
   for (const char* link : {"step2", "step3", "step4", "step5", "step6"})
     emit guide->linkActivated(link);
-  EXPECT_EQ(navigator.requests, (QStringList{"classes", "scores", "classes", "analysis", "query"}));
+  // The head-count step runs the check on the class page.
+  EXPECT_EQ(navigator.requests,
+            (QStringList{"classes", "scores", "head-count check", "analysis", "query"}));
   // A user without the right to the analysis is told so.
   MainWindow* user = Open(QStringLiteral("u1"), QStringLiteral("user"));
   prompter.Clear();
@@ -234,24 +244,24 @@ TEST_F(MainWindowTest, RightsTable) {
   }
 }
 
-TEST_F(MainWindowTest, DeniedPicturesSayNoRight) {
+TEST_F(MainWindowTest, DeniedPagesSayNoRight) {
   struct Case {
     QString type;
-    QString pictures;  // which of the step pictures 1..5 answer "没有操作权限！"
+    QStringList pages;  // the pages that answer "没有操作权限！"
   };
-  const QList<Case> cases = {{"user", "12345"}, {"admin", "1"}, {"Admin", ""}, {"guest", ""}};
+  const QStringList all = {"考试科目", "班级信息", "学生成绩", "数据导入", "数据分析"};
+  const QList<Case> cases = {{"user", all}, {"admin", {}}, {"Admin", {}}, {"guest", {}}};
   const Message denied{QStringLiteral("没有操作权限！"), Icon::Question, Buttons::Ok,
                        QStringLiteral("提示信息")};
-  const char* const kStepButtons[] = {"resetButton", "subjectsButton", "classesButton",
-                                      "scoresButton", "analysisButton"};
   for (const Case& c : cases) {
     MainWindow* w = Open(QStringLiteral("u"), c.type);
-    for (int i = 1; i <= 5; ++i) {
-      if (!c.pictures.contains(QString::number(i))) continue;
+    for (const QString& page : c.pages) {
       prompter.Clear();
-      QTest::mouseClick(w->findChild<QToolButton*>(kStepButtons[i - 1]), Qt::LeftButton);
-      ASSERT_EQ(prompter.messages.size(), 1) << c.type.toStdString() << " step " << i;
+      ChoosePage(w, page);
+      ASSERT_EQ(prompter.messages.size(), 1) << c.type.toStdString() << " " << page.toStdString();
       EXPECT_EQ(prompter.last(), denied);
+      // The list goes back to the page still shown.
+      EXPECT_EQ(w->findChild<QListWidget*>("pageList")->currentRow(), 0);
     }
     delete w;
   }
@@ -270,14 +280,14 @@ TEST_F(MainWindowTest, ClassEntryWithoutSubjectsOffersTheSubjectSetup) {
     EXPECT_EQ(prompter.last(), ask);
   }
   prompter.Clear();
-  QTest::mouseClick(w->findChild<QToolButton*>("classesButton"), Qt::LeftButton);
+  ChoosePage(w, QStringLiteral("班级信息"));
   ASSERT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(prompter.last(), ask);
-  // Yes opens the subject setup, not modal; its own entry and picture open it modal.
+  // Yes opens the subject setup, not modal; its own entry and page open it as the setup.
   prompter.Clear();
   prompter.Answer(Button::Yes);
   w->Entry("enterClasses")->trigger();
-  QTest::mouseClick(w->findChild<QToolButton*>("subjectsButton"), Qt::LeftButton);
+  ChoosePage(w, QStringLiteral("考试科目"));
   EXPECT_EQ(navigator.requests, (QStringList{"subjects", "subject setup"}));
   // With the subject tables built, the entries ask nothing.
   CommitSubjects({{QStringLiteral("语文"), 120}});
@@ -322,7 +332,7 @@ TEST_F(MainWindowTest, ExitClosesEveryWindow) {
   WindowNavigator windows(session(), prompter, chooser, opener);
   session().userName = QStringLiteral("admin");
   session().userType = QStringLiteral("sys");
-  for (const char* how : {"menu", "picture", "closebox"}) {
+  for (const char* how : {"menu", "closebox"}) {
     MainWindow* w = new MainWindow(windows.context());
     w->show();
     w->Entry("changePassword")->trigger();
@@ -332,8 +342,6 @@ TEST_F(MainWindowTest, ExitClosesEveryWindow) {
     QPointer<MainWindow> guard(w);
     if (QString::fromLatin1(how) == QLatin1String("menu")) {
       w->Entry("exit")->trigger();
-    } else if (QString::fromLatin1(how) == QLatin1String("picture")) {
-      QTest::mouseClick(w->findChild<QToolButton*>("exitButton"), Qt::LeftButton);
     } else {
       w->close();
     }
@@ -353,7 +361,8 @@ TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
   for (QLabel* l : about->findChildren<QLabel*>()) texts << l->text();
   EXPECT_TRUE(texts.contains(QStringLiteral("应用程序标题：Kevomar V4.0")));
   EXPECT_TRUE(texts.contains(QStringLiteral("版本：V4.0")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("使用中如有什么问题请与本人联系：")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("使用中如有什么问题：")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("请与本单位的系统管理员联系")));
   auto* ok = about->findChild<QPushButton*>("okButton");
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->text(), QStringLiteral("确定"));
@@ -366,6 +375,15 @@ TEST_F(MainWindowTest, AboutBoxAndHelpPage) {
 
   w->Entry("helpContents")->trigger();
   auto* help = w->findChild<HelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  // Esc closes the help as it closes every dialog.
+  help->show();
+  QPointer<HelpWindow> helpGuard(help);
+  QTest::keyClick(help->browser(), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(helpGuard.isNull());
+  w->Entry("helpContents")->trigger();
+  help = w->findChild<HelpWindow*>();
   ASSERT_NE(help, nullptr);
   const QString page = help->browser()->toPlainText();
   for (const char* part :

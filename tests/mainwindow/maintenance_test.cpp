@@ -108,7 +108,7 @@ TEST_F(MaintenanceTest, ResetLeavesEmptyBaseTablesAndClosesOtherWindows) {
   ASSERT_EQ(others, 2);
   prompter.Clear();  // PasswordWindow said that admin has no row here
   prompter.Answer(Button::Yes);
-  QTest::mouseClick(main_->findChild<QToolButton*>("resetButton"), Qt::LeftButton);
+  Trigger("reset");
   ASSERT_EQ(prompter.messages.size(), 2);
   EXPECT_EQ(prompter.last(), Done(QStringLiteral("系统初始化完成！")));
   for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -88,16 +88,16 @@ TEST_F(ClassScoreTest, HeadCountsThatAreNotNumbersAreRefusedNamingTheField) {
   EXPECT_TRUE(Rows("Bjxxb").isEmpty());
 }
 
-TEST_F(ClassScoreTest, SerialNumbersSortAsText) {
+// 序号 is text in the store, listed by its number (not 1, 10, 100, 2 …).
+TEST_F(ClassScoreTest, SerialNumbersSortByTheirNumber) {
   for (int i = 1; i <= 12; ++i)
     ASSERT_TRUE(AddClass(store(), subjects, Class("一中", QString::number(i)), prompter));
   EXPECT_EQ(NextClassNumber(store()), 13);
   auto rs = AddClass(store(), subjects, Class("一中", "13"), prompter);
-  EXPECT_EQ(Column(rs, "序号"),
-            (QStringList{"1", "10", "11", "12", "2", "3", "4", "5", "6", "7", "8", "9", "13"}));
+  const QStringList natural = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"};
+  EXPECT_EQ(Column(rs, "序号"), natural);
   EXPECT_EQ(rs->Value("序号").toString(), "13");
-  EXPECT_EQ(Column(ListClasses(store()), "序号"),
-            (QStringList{"1", "10", "11", "12", "13", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_EQ(Column(ListClasses(store()), "序号"), natural);
 }
 
 TEST_F(ClassScoreTest, DeleteRenumbersTheWholeTable) {

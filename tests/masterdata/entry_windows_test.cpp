@@ -125,10 +125,17 @@ TEST_F(EntryWindowTest, SubjectWindowShowsTheCurrentRowAndFollowsTheGrid) {
   EXPECT_EQ(Rows("Kmszb0")[2], (QStringList{"3", "英语", "90", "72", "54"}));
   prompter.Answer(Button::Yes);
   Click(w, "deleteButton");
-  EXPECT_EQ(Text(w, "nameEdit"), "");
+  EXPECT_EQ(Text(w, "nameEdit"), "数学");  // the last row went: the new last is current
   EXPECT_EQ(Grid(w)->DisplayedRows(),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "数学", "120", "96", "72"}}));
   EXPECT_EQ(Grid(w)->Caption(), "共有：2 个科目！");  // and each delete
+  // Deleting the first row makes the next one current, in the boxes and in the grid.
+  Grid(w)->view()->setCurrentIndex(Grid(w)->view()->model()->index(0, 1));
+  prompter.Answer(Button::Yes);
+  Click(w, "deleteButton");
+  EXPECT_EQ(Text(w, "nameEdit"), "数学");
+  EXPECT_EQ(Grid(w)->view()->currentIndex().row(), 0);
+  EXPECT_EQ(Grid(w)->DisplayedRows(), (Table{{"1", "数学", "120", "96", "72"}}));
   for (const Message& m : prompter.messages) {
     if (m.text == "你确定要删除此科目吗？") {
       EXPECT_TRUE(m.destructive);  // 否 is the default

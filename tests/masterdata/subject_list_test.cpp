@@ -165,7 +165,8 @@ TEST_F(SubjectListTest, DeleteRenumbersAfterEitherAnswer) {
   EXPECT_EQ(Rows("Kmszb0"),
             (Table{{"1", "语文", "150", "120", "90"}, {"2", "英语", "120", "96", "72"}}));
   EXPECT_EQ(list.rows()->RecordCount(), 2);
-  EXPECT_EQ(list.rows()->Value("科目代码").toInt(), 1);
+  EXPECT_EQ(list.rows()->Value("科目代码").toInt(),
+            2);  // the next row took the deleted one's place
 }
 
 TEST_F(SubjectListTest, OpenCopiesTheCommittedListAndDropsEdits) {

@@ -65,13 +65,22 @@ TEST_F(AccountsWindowTest, UserListHidesIdAndPassword) {
   for (int c = 0; c < grid->ColumnCount(); ++c) {
     if (!grid->IsColumnHidden(c)) visible << grid->ColumnCaption(c);
   }
-  EXPECT_EQ(visible, QStringList({"用户名称", "用户类型", "密码保存"}));
+  EXPECT_EQ(visible, QStringList({"用户名称", "用户类型"}));
   EXPECT_EQ(grid->DisplayedRows().size(), 1);
-  EXPECT_EQ(Get<QComboBox>("userTypeBox")->currentText(), QStringLiteral("user"));
+  EXPECT_EQ(Get<QComboBox>("userTypeBox")->currentText(), QStringLiteral("普通用户"));
   QStringList types;
   for (int i = 0; i < Get<QComboBox>("userTypeBox")->count(); ++i)
     types << Get<QComboBox>("userTypeBox")->itemText(i);
-  EXPECT_EQ(types, QStringList({"sys", "admin", "user"}));
+  EXPECT_EQ(types, QStringList({"系统管理员", "管理员", "普通用户"}));
+  // Picked from the list, a type is stored by its code.
+  Get<QLineEdit>("userNameEdit")->setText(QStringLiteral("lk09"));
+  Get<QLineEdit>("passwordEdit")->setText(QStringLiteral("pw"));
+  Get<QComboBox>("userTypeBox")->setCurrentIndex(1);
+  Get<QPushButton>("addButton")->click();
+  EXPECT_EQ(store()
+                .Scalar(QStringLiteral("SELECT 用户类型 FROM Yhb WHERE 用户名称 = ?1"), {"lk09"})
+                .toString(),
+            QStringLiteral("admin"));
   const QList<QPair<const char*, QString>> buttons = {{"addButton", "添 加"},
                                                       {"deleteButton", "删 除"},
                                                       {"helpButton", "帮助"},
@@ -168,8 +177,8 @@ TEST_F(AccountsWindowTest, PasswordWindowRefusesWithoutAUserRow) {
   };
   const QList<Case> cases = {
       {false, "admin", "目前还没有任何用户，请到用户管理中添加用户！"},
-      {true, "", "请从重打开本软件，以一个用户名登陆本系统才能修改你的密码！"},
-      {true, "gone", "请从重打开本软件，以一个用户名登陆本系统才能修改你的密码！"},  // row deleted
+      {true, "", "请从重打开本软件，以一个用户名登录本系统才能修改你的密码！"},
+      {true, "gone", "请从重打开本软件，以一个用户名登录本系统才能修改你的密码！"},  // row deleted
   };
   for (const Case& c : cases) {
     store().Exec("DELETE FROM Yhb");

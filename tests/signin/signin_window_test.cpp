@@ -97,7 +97,7 @@ TEST(StartUpTest, FirstStartInAnEmptyFolderCreatesTheStore) {
 
 TEST_F(SignInWindowTest, FirstStartWritesTheDefaultAccountAndShowsTheHint) {
   Open();
-  EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户登陆"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("用户登录"));
   EXPECT_EQ(Get<QLabel>("hintLabel")->text(), kFirstHint);
   EXPECT_TRUE(Get<QLabel>("hintLabel")->isVisible());
   EXPECT_FALSE(Get<QLabel>("triesLabel")->isVisible());
@@ -121,6 +121,24 @@ TEST_F(SignInWindowTest, FirstStartWritesTheDefaultAccountAndShowsTheHint) {
   EXPECT_NE(rows[0][2], QStringLiteral("pelto"));
   EXPECT_TRUE(VerifyPassword(QStringLiteral("pelto"), rows[0][2]));
   EXPECT_EQ(rows[0][3], QStringLiteral("sys"));
+}
+
+// The name is there already: the only user at first, then the last one who signed in.
+TEST_F(SignInWindowTest, OffersTheLastOrOnlyUserAndOkIsTheDefault) {
+  Open();
+  EXPECT_EQ(Get<QComboBox>("userBox")->currentText(), QStringLiteral("admin"));
+  EXPECT_TRUE(Get<QPushButton>("okButton")->isDefault());
+  delete window_.data();
+  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"},
+       {{"2", "lk01", HashPassword("one"), "admin"}, {"3", "lk02", HashPassword("two"), "user"}});
+  Open();
+  EXPECT_TRUE(Get<QComboBox>("userBox")->currentText().isEmpty());  // nobody signed in yet
+  Type("lk02", "two");
+  Click();
+  ASSERT_EQ(signedIn_, 1);
+  Open();
+  EXPECT_EQ(Get<QComboBox>("userBox")->currentText(), QStringLiteral("lk02"));
+  EXPECT_TRUE(Get<QLineEdit>("passwordEdit")->text().isEmpty());
 }
 
 TEST_F(SignInWindowTest, NoHintOnceAdminHasAnotherPassword) {

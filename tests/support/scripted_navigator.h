@@ -12,9 +12,10 @@ namespace kv::test {
 class ScriptedNavigator : public Navigator {
  public:
   void Open(Window window) override {
-    static const char* const kNames[] = {"subjects", "subject setup", "classes",       "scores",
-                                         "analysis", "query",         "users",         "password",
-                                         "charts",   "archive",       "line settings", "reports"};
+    static const char* const kNames[] = {
+        "subjects",      "subject setup", "classes",         "scores", "analysis",
+        "query",         "users",         "password",        "charts", "archive",
+        "line settings", "reports",       "head-count check"};
     requests << QString::fromLatin1(kNames[static_cast<int>(window)]);
   }
   void OpenImport(const QString& table) override { requests << QStringLiteral("import ") + table; }

@@ -41,6 +41,30 @@ TEST_F(DataGridTest, ModelFollowsEveryChangeOfItsRowSet) {
   EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A row added or changed after the listing widens its columns at once: no cell shows "…".
+TEST_F(DataGridTest, ColumnsFitTheirTextAfterEveryChange) {
+  Fill("Yhb", {"用户ID", "用户名称", "用户密码", "用户类型"}, {{"1", "a", "x", "sys"}});
+  const QString longName = QStringLiteral("教务处统计员");
+  for (const bool add : {true, false}) {
+    DataGrid grid;
+    grid.resize(600, 300);
+    grid.show();
+    auto rs = store().OpenTable("Yhb");
+    grid.Bind(rs);
+    const int column = rs->ColumnIndex("用户名称");
+    if (add) {
+      rs->AddNew({{"用户ID", "2"}, {"用户名称", longName}, {"用户类型", "user"}});
+    } else {
+      rs->SetPosition(0);
+      rs->UpdateCurrent({{"用户名称", longName}});
+    }
+    EXPECT_GE(grid.view()->columnWidth(column),
+              grid.view()->fontMetrics().horizontalAdvance(longName))
+        << (add ? "added" : "changed");
+    if (add) rs->DeleteCurrent();
+  }
+}
+
 TEST_F(DataGridTest, CurrentRowIsSharedBothWays) {
   DataGrid grid;
   QSignalSpy changes(&grid, &DataGrid::RowColChange);
