@@ -113,8 +113,12 @@ void WindowNavigator::Open(Window window) {
 
 void WindowNavigator::OpenChart(const QString& subject, const QString& school,
                                 const QString& className) {
-  Put(QStringLiteral("charts"),
-      new ChartWindow(ctx_, {ChartKind::Distribution, subject, school, className}));
+  ChartRequest request;
+  request.kind = ChartKind::Distribution;
+  request.subject = subject;
+  request.school = school;
+  request.className = className;
+  Put(QStringLiteral("charts"), new ChartWindow(ctx_, request));
 }
 
 void WindowNavigator::OpenImport(const QString& table) {

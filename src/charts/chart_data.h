@@ -38,8 +38,8 @@ struct ChartRequest {
   QString subject;  // empty: the first subject
   QString school;
   QString className;
-  QString student;  // a 考号: the trend of one student
   QString line;     // 档次 of the lines chart; empty: the first one
+  QString student;  // a 考号: the trend of one student
 };
 
 // Five-number summary of a list of scores. The quartiles are the medians of the lower and upper

@@ -75,7 +75,7 @@ class ChartDataTest : public ChartFixture {};
 
 TEST_F(ChartDataTest, DistributionSharesForTheAreaAndTheChosenSchoolOrClass) {
   Analyse();
-  ChartRequest r{ChartKind::Distribution, QStringLiteral("语文"), {}, {}};
+  ChartRequest r{ChartKind::Distribution, QStringLiteral("语文"), {}, {}, {}, {}};
   DistributionData d = ReadDistribution(store(), r);
   EXPECT_EQ(d.bands, (QStringList{"含150—135含", "135—120含", "120—90含", "低于90"}));
   // Seven scores in the classes of Bjxxb: the absent one and the unknown class do not count.
@@ -95,7 +95,7 @@ TEST_F(ChartDataTest, DistributionSharesForTheAreaAndTheChosenSchoolOrClass) {
   ExpectShares(d.otherShares, {0, 0, 100, 0});
 
   // No bands set for 数学: ten equal bands of its full mark; an empty subject is the first one.
-  d = ReadDistribution(store(), {ChartKind::Distribution, QStringLiteral("数学"), {}, {}});
+  d = ReadDistribution(store(), {ChartKind::Distribution, QStringLiteral("数学"), {}, {}, {}, {}});
   ASSERT_EQ(d.bands.size(), 10);
   ExpectShares(d.areaShares, {25, 25, 0, 0, 0, 0, 0, 0, 25, 25});
   EXPECT_EQ(ReadDistribution(store(), {}).subject, QStringLiteral("语文"));
@@ -103,7 +103,8 @@ TEST_F(ChartDataTest, DistributionSharesForTheAreaAndTheChosenSchoolOrClass) {
 
 TEST_F(ChartDataTest, SchoolsByMeanHighToLowWithTheAreaMean) {
   Analyse();
-  const SchoolsData d = ReadSchools(store(), {ChartKind::Schools, QStringLiteral("语文"), {}, {}});
+  const SchoolsData d =
+      ReadSchools(store(), {ChartKind::Schools, QStringLiteral("语文"), {}, {}, {}, {}});
   ASSERT_EQ(d.schools.size(), 2u);  // a school without a mean has no bar
   EXPECT_EQ(d.schools[0].school, QStringLiteral("一中"));
   EXPECT_DOUBLE_EQ(d.schools[0].mean, 120.1);
@@ -116,7 +117,8 @@ TEST_F(ChartDataTest, SchoolsByMeanHighToLowWithTheAreaMean) {
 
 TEST_F(ChartDataTest, BoxPerSchoolByMedian) {
   Analyse();
-  BoxplotData d = ReadBoxplot(store(), {ChartKind::Boxplot, QStringLiteral("语文"), {}, {}});
+  BoxplotData d =
+      ReadBoxplot(store(), {ChartKind::Boxplot, QStringLiteral("语文"), {}, {}, {}, {}});
   ASSERT_EQ(d.schools.size(), 2u);
   EXPECT_EQ(d.schools[0].school, QStringLiteral("一中"));
   EXPECT_EQ(d.schools[0].count, 5);
@@ -127,7 +129,7 @@ TEST_F(ChartDataTest, BoxPerSchoolByMedian) {
   EXPECT_DOUBLE_EQ(d.schools[1].box.median, 45);
 
   // 数学: one school of three scores (median 89.9, minimum 0) and one of a single score.
-  d = ReadBoxplot(store(), {ChartKind::Boxplot, QStringLiteral("数学"), {}, {}});
+  d = ReadBoxplot(store(), {ChartKind::Boxplot, QStringLiteral("数学"), {}, {}, {}, {}});
   ASSERT_EQ(d.schools.size(), 2u);
   EXPECT_DOUBLE_EQ(d.schools[0].box.median, 89.9);
   EXPECT_DOUBLE_EQ(d.schools[0].box.min, 0);
@@ -136,19 +138,21 @@ TEST_F(ChartDataTest, BoxPerSchoolByMedian) {
 
 TEST_F(ChartDataTest, ProfileKeepsTheSignOfEachSubjectsAboveMeanRate) {
   Analyse();
-  ProfileData d = ReadProfile(store(), {ChartKind::Profile, {}, QStringLiteral("一中"), {}});
+  ProfileData d =
+      ReadProfile(store(), {ChartKind::Profile, {}, QStringLiteral("一中"), {}, {}, {}});
   EXPECT_EQ(d.scope, QStringLiteral("一中"));
   ASSERT_EQ(d.subjects.size(), 2u);
   EXPECT_EQ(d.subjects[0].subject, QStringLiteral("语文"));
   EXPECT_EQ(d.subjects[0].aboveMean, 21.75);
   EXPECT_EQ(d.subjects[1].aboveMean, -3.25);
 
-  d = ReadProfile(store(), {ChartKind::Profile, {}, QStringLiteral("一中"), QStringLiteral("1")});
+  d = ReadProfile(store(),
+                  {ChartKind::Profile, {}, QStringLiteral("一中"), QStringLiteral("1"), {}, {}});
   EXPECT_EQ(d.scope, QStringLiteral("一中 1"));
   EXPECT_EQ(d.subjects[0].aboveMean, 30.5);
   EXPECT_EQ(d.subjects[1].aboveMean, std::nullopt);
 
-  d = ReadProfile(store(), {ChartKind::Profile, {}, QStringLiteral("二中"), {}});
+  d = ReadProfile(store(), {ChartKind::Profile, {}, QStringLiteral("二中"), {}, {}, {}});
   EXPECT_EQ(d.subjects[0].aboveMean, -54.38);
   EXPECT_EQ(d.subjects[1].aboveMean, std::nullopt);
 }
@@ -160,15 +164,15 @@ TEST_F(ChartDataTest, UnknownNamesAreNamedInTheRefusal) {
     QString text;
   };
   const Case cases[] = {
-      {{ChartKind::Distribution, "物理", {}, {}}, "科目“物理”不存在。"},
-      {{ChartKind::Schools, "物理", {}, {}}, "科目“物理”不存在。"},
-      {{ChartKind::Boxplot, "物理", {}, {}}, "科目“物理”不存在。"},
-      {{ChartKind::Distribution, "语文", "九中", {}}, "学校“九中”不存在。"},
-      {{ChartKind::Distribution, "语文", "一中", "9"}, "学校“一中”没有班级“9”。"},
-      {{ChartKind::Distribution, "语文", {}, "1"}, "请同时指定班级“1”所在的学校。"},
-      {{ChartKind::Profile, {}, "九中", {}}, "学校“九中”不存在。"},
-      {{ChartKind::Profile, {}, "二中", "2"}, "学校“二中”没有班级“2”。"},
-      {{ChartKind::Profile, {}, {}, {}}, "请选择学校或班级。"},
+      {{ChartKind::Distribution, "物理", {}, {}, {}, {}}, "科目“物理”不存在。"},
+      {{ChartKind::Schools, "物理", {}, {}, {}, {}}, "科目“物理”不存在。"},
+      {{ChartKind::Boxplot, "物理", {}, {}, {}, {}}, "科目“物理”不存在。"},
+      {{ChartKind::Distribution, "语文", "九中", {}, {}, {}}, "学校“九中”不存在。"},
+      {{ChartKind::Distribution, "语文", "一中", "9", {}, {}}, "学校“一中”没有班级“9”。"},
+      {{ChartKind::Distribution, "语文", {}, "1", {}, {}}, "请同时指定班级“1”所在的学校。"},
+      {{ChartKind::Profile, {}, "九中", {}, {}, {}}, "学校“九中”不存在。"},
+      {{ChartKind::Profile, {}, "二中", "2", {}, {}}, "学校“二中”没有班级“2”。"},
+      {{ChartKind::Profile, {}, {}, {}, {}, {}}, "请选择学校或班级。"},
   };
   for (const Case& c : cases) {
     try {
@@ -182,7 +186,7 @@ TEST_F(ChartDataTest, UnknownNamesAreNamedInTheRefusal) {
 
 TEST_F(ChartDataTest, LinesGiveRatesPerSchoolOrCountsPerClass) {
   Analyse();
-  const LinesData total = ReadLines(store(), {ChartKind::Lines, {}, {}, {}});
+  const LinesData total = ReadLines(store(), {ChartKind::Lines, {}, {}, {}, {}, {}});
   EXPECT_EQ(total.line, "一档");
   EXPECT_TRUE(total.Total());
   ASSERT_EQ(total.bars.size(), 2u);
@@ -190,8 +194,8 @@ TEST_F(ChartDataTest, LinesGiveRatesPerSchoolOrCountsPerClass) {
   EXPECT_EQ(total.bars[0].rate, 40);
   EXPECT_EQ(total.bars[1].rate, 0);
   // 一中's classes in 语文: 双上线, 跛腿, and over the subject's 有效分 alone (上线 − 双上线).
-  const LinesData subject =
-      ReadLines(store(), {ChartKind::Lines, QStringLiteral("语文"), QStringLiteral("一中"), {}});
+  const LinesData subject = ReadLines(
+      store(), {ChartKind::Lines, QStringLiteral("语文"), QStringLiteral("一中"), {}, {}, {}});
   ASSERT_EQ(subject.bars.size(), 2u);
   EXPECT_EQ(subject.bars[0].name, "1");
   EXPECT_EQ((std::vector<qint64>{subject.bars[0].both, subject.bars[0].lame,
@@ -201,7 +205,7 @@ TEST_F(ChartDataTest, LinesGiveRatesPerSchoolOrCountsPerClass) {
                                  subject.bars[1].subjectOnly}),
             (std::vector<qint64>{0, 1, 1}));
   try {
-    ReadLines(store(), {ChartKind::Lines, {}, {}, {}, QStringLiteral("二档")});
+    ReadLines(store(), {ChartKind::Lines, {}, {}, {}, QStringLiteral("二档"), {}});
     ADD_FAILURE();
   } catch (const ChartError& e) {
     EXPECT_EQ(e.text(), "没有“二档”这一档分数线。");

@@ -261,7 +261,7 @@ TEST_F(ExportTest, OneKeyAfterAnalysisWritesEveryWorkbookAndSkipsACancelledOne) 
   // The score lines one sheet per 档次, then the 名次段 sheet.
   EXPECT_EQ(SheetNames(dir.filePath("上线分析表.xlsx")),
             (QStringList{"一档", "二档", "名次段分布"}));
-  EXPECT_EQ(SheetTexts(dir.filePath("上线分析表.xlsx"), "二档")[1].mid(0, 3),
+  EXPECT_EQ(SheetTexts(dir.filePath("上线分析表.xlsx"), "二档")[2].mid(0, 3),
             (QStringList{"二档", "200", "全片"}));
   // The quality table one sheet per scope, values as numbers; the standard scores in one sheet.
   EXPECT_EQ(SheetNames(dir.filePath("学科质量分析表.xlsx")),

@@ -472,7 +472,7 @@ Expected Compute(Sitting cur, Sitting ref, bool byName) {
           if (v[i] && keyOf(s, s.pupils[i], subject) == g) sum += *v[i], ++n;
         return std::pair(sum, n);
       };
-      auto allStats = [&](const Sitting& s, const std::vector<Opt>& v) {
+      auto allStats = [&](const Sitting&, const std::vector<Opt>& v) {
         qint64 sum = 0, n = 0;
         for (const Opt& x : v)
           if (x) sum += *x, ++n;

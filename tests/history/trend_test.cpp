@@ -37,15 +37,15 @@ TEST_F(TrendTest, GroupsAndStudentsInDateOrderWithGaps) {
   SetCurrentExamTitle(store(), "下学期月考", QDate(2027, 3, 1));
 
   // 一中 语文: (70 − 60) / 60 = 16.67%; (50 − 60) / 60 = −16.67%; (80 − 70) / 70 = 14.29%.
-  TrendData d = ReadTrend(store(), {ChartKind::Trend, "语文", "一中", {}, {}});
+  TrendData d = ReadTrend(store(), {ChartKind::Trend, "语文", "一中", {}, {}, {}});
   EXPECT_EQ(Points(d), (QStringList{"期中 2026-11-05 -16.67", "期末 2026-12-20 16.67",
                                     "下学期月考 2027-03-01 14.29"}));
   EXPECT_FALSE(d.student);
-  d = ReadTrend(store(), {ChartKind::Trend, "物理", "二中", "1班", {}});
+  d = ReadTrend(store(), {ChartKind::Trend, "物理", "二中", "1班", {}, {}});
   EXPECT_EQ(Points(d),
             (QStringList{"期中 2026-11-05 50", "期末 2026-12-20 -", "下学期月考 2027-03-01 -"}));
   // Student 01 语文: T of 80 among 80, 60, 40 (σ = 16.33) is 62.2.
-  d = ReadTrend(store(), {ChartKind::Trend, "语文", {}, {}, "01"});
+  d = ReadTrend(store(), {ChartKind::Trend, "语文", {}, {}, {}, "01"});
   EXPECT_TRUE(d.student);
   EXPECT_EQ(d.points[1].value, 62.2);
   EXPECT_EQ(d.points[0].value, 42.9);
@@ -54,7 +54,7 @@ TEST_F(TrendTest, GroupsAndStudentsInDateOrderWithGaps) {
   SaveChart(d, path, QSize(640, 400));
   EXPECT_EQ(QImage(path).size(), QSize(640, 400));
   try {
-    ReadTrend(store(), {ChartKind::Trend, "语文", {}, {}, {}});
+    ReadTrend(store(), {ChartKind::Trend, "语文", {}, {}, {}, {}});
     ADD_FAILURE();
   } catch (const ChartError& e) {
     EXPECT_EQ(e.text(), "请选择一所学校、一个班级或一名学生（考号）！");

@@ -354,7 +354,9 @@ TEST_F(MaintenanceTest, RestoreAsksFirstAndCanKeepASafetyBackup) {
     Trigger("restore");
     ASSERT_GE(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages[0], ReplaceAll(2));
-    if (c.answers.size() > 1) EXPECT_EQ(prompter.messages[1], kOfferBackup);
+    if (c.answers.size() > 1) {
+      EXPECT_EQ(prompter.messages[1], kOfferBackup);
+    }
     EXPECT_EQ(Rows("Fszb").size(), c.restored ? 1 : 2);
     if (!c.safetyCopy.isEmpty()) {
       ASSERT_EQ(chooser.requests.size(), 2);

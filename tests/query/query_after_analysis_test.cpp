@@ -215,7 +215,9 @@ TEST_F(QueryAfterAnalysis, TheGridSaysWhatEachKindOfAverageDividesBy) {
                       Qt::LeftButton);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.texts().join(' ').toStdString();
     EXPECT_EQ(note->isHidden(), c.note.isEmpty());
-    if (!c.note.isEmpty()) EXPECT_EQ(note->text(), c.note);
+    if (!c.note.isEmpty()) {
+      EXPECT_EQ(note->text(), c.note);
+    }
   }
 }
 
