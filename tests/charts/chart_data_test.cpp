@@ -218,7 +218,7 @@ TEST_F(ChartDataTest, EveryKindAsksForTheAnalysisBeforeItRan) {
     // The trend is computed from the exams' scores, not from the result tables (tests/history).
     if (kind == ChartKind::Trend) continue;
     try {
-      ReadChart(store(), {kind, {}, QStringLiteral("一中"), {}});
+      ReadChart(store(), {kind, {}, QStringLiteral("一中"), {}, {}, {}});
       ADD_FAILURE() << ChartKindName(kind).toStdString();
     } catch (const ChartError& e) {
       EXPECT_EQ(e.text(), QStringLiteral("请先进行数据分析")) << ChartKindName(kind).toStdString();
