@@ -213,52 +213,55 @@ QChart* Trend(const TrendData& d) {
                       d.student ? std::max(hi + pad, 60.0) : std::max(hi + pad, pad),
                       QStringLiteral("%.1f"));
   PutOnAxes(chart, line, x, y);
-  QChart* Lines(const LinesData& d) {
-    const QString where =
-        d.school.isEmpty() ? QStringLiteral("各校") : d.school + QStringLiteral("各班");
-    QStringList names;
-    for (const LinesBar& b : d.bars) names << b.name;
-    auto* x =
-        CategoryAxis(names, d.school.isEmpty() ? QStringLiteral("学校") : QStringLiteral("班级"));
-    if (d.Total()) {
-      QChart* chart = NewChart(QStringLiteral("%1 %2总分上线率").arg(d.line, where));
-      std::vector<double> rates;
-      for (const LinesBar& b : d.bars) rates.push_back(b.rate.value_or(0));
-      auto* series = new QBarSeries;
-      series->append(Set(QStringLiteral("上线率"), rates));
-      chart->addSeries(series);
-      PutOnAxes(chart, series, x,
-                ValueAxis(QStringLiteral("上线率（%）"), 0, 100, QStringLiteral("%.0f")));
-      return chart;
-    }
-    QChart* chart = NewChart(QStringLiteral("%1 %2%3上线情况").arg(d.line, where, d.subject));
-    std::vector<double> both, lame, only;
-    double top = 1;
-    for (const LinesBar& b : d.bars) {
-      both.push_back(double(b.both));
-      lame.push_back(double(b.lame));
-      only.push_back(double(b.subjectOnly));
-      top = std::max(top, double(b.both + b.lame + b.subjectOnly));
-    }
-    auto* series = new QStackedBarSeries;
-    QBarSet* bothSet = Set(QStringLiteral("双上线"), both);
-    bothSet->setColor(QColor(0x2e, 0x7d, 0x32));
-    QBarSet* lameSet = Set(QStringLiteral("跛腿"), lame);
-    lameSet->setColor(QColor(0xc6, 0x28, 0x28));
-    QBarSet* onlySet = Set(QStringLiteral("单科上线总分未上"), only);
-    onlySet->setColor(QColor(0xf9, 0xa8, 0x25));
-    series->append(bothSet);
-    series->append(lameSet);
-    series->append(onlySet);
+  return chart;
+}
+
+QChart* Lines(const LinesData& d) {
+  const QString where =
+      d.school.isEmpty() ? QStringLiteral("各校") : d.school + QStringLiteral("各班");
+  QStringList names;
+  for (const LinesBar& b : d.bars) names << b.name;
+  auto* x =
+      CategoryAxis(names, d.school.isEmpty() ? QStringLiteral("学校") : QStringLiteral("班级"));
+  if (d.Total()) {
+    QChart* chart = NewChart(QStringLiteral("%1 %2总分上线率").arg(d.line, where));
+    std::vector<double> rates;
+    for (const LinesBar& b : d.bars) rates.push_back(b.rate.value_or(0));
+    auto* series = new QBarSeries;
+    series->append(Set(QStringLiteral("上线率"), rates));
     chart->addSeries(series);
     PutOnAxes(chart, series, x,
-              ValueAxis(QStringLiteral("人数"), 0, top * 1.1, QStringLiteral("%.0f")));
+              ValueAxis(QStringLiteral("上线率（%）"), 0, 100, QStringLiteral("%.0f")));
     return chart;
   }
-
-  [[noreturn]] void Fail(const QString& path, const QString& why) {
-    throw ChartError(QStringLiteral("无法保存图表“%1”：%2").arg(path, why));
+  QChart* chart = NewChart(QStringLiteral("%1 %2%3上线情况").arg(d.line, where, d.subject));
+  std::vector<double> both, lame, only;
+  double top = 1;
+  for (const LinesBar& b : d.bars) {
+    both.push_back(double(b.both));
+    lame.push_back(double(b.lame));
+    only.push_back(double(b.subjectOnly));
+    top = std::max(top, double(b.both + b.lame + b.subjectOnly));
   }
+  auto* series = new QStackedBarSeries;
+  QBarSet* bothSet = Set(QStringLiteral("双上线"), both);
+  bothSet->setColor(QColor(0x2e, 0x7d, 0x32));
+  QBarSet* lameSet = Set(QStringLiteral("跛腿"), lame);
+  lameSet->setColor(QColor(0xc6, 0x28, 0x28));
+  QBarSet* onlySet = Set(QStringLiteral("单科上线总分未上"), only);
+  onlySet->setColor(QColor(0xf9, 0xa8, 0x25));
+  series->append(bothSet);
+  series->append(lameSet);
+  series->append(onlySet);
+  chart->addSeries(series);
+  PutOnAxes(chart, series, x,
+            ValueAxis(QStringLiteral("人数"), 0, top * 1.1, QStringLiteral("%.0f")));
+  return chart;
+}
+
+[[noreturn]] void Fail(const QString& path, const QString& why) {
+  throw ChartError(QStringLiteral("无法保存图表“%1”：%2").arg(path, why));
+}
 
 }  // namespace
 
