@@ -13,6 +13,7 @@
 
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
+#include "store/table_title.h"
 #include "support/store_fixture.h"
 #include "ui/app_context.h"
 
@@ -40,7 +41,7 @@ class ImportWindowTest : public StoreFixture {
 };
 
 TEST_F(ImportWindowTest, StartsWithItsControlsAndHiddenBar) {
-  EXPECT_EQ(form_->windowTitle(), QStringLiteral("Excel数据导入"));
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("导入：学生成绩 (Fszb)"));
   EXPECT_EQ(Find<QLineEdit>("workbookPathEdit")->text(), QStringLiteral("Excel工作簿路径和名称"));
   EXPECT_EQ(Find<QPushButton>("browseButton")->text(), QStringLiteral("浏　览"));
   EXPECT_EQ(Find<QPushButton>("browseButton")->toolTip(),
@@ -49,6 +50,40 @@ TEST_F(ImportWindowTest, StartsWithItsControlsAndHiddenBar) {
   EXPECT_EQ(Find<QPushButton>("exitButton")->text(), QStringLiteral("退　出"));
   EXPECT_FALSE(Find<QProgressBar>("progressBar")->isVisible());
   EXPECT_EQ(Find<QListWidget>("sheetList")->count(), 0);
+}
+
+TEST_F(ImportWindowTest, TitleNamesTheTableItFills) {
+  const struct {
+    const char* table;
+    const char* title;
+  } cases[] = {{"Bjxxb", "导入：班级信息 (Bjxxb)"}, {"Kmszb", "导入：科目设置 (Kmszb)"}};
+  for (const auto& c : cases) {
+    ImportWindow window(*ctx_, c.table, TableTitle(c.table));
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
+  }
+}
+
+// Choosing another workbook drops the sheets of the last one, also when the new one is unreadable.
+TEST_F(ImportWindowTest, AnotherWorkbookReplacesTheSheetList) {
+  const QString broken = TempPath("坏.xlsx");
+  QFile f(broken);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a workbook");
+  f.close();
+  const QString single = TempPath("一张表.xlsx");
+  WriteWorkbook(single, {{QStringLiteral("成绩"), {"学校"}, {{"一中"}}}});
+  auto* list = Find<QListWidget>("sheetList");
+  chooser.Give(FixturePath("sample.xlsx"));
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  ASSERT_EQ(list->count(), 4);
+  chooser.Give(single);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("成绩"));
+  chooser.Give(broken);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Critical);
 }
 
 TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
