@@ -146,6 +146,8 @@ void ImportWindow::OnImport() {
 ImportResult ImportWindow::RunImport(const QString& sheet) {
   ImportOptions options;
   options.absentScores = table_ == QLatin1String("Fszb") && blankAsAbsentBox_->isChecked();
+  options.blankScoreHint =
+      QStringLiteral("若空白表示缺考，请勾选“%1”后再导入。").arg(blankAsAbsentBox_->text());
   if (table_ == QLatin1String("Kmszb")) {
     options.checkTable = [](Store& store) {
       return SubjectListProblem(store, QStringLiteral("Kmszb"));

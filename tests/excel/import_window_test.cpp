@@ -124,7 +124,10 @@ TEST_F(ImportWindowTest, RejectedCellKeepsTheWindowOpenWithTheBarAtZero) {
   emit list->itemDoubleClicked(list->item(2));  // a double click on the sheet imports it
   ASSERT_FALSE(form_.isNull());
   ASSERT_FALSE(prompter.messages.isEmpty());
-  EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第6列中的数据是 [ 130 ]")));
+  EXPECT_TRUE(
+      prompter.last().text.contains(QStringLiteral("第2行第6列（数学）中的数据是 [ 130 ]")));
+  EXPECT_TRUE(prompter.last().text.contains(
+      QStringLiteral("\n\n“数学”的满分是 100 分，成绩应在 0 到 100 分之间。\n\n")));
   EXPECT_TRUE(Find<QPushButton>("importButton")->isEnabled());
   EXPECT_EQ(Find<QProgressBar>("progressBar")->value(), 0);
   EXPECT_TRUE(Rows("Fszb").isEmpty());
@@ -222,7 +225,9 @@ TEST_F(ImportWindowTest, AbsentScoresBoxOffByDefaultAndShownForScoresOnly) {
   QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
   Find<QListWidget>("sheetList")->setCurrentRow(0);
   QTest::mouseClick(Find<QPushButton>("importButton"), Qt::LeftButton);
-  EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第5列中的数据是 [  ]")));
+  EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第5列（语文）中的数据是 [  ]")));
+  EXPECT_TRUE(prompter.last().text.contains(
+      QStringLiteral("\n\n若空白表示缺考，请勾选“空白成绩按缺考（无成绩）导入”后再导入。\n\n")));
   EXPECT_TRUE(Rows("Fszb").isEmpty());
 
   // On the box itself: how wide its caption is depends on the fonts the machine has.
