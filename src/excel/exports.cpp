@@ -186,7 +186,7 @@ QList<WorkbookSheetSource> FamilySources(const QStringList& subjects, const QStr
 // The save dialog and the overwrite question; empty when the user gave up.
 QString AskSavePath(Prompter& prompter, FileChooser& files, const QString& stem,
                     const QString& filter) {
-  QString path = files.SaveFile(kSaveTitle, stem + kExtension, filter);
+  QString path = files.SaveFile(FilePurpose::Export, kSaveTitle, stem + kExtension, filter);
   if (path.isEmpty()) return {};
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path)) {
@@ -289,7 +289,7 @@ void ExportBySubjectToExcel(Store& store, Prompter& prompter, FileChooser& files
 // ---- One-key export.
 
 QString BrowseForFolder(FileChooser& files) {
-  return files.Folder(QStringLiteral("请选择或新建保存导出数据的文件夹。"));
+  return files.Folder(FilePurpose::Export, QStringLiteral("请选择或新建保存导出数据的文件夹。"));
 }
 
 QStringList OneKeyStems() {
@@ -611,7 +611,8 @@ void WriteBlankWorkbook(Store& store, const QString& path) {
 
 BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& files) {
   if (LoadSubjects(store).empty()) return BlankOutcome::NoSubjects;
-  QString path = files.SaveFile(kSaveTitle, QStringLiteral("数据录入表") + kExtension, kFilter);
+  QString path = files.SaveFile(FilePurpose::Export, kSaveTitle,
+                                QStringLiteral("数据录入表") + kExtension, kFilter);
   if (path.isEmpty()) return BlankOutcome::Cancelled;
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path) &&

@@ -96,7 +96,7 @@ ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString&
 
 void ImportWindow::OnBrowse() {
   const QString path =
-      ctx_.files.OpenFile(QStringLiteral("请选择要导入的Excel文件！"),
+      ctx_.files.OpenFile(FilePurpose::Import, QStringLiteral("请选择要导入的Excel文件！"),
                           transferTitle_ + QStringLiteral(".xlsx"), kOpenWorkbookFilter);
   if (path.isEmpty()) return;
   workbookPath_ = path;

@@ -94,6 +94,7 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要导入的Excel文件！"));
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("分数总表.xlsx"));
   EXPECT_EQ(chooser.requests[0].filter, QStringLiteral("Excel 工作簿 (*.xlsx *.xls)"));
+  EXPECT_EQ(chooser.requests[0].purpose, FilePurpose::Import);
   EXPECT_EQ(Find<QLineEdit>("workbookPathEdit")->text(), path);
   auto* list = Find<QListWidget>("sheetList");
   ASSERT_EQ(list->count(), 4);
