@@ -167,7 +167,7 @@ void ChartWindow::Save() {
                                                              : r.subject,
                                 ChartKindCaption(r.kind));
   const QString path =
-      ctx_.files.SaveFile(QStringLiteral("保存图表"), name,
+      ctx_.files.SaveFile(FilePurpose::Export, QStringLiteral("保存图表"), name,
                           QStringLiteral("PNG 图片 (*.png);;SVG 矢量图 (*.svg);;PDF 文档 (*.pdf)"));
   if (path.isEmpty()) return;
   Guarded(ctx_.prompter, [&] {

@@ -64,6 +64,7 @@ int Import(CliContext& ctx, const QStringList& args) {
   Button duplicates = Button::No;
   bool quiet = false;
   ImportOptions options;
+  options.blankScoreHint = QStringLiteral("若空白表示缺考，请加上 --absent 再导入。");
   for (int i = 0; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--sheet") && i + 1 < args.size()) {
       sheet = args[++i];

@@ -203,7 +203,7 @@ namespace {
 // The save dialog and the overwrite question; empty when the user gave up.
 QString AskSavePath(Prompter& prompter, FileChooser& files, const QString& stem,
                     const QString& filter) {
-  QString path = files.SaveFile(kSaveTitle, stem + kExtension, filter);
+  QString path = files.SaveFile(FilePurpose::Export, kSaveTitle, stem + kExtension, filter);
   if (path.isEmpty()) return {};
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path)) {
@@ -330,7 +330,8 @@ void WriteBlankWorkbook(Store& store, const QString& path) {
 
 BlankOutcome CreateBlankWorkbook(Store& store, Prompter& prompter, FileChooser& files) {
   if (LoadSubjects(store).empty()) return BlankOutcome::NoSubjects;
-  QString path = files.SaveFile(kSaveTitle, QStringLiteral("数据录入表") + kExtension, kFilter);
+  QString path = files.SaveFile(FilePurpose::Export, kSaveTitle,
+                                QStringLiteral("数据录入表") + kExtension, kFilter);
   if (path.isEmpty()) return BlankOutcome::Cancelled;
   if (QFileInfo(path).suffix().isEmpty()) path += kExtension;
   if (QFileInfo::exists(path) &&

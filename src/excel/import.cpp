@@ -63,15 +63,18 @@ QString HeaderText(const QStringList& names) {
   return text;
 }
 
+// `header` names the column as the sheet's first row does; `note`, when given, says what is
+// known about this cell (the subject's full mark, how to import blanks as absent).
 QString CellMessage(const QString& path, const QString& sheet, int row, int col,
-                    const QString& value) {
+                    const QString& header, const QString& value, const QString& note) {
   return QStringLiteral("你选择的Excel表格：\n\n") + path + QStringLiteral("中：\n\n第") +
          QString::number(row) + QStringLiteral("行第") + QString::number(col) +
-         QStringLiteral("列中的数据是 [ ") + value +
+         QStringLiteral("列（") + header + QStringLiteral("）中的数据是 [ ") + value +
          QStringLiteral(
              " ] 它有可能：\n\n1_格式和上面的数据格式不一致，\n\n2_为空值，\n\n"
-             "3_也可能是数据长度不对！或超过本科满分分数了\n\n( 请打开 ") +
-         path + QStringLiteral("工作簿，查看  ") + sheet +
+             "3_也可能是数据长度不对！或超过本科满分分数了\n\n") +
+         (note.isEmpty() ? QString() : note + QStringLiteral("\n\n")) +
+         QStringLiteral("( 请打开 ") + path + QStringLiteral("工作簿，查看  ") + sheet +
          QStringLiteral("  工作表中的数据，更正后再导入！)");
 }
 
@@ -280,9 +283,9 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
         // The cell as written, for the message: "85分", TRUE, a date, not what it converts to.
         // A number is written out only when a message or a text column needs it.
         const QString shown = number ? QString() : CellText(cell);
-        auto reject = [&] {
+        auto reject = [&](const QString& note = QString()) {
           prompter.Inform(CellMessage(workbookPath, sheetName, sheetRow, cells.firstColumn + c + 1,
-                                      number ? CellText(cell) : shown),
+                                      column.name, number ? CellText(cell) : shown, note),
                           kTipTitle);
           result.outcome = ImportOutcome::CellRejected;
           return result;
@@ -293,6 +296,7 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
           ++absent;
           continue;
         }
+        if (score && IsBlank(cell)) return reject(options.blankScoreHint);
         if (cell.isNull() || (!number && shown.isEmpty())) return reject();
         if (cell.typeId() == QMetaType::Bool || IsDate(cell)) return reject();
         if (cell.typeId() == QMetaType::QString && IsErrorValue(shown.trimmed())) return reject();
@@ -306,10 +310,14 @@ ImportResult ImportWorkbookSheet(Store& store, Prompter& prompter, const QString
           if (!decimal || !std::isfinite(decimal->ToDouble())) return reject();
           if (score) {
             const int k = c - 4;
-            if (decimal->units < 0 || decimal->units % kTenth != 0) return reject();
             if (k < int(subjects.size()) &&
-                decimal->units > qint64(subjects[size_t(k)].fullMark) * kWhole)
-              return reject();
+                (decimal->units < 0 ||
+                 decimal->units > qint64(subjects[size_t(k)].fullMark) * kWhole)) {
+              return reject(QStringLiteral("“%1”的满分是 %2 分，成绩应在 0 到 %2 分之间。")
+                                .arg(column.name)
+                                .arg(subjects[size_t(k)].fullMark));
+            }
+            if (decimal->units < 0 || decimal->units % kTenth != 0) return reject();
           } else if (column.type.kind == ColumnType::Kind::Integer ||
                      column.type.kind == ColumnType::Kind::Short) {
             if (decimal->units < 0 || decimal->units % kWhole != 0) return reject();

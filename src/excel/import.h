@@ -30,6 +30,9 @@ struct ImportResult {
 struct ImportOptions {
   // Blank score cells (Fszb) become absent scores instead of refusing the sheet.
   bool absentScores = false;
+  // Added to the message about a blank score cell when `absentScores` is off: how the caller's
+  // user imports blanks as absent.
+  QString blankScoreHint;
   // Checks the whole table after the rows are in, inside the import's transaction; a problem is
   // shown as a warning and nothing is kept.
   std::function<std::optional<QString>(Store&)> checkTable;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QScreen>
 
 #include "excel/excel_error.h"
@@ -26,6 +27,16 @@ W* Make(QWidget* parent, const QString& name, const QRect& geometry) {
   return w;
 }
 
+// What the user knows each importable table as, with its stored name for the workbook's header.
+QString WindowTitleFor(const QString& table) {
+  static const QHash<QString, QString> kNames = {
+      {QStringLiteral("Fszb"), QStringLiteral("学生成绩")},
+      {QStringLiteral("Bjxxb"), QStringLiteral("班级信息")},
+      {QStringLiteral("Kmszb"), QStringLiteral("科目设置")},
+  };
+  return QStringLiteral("导入：%1 (%2)").arg(kNames.value(table, table), table);
+}
+
 }  // namespace
 
 ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString& transferTitle,
@@ -33,7 +44,7 @@ ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString&
     : QWidget(parent, Qt::Window), ctx_(ctx), table_(table), transferTitle_(transferTitle) {
   setObjectName(QStringLiteral("ImportWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Excel数据导入"));
+  setWindowTitle(WindowTitleFor(table_));
   setFixedSize(Tw(6330), Tw(4590));
 
   workbookLabel_ = Make<QLabel>(this, QStringLiteral("workbookLabel"), TwRect(240, 120, 5895, 255));
@@ -85,16 +96,16 @@ ImportWindow::ImportWindow(AppContext& ctx, const QString& table, const QString&
 
 void ImportWindow::OnBrowse() {
   const QString path =
-      ctx_.files.OpenFile(QStringLiteral("请选择要导入的Excel文件！"),
+      ctx_.files.OpenFile(FilePurpose::Import, QStringLiteral("请选择要导入的Excel文件！"),
                           transferTitle_ + QStringLiteral(".xlsx"), kOpenWorkbookFilter);
   if (path.isEmpty()) return;
   workbookPath_ = path;
   workbookPathEdit_->setText(path);
+  // The old workbook's sheets go even when the new one cannot be read.
+  sheetList_->clear();
   Guarded(ctx_.prompter, [&] {
     WaitCursor wait;
-    const QStringList sheets = WorkbookReader::Open(path)->SheetNames();
-    sheetList_->clear();
-    sheetList_->addItems(sheets);
+    sheetList_->addItems(WorkbookReader::Open(path)->SheetNames());
   });
 }
 
@@ -135,6 +146,8 @@ void ImportWindow::OnImport() {
 ImportResult ImportWindow::RunImport(const QString& sheet) {
   ImportOptions options;
   options.absentScores = table_ == QLatin1String("Fszb") && blankAsAbsentBox_->isChecked();
+  options.blankScoreHint =
+      QStringLiteral("若空白表示缺考，请勾选“%1”后再导入。").arg(blankAsAbsentBox_->text());
   if (table_ == QLatin1String("Kmszb")) {
     options.checkTable = [](Store& store) {
       return SubjectListProblem(store, QStringLiteral("Kmszb"));

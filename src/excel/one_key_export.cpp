@@ -30,7 +30,7 @@ namespace kv {
 using namespace export_parts;
 
 QString BrowseForFolder(FileChooser& files) {
-  return files.Folder(QStringLiteral("请选择或新建保存导出数据的文件夹。"));
+  return files.Folder(FilePurpose::Export, QStringLiteral("请选择或新建保存导出数据的文件夹。"));
 }
 
 QStringList OneKeyStems() {

@@ -61,7 +61,7 @@ bool BackupStore(Session& session, Prompter& prompter, FileChooser& files) {
   // A save dialog: the target is usually a new name, which an open dialog would not accept. The
   // proposed name carries the day, so that backups do not replace each other by default.
   const QString target = files.SaveFile(
-      QStringLiteral("请选择源文件保存的位置和输入文件名！"),
+      FilePurpose::Backup, QStringLiteral("请选择源文件保存的位置和输入文件名！"),
       QStringLiteral("Kevomar备份-%1.dat").arg(QDate::currentDate().toString(Qt::ISODate)),
       kDatFilter);
   if (target.isEmpty()) return false;
@@ -73,7 +73,8 @@ bool BackupStore(Session& session, Prompter& prompter, FileChooser& files) {
 }
 
 bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
-  const QString source = files.OpenFile(QStringLiteral("请选择源文件！"), QString(), kDatFilter);
+  const QString source =
+      files.OpenFile(FilePurpose::Backup, QStringLiteral("请选择源文件！"), QString(), kDatFilter);
   if (source.isEmpty()) return false;
   QString sourceKey = session.store().key();
   if (NeedsAnotherKey(source, sourceKey)) {
@@ -113,7 +114,7 @@ bool RestoreStore(Session& session, Prompter& prompter, FileChooser& files) {
 
 bool CompactStore(Session& session, Prompter& prompter, FileChooser& files) {
   const QString target = files.SaveFile(
-      QStringLiteral("请选择要保存数据库文件的位置！"),
+      FilePurpose::Backup, QStringLiteral("请选择要保存数据库文件的位置！"),
       QStringLiteral("Kevomar压缩-%1.dat").arg(QDate::currentDate().toString(Qt::ISODate)),
       kDatFilter);
   if (target.isEmpty()) return false;

@@ -1,5 +1,7 @@
 #include "masterdata/head_count_check.h"
 
+#include <algorithm>
+
 #include "masterdata/class_editor.h"
 #include "masterdata/entrants.h"
 #include "store/progress.h"
@@ -62,11 +64,25 @@ HeadCountResult ValidateHeadCounts(Store& store, Prompter& prompter,
     SyncEntrantCounts(store);
     tx.Commit();
   }
-  if (ClassesWithoutEntrants(store)->RecordCount() > 0) {
+  const RowSetPtr missing = ClassesWithoutEntrants(store);
+  if (missing->RecordCount() > 0) {
+    // Named, so the user knows which classes to look for in the score table; a long list is cut
+    // to keep the message on the screen.
+    constexpr int kNamed = 20;
+    const int school = missing->ColumnIndex(QStringLiteral("学校"));
+    const int cls = missing->ColumnIndex(QStringLiteral("班级"));
+    QString names;
+    for (int i = 0; i < std::min(missing->RecordCount(), kNamed); ++i) {
+      names += QStringLiteral("[%1 %2] ")
+                   .arg(missing->At(i, school).toString(), missing->At(i, cls).toString());
+    }
+    if (missing->RecordCount() > kNamed) names += QStringLiteral("……");
     prompter.Critical(
         QStringLiteral("有未获取到 (参考人数) 的学校！") + kCrLf2 +
             QStringLiteral("可能是 [ 班级信息表 ]中的学校名称和 [ 分数表 ] 中的学校名称不一至，") +
-            kCrLf2 + QStringLiteral("请修改其中一个表中的学校名称，然后重新导入该表！"),
+            kCrLf2 + QStringLiteral("请修改其中一个表中的学校名称，然后重新导入该表！") + kCrLf2 +
+            QStringLiteral("分数总表中没有成绩的班级共 %1 个：").arg(missing->RecordCount()) +
+            kCrLf2 + names.trimmed(),
         kErrorTitle);
     result.outcome = HeadCountOutcome::MissingEntrants;
     return result;

@@ -112,20 +112,29 @@ Button QtPrompter::Ask(const Message& m) {
   return Button::Cancel;
 }
 
-QString QtFileChooser::OpenFile(const QString& title, const QString& defaultName,
-                                const QString& filter) {
-  return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, defaultName, filter);
+QString QtFileChooser::OpenFile(FilePurpose purpose, const QString& title,
+                                const QString& defaultName, const QString& filter) {
+  const QString path = QFileDialog::getOpenFileName(
+      QApplication::activeWindow(), title, recent_.StartPath(purpose, defaultName), filter);
+  recent_.Remember(purpose, path, false);
+  return path;
 }
 
-QString QtFileChooser::SaveFile(const QString& title, const QString& defaultName,
-                                const QString& filter) {
+QString QtFileChooser::SaveFile(FilePurpose purpose, const QString& title,
+                                const QString& defaultName, const QString& filter) {
   // The overwrite question is the program's own, so the dialog does not ask it.
-  return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, defaultName, filter,
-                                      nullptr, QFileDialog::DontConfirmOverwrite);
+  const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
+                                                    recent_.StartPath(purpose, defaultName), filter,
+                                                    nullptr, QFileDialog::DontConfirmOverwrite);
+  recent_.Remember(purpose, path, false);
+  return path;
 }
 
-QString QtFileChooser::Folder(const QString& title) {
-  return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title);
+QString QtFileChooser::Folder(FilePurpose purpose, const QString& title) {
+  const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
+                                                           recent_.StartPath(purpose, {}));
+  recent_.Remember(purpose, folder, true);
+  return folder;
 }
 
 bool QtOpener::Open(const QString& path) {

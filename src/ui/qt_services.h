@@ -6,6 +6,7 @@
 #include "ui/file_chooser.h"
 #include "ui/opener.h"
 #include "ui/prompter.h"
+#include "ui/recent_folders.h"
 
 namespace kv {
 
@@ -18,11 +19,14 @@ class QtPrompter : public Prompter {
 
 class QtFileChooser : public FileChooser {
  public:
-  QString OpenFile(const QString& title, const QString& defaultName,
+  QString OpenFile(FilePurpose purpose, const QString& title, const QString& defaultName,
                    const QString& filter) override;
-  QString SaveFile(const QString& title, const QString& defaultName,
+  QString SaveFile(FilePurpose purpose, const QString& title, const QString& defaultName,
                    const QString& filter) override;
-  QString Folder(const QString& title) override;
+  QString Folder(FilePurpose purpose, const QString& title) override;
+
+ private:
+  RecentFolders recent_;
 };
 
 // QDesktopServices::openUrl on a local path.

@@ -47,20 +47,20 @@ QString ScriptedFileChooser::Next() {
   return p;
 }
 
-QString ScriptedFileChooser::OpenFile(const QString& title, const QString& defaultName,
-                                      const QString& filter) {
-  requests << Request{QStringLiteral("open"), title, defaultName, filter};
+QString ScriptedFileChooser::OpenFile(FilePurpose purpose, const QString& title,
+                                      const QString& defaultName, const QString& filter) {
+  requests << Request{QStringLiteral("open"), title, defaultName, filter, purpose};
   return Next();
 }
 
-QString ScriptedFileChooser::SaveFile(const QString& title, const QString& defaultName,
-                                      const QString& filter) {
-  requests << Request{QStringLiteral("save"), title, defaultName, filter};
+QString ScriptedFileChooser::SaveFile(FilePurpose purpose, const QString& title,
+                                      const QString& defaultName, const QString& filter) {
+  requests << Request{QStringLiteral("save"), title, defaultName, filter, purpose};
   return Next();
 }
 
-QString ScriptedFileChooser::Folder(const QString& title) {
-  requests << Request{QStringLiteral("folder"), title, {}, {}};
+QString ScriptedFileChooser::Folder(FilePurpose purpose, const QString& title) {
+  requests << Request{QStringLiteral("folder"), title, {}, {}, purpose};
   return Next();
 }
 

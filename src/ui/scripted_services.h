@@ -40,11 +40,11 @@ class ScriptedPrompter : public Prompter {
 // Gives paths from a queue (an empty queue behaves like Cancel) and records each request.
 class ScriptedFileChooser : public FileChooser {
  public:
-  QString OpenFile(const QString& title, const QString& defaultName,
+  QString OpenFile(FilePurpose purpose, const QString& title, const QString& defaultName,
                    const QString& filter) override;
-  QString SaveFile(const QString& title, const QString& defaultName,
+  QString SaveFile(FilePurpose purpose, const QString& title, const QString& defaultName,
                    const QString& filter) override;
-  QString Folder(const QString& title) override;
+  QString Folder(FilePurpose purpose, const QString& title) override;
   void Give(const QString& path) { paths_.push_back(path); }
 
   struct Request {
@@ -52,6 +52,7 @@ class ScriptedFileChooser : public FileChooser {
     QString title;
     QString defaultName;
     QString filter;
+    FilePurpose purpose = FilePurpose::Export;
   };
   QList<Request> requests;
 

@@ -93,7 +93,8 @@ TEST_F(ExcelCli, BlankScoresImportAsAbsentWithTheFlag) {
         {{"一中", "一班", "1", "甲", QVariant(), 100}, {"一中", "一班", "2", "乙", 90, 80}}}});
   auto r = Run({"import", "Fszb", book});
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(r.out.contains("第2行第5列中的数据是 [  ]")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("第2行第5列（语文）中的数据是 [  ]")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("若空白表示缺考，请加上 --absent 再导入。")) << r.out.toStdString();
   r = Run({"import", "Fszb", book, "--absent"});
   EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
   // One progress line per stage on the error stream, none with --quiet.

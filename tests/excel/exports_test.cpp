@@ -201,6 +201,7 @@ TEST_F(ExportTest, OneKeyBeforeAnalysisWritesTheInputWorkbookOnly) {
   prompter.Answer(Button::Yes);
   ExportAllTables(store(), prompter, chooser, opener);
   EXPECT_EQ(chooser.requests[0].kind, "folder");
+  EXPECT_EQ(chooser.requests[0].purpose, FilePurpose::Export);
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择或新建保存导出数据的文件夹。"));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"原始数据表.xlsx"});
   const QStringList stems = OneKeyStems();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
 #include "masterdata/subject_list.h"
@@ -20,18 +22,23 @@ const QString kQuestion = QStringLiteral(
     "原表中已有数据！\n\n是否删除原有数据再导入？还是放弃导入？\n\n选 ( 是 ) 删除原数据再导入。\n\n"
     "选 ( 否 ) 则保留原数据继续导入。\n\n选 ( 取消 ) 则不导入任何数据。");
 
+// `header`: the column's name in the sheet's first row; `note`: the line that says what is known
+// about the cell, if any.
 QString CellMessage(const QString& path, const QString& sheet, int row, int col,
-                    const QString& value) {
+                    const QString& header, const QString& value, const QString& note = {}) {
   return QStringLiteral(
-             "你选择的Excel表格：\n\n%1中：\n\n第%2行第%3列中的数据是 [ %4 ] 它有可能：\n\n"
+             "你选择的Excel表格：\n\n%1中：\n\n第%2行第%3列（%4）中的数据是 [ %5 ] 它有可能：\n\n"
              "1_格式和上面的数据格式不一致，\n\n2_为空值，\n\n3_"
-             "也可能是数据长度不对！或超过本科满分分数了"
-             "\n\n( 请打开 %1工作簿，查看  %5  工作表中的数据，更正后再导入！)")
+             "也可能是数据长度不对！或超过本科满分分数了\n\n%6"
+             "( 请打开 %1工作簿，查看  %7  工作表中的数据，更正后再导入！)")
       .arg(path)
       .arg(row)
       .arg(col)
-      .arg(value, sheet);
+      .arg(header, value, note.isEmpty() ? QString() : note + QStringLiteral("\n\n"), sheet);
 }
+
+const QString kChineseFullMark =
+    QStringLiteral("“语文”的满分是 120 分，成绩应在 0 到 120 分之间。");
 
 class ImportTest : public StoreFixture {
  protected:
@@ -235,6 +242,8 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
        "1000000000000",
        false},
   };
+  // A score out of range also states the subject's full mark ("151分" is not read as a number).
+  const QHash<QString, QString> fullMarkNotes = {{"score above full mark", kChineseFullMark}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CommitSubjects({{"语文", 120}, {"En", 150}});
@@ -250,9 +259,11 @@ TEST_F(ImportTest, RejectedCellsNameRowColumnAndValueAndUndoTheWholeImport) {
       EXPECT_EQ(prompter.messages[0].title, QStringLiteral("错误提示信息"));
     }
     const QString shown = c.shown;
-    EXPECT_EQ(prompter.last(),
-              (Message{CellMessage(path, "数据", c.row, c.col, shown), Message::Icon::Information,
-                       Message::Buttons::Ok, QStringLiteral("提示！")}));
+    EXPECT_EQ(
+        prompter.last(),
+        (Message{CellMessage(path, "数据", c.row, c.col, c.headers[c.col - 1], shown,
+                             fullMarkNotes.value(c.what)),
+                 Message::Icon::Information, Message::Buttons::Ok, QStringLiteral("提示！")}));
     EXPECT_TRUE(Rows(c.table).isEmpty());
   }
 }
@@ -455,7 +466,10 @@ TEST_F(ImportTest, DoubtfulValuesAreRefusedShowingTheCellAsWritten) {
     prompter.Clear();
     EXPECT_EQ(Import(c.table, path).outcome, ImportOutcome::CellRejected);
     EXPECT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.last().text, CellMessage(path, "表", 2, c.col, c.shown));
+    EXPECT_EQ(
+        prompter.last().text,
+        CellMessage(path, "表", 2, c.col, c.headers[c.col - 1], c.shown,
+                    c.what == QLatin1String("negative score") ? kChineseFullMark : QString()));
     EXPECT_TRUE(Rows(c.table).isEmpty());
   }
   // Booleans and dates in text and score columns.
@@ -484,7 +498,7 @@ TEST_F(ImportTest, DoubtfulValuesAreRefusedShowingTheCellAsWritten) {
         HandMadeScores(TempPath(QStringLiteral("手写%1.xlsx").arg(++books_)), cells);
     prompter.Clear();
     EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::CellRejected);
-    EXPECT_EQ(prompter.last().text, CellMessage(path, "表", 2, col, shown));
+    EXPECT_EQ(prompter.last().text, CellMessage(path, "表", 2, col, kFszb[col - 1], shown));
     EXPECT_TRUE(Rows("Fszb").isEmpty());
   }
   // What the window takes: one decimal, up to the full mark, a whole head count.
@@ -530,7 +544,15 @@ TEST_F(ImportTest, BlankScoresAsAbsentOnlyWhenAskedAndNeverBlankNames) {
                                     {"一中", "一班", "2", "乙", "  ", QVariant()},
                                     {"一中", "一班", "3", "丙", 100, 90}});
   EXPECT_EQ(Import("Fszb", path).outcome, ImportOutcome::CellRejected);
-  EXPECT_EQ(prompter.last().text, CellMessage(path, "表", 2, 5, ""));
+  EXPECT_EQ(prompter.last().text, CellMessage(path, "表", 2, 5, "语文", ""));
+  // The caller says how its user imports blanks as absent.
+  ImportOptions hinted;
+  hinted.blankScoreHint = QStringLiteral("若空白表示缺考……");
+  prompter.Clear();
+  EXPECT_EQ(ImportWorkbookSheet(store(), prompter, "Fszb", path, "表", {}, hinted).outcome,
+            ImportOutcome::CellRejected);
+  EXPECT_EQ(prompter.last().text,
+            CellMessage(path, "表", 2, 5, "语文", "", QStringLiteral("若空白表示缺考……")));
 
   ImportOptions absent;
   absent.absentScores = true;
@@ -555,7 +577,7 @@ TEST_F(ImportTest, BlankScoresAsAbsentOnlyWhenAskedAndNeverBlankNames) {
     prompter.Answer(Button::Yes);
     EXPECT_EQ(ImportWorkbookSheet(store(), prompter, "Fszb", blank, "表", {}, absent).outcome,
               ImportOutcome::CellRejected);
-    EXPECT_EQ(prompter.last().text, CellMessage(blank, "表", 2, col, ""));
+    EXPECT_EQ(prompter.last().text, CellMessage(blank, "表", 2, col, kFszb[col - 1], ""));
     EXPECT_EQ(Rows("Fszb").size(), 3);
   }
 }

@@ -13,6 +13,7 @@
 
 #include "excel/workbook_writer.h"
 #include "excel_test_support.h"
+#include "store/table_title.h"
 #include "support/store_fixture.h"
 #include "ui/app_context.h"
 
@@ -40,7 +41,7 @@ class ImportWindowTest : public StoreFixture {
 };
 
 TEST_F(ImportWindowTest, StartsWithItsControlsAndHiddenBar) {
-  EXPECT_EQ(form_->windowTitle(), QStringLiteral("Excel数据导入"));
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("导入：学生成绩 (Fszb)"));
   EXPECT_EQ(Find<QLineEdit>("workbookPathEdit")->text(), QStringLiteral("Excel工作簿路径和名称"));
   EXPECT_EQ(Find<QPushButton>("browseButton")->text(), QStringLiteral("浏　览"));
   EXPECT_EQ(Find<QPushButton>("browseButton")->toolTip(),
@@ -51,6 +52,40 @@ TEST_F(ImportWindowTest, StartsWithItsControlsAndHiddenBar) {
   EXPECT_EQ(Find<QListWidget>("sheetList")->count(), 0);
 }
 
+TEST_F(ImportWindowTest, TitleNamesTheTableItFills) {
+  const struct {
+    const char* table;
+    const char* title;
+  } cases[] = {{"Bjxxb", "导入：班级信息 (Bjxxb)"}, {"Kmszb", "导入：科目设置 (Kmszb)"}};
+  for (const auto& c : cases) {
+    ImportWindow window(*ctx_, c.table, TableTitle(c.table));
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
+  }
+}
+
+// Choosing another workbook drops the sheets of the last one, also when the new one is unreadable.
+TEST_F(ImportWindowTest, AnotherWorkbookReplacesTheSheetList) {
+  const QString broken = TempPath("坏.xlsx");
+  QFile f(broken);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a workbook");
+  f.close();
+  const QString single = TempPath("一张表.xlsx");
+  WriteWorkbook(single, {{QStringLiteral("成绩"), {"学校"}, {{"一中"}}}});
+  auto* list = Find<QListWidget>("sheetList");
+  chooser.Give(FixturePath("sample.xlsx"));
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  ASSERT_EQ(list->count(), 4);
+  chooser.Give(single);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("成绩"));
+  chooser.Give(broken);
+  QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_EQ(prompter.last().icon, Message::Icon::Critical);
+}
+
 TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   const QString path = FixturePath("sample.xls");
   chooser.Give(path);
@@ -59,6 +94,7 @@ TEST_F(ImportWindowTest, BrowseListsSheetsAndImportClosesTheWindow) {
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要导入的Excel文件！"));
   EXPECT_EQ(chooser.requests[0].defaultName, QStringLiteral("分数总表.xlsx"));
   EXPECT_EQ(chooser.requests[0].filter, QStringLiteral("Excel 工作簿 (*.xlsx *.xls)"));
+  EXPECT_EQ(chooser.requests[0].purpose, FilePurpose::Import);
   EXPECT_EQ(Find<QLineEdit>("workbookPathEdit")->text(), path);
   auto* list = Find<QListWidget>("sheetList");
   ASSERT_EQ(list->count(), 4);
@@ -89,7 +125,10 @@ TEST_F(ImportWindowTest, RejectedCellKeepsTheWindowOpenWithTheBarAtZero) {
   emit list->itemDoubleClicked(list->item(2));  // a double click on the sheet imports it
   ASSERT_FALSE(form_.isNull());
   ASSERT_FALSE(prompter.messages.isEmpty());
-  EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第6列中的数据是 [ 130 ]")));
+  EXPECT_TRUE(
+      prompter.last().text.contains(QStringLiteral("第2行第6列（数学）中的数据是 [ 130 ]")));
+  EXPECT_TRUE(prompter.last().text.contains(
+      QStringLiteral("\n\n“数学”的满分是 100 分，成绩应在 0 到 100 分之间。\n\n")));
   EXPECT_TRUE(Find<QPushButton>("importButton")->isEnabled());
   EXPECT_EQ(Find<QProgressBar>("progressBar")->value(), 0);
   EXPECT_TRUE(Rows("Fszb").isEmpty());
@@ -187,7 +226,9 @@ TEST_F(ImportWindowTest, AbsentScoresBoxOffByDefaultAndShownForScoresOnly) {
   QTest::mouseClick(Find<QPushButton>("browseButton"), Qt::LeftButton);
   Find<QListWidget>("sheetList")->setCurrentRow(0);
   QTest::mouseClick(Find<QPushButton>("importButton"), Qt::LeftButton);
-  EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第5列中的数据是 [  ]")));
+  EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("第2行第5列（语文）中的数据是 [  ]")));
+  EXPECT_TRUE(prompter.last().text.contains(
+      QStringLiteral("\n\n若空白表示缺考，请勾选“空白成绩按缺考（无成绩）导入”后再导入。\n\n")));
   EXPECT_TRUE(Rows("Fszb").isEmpty());
 
   // On the box itself: how wide its caption is depends on the fonts the machine has.

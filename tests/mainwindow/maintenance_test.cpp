@@ -141,6 +141,7 @@ TEST_F(MaintenanceTest, BackupCopiesAndAsksBeforeOverwriting) {
   EXPECT_TRUE(DatedName(chooser.requests[0].defaultName, QStringLiteral("Kevomar备份")))
       << chooser.requests[0].defaultName.toStdString();
   EXPECT_EQ(chooser.requests[0].filter, kFilter);
+  EXPECT_EQ(chooser.requests[0].purpose, FilePurpose::Backup);
   EXPECT_EQ(prompter.messages, QList<Message>{Done(QStringLiteral("数据库备份成功！"))});
   EXPECT_EQ(Content(target), Content(StorePath()));
 
@@ -274,6 +275,7 @@ TEST_F(MaintenanceTest, CompactedCopyHoldsTheSameTablesAndRows) {
   ASSERT_EQ(chooser.requests.size(), 1);
   EXPECT_EQ(chooser.requests[0].kind, QStringLiteral("save"));
   EXPECT_EQ(chooser.requests[0].title, QStringLiteral("请选择要保存数据库文件的位置！"));
+  EXPECT_EQ(chooser.requests[0].purpose, FilePurpose::Backup);
   EXPECT_TRUE(DatedName(chooser.requests[0].defaultName, QStringLiteral("Kevomar压缩")))
       << chooser.requests[0].defaultName.toStdString();
   EXPECT_EQ(chooser.requests[0].filter, kFilter);

@@ -75,9 +75,37 @@ TEST_F(HeadCountTest, AClassWithoutStudentsGetsNoCount) {
       prompter.last(),
       (Message{
           "有未获取到 (参考人数) 的学校！\r\n\r\n可能是 [ 班级信息表 ]中的学校名称和 [ 分数表 ] "
-          "中的学校名称不一至，\r\n\r\n请修改其中一个表中的学校名称，然后重新导入该表！",
+          "中的学校名称不一至，\r\n\r\n请修改其中一个表中的学校名称，然后重新导入该表！"
+          "\r\n\r\n分数总表中没有成绩的班级共 1 个：\r\n\r\n[一中 3]",
           Message::Icon::Critical, Message::Buttons::Ok, "错误提醒！"}));
   EXPECT_EQ(Counts(), (QStringList{"", "2"}));
+}
+
+// Every class without scores is named, in stored order, up to twenty.
+TEST_F(HeadCountTest, ClassesWithoutScoresAreNamed) {
+  const struct {
+    int classes;
+    QString named;
+  } cases[] = {
+      {3, "共 2 个：\r\n\r\n[一中 2] [一中 3]"},
+      {22,
+       "共 21 个：\r\n\r\n[一中 2] [一中 3] [一中 4] [一中 5] [一中 6] [一中 7] [一中 8] "
+       "[一中 9] [一中 10] [一中 11] [一中 12] [一中 13] [一中 14] [一中 15] [一中 16] [一中 17] "
+       "[一中 18] [一中 19] [一中 20] [一中 21] ……"},
+  };
+  for (const auto& c : cases) {
+    store().Exec("DELETE FROM Bjxxb");
+    store().Exec("DELETE FROM Fszb");
+    QList<QVariantList> rows;
+    for (int i = 1; i <= c.classes; ++i)
+      rows << QVariantList{i, "一中", QString::number(i), 50, 48};
+    Classes(rows);
+    Students("一中", "1", 2);
+    prompter.Clear();
+    EXPECT_EQ(ValidateHeadCounts(store(), prompter).outcome, HeadCountOutcome::MissingEntrants);
+    EXPECT_TRUE(prompter.last().text.endsWith("分数总表中没有成绩的班级" + c.named))
+        << prompter.last().text.toStdString();
+  }
 }
 
 // BBjxxb groups the join of scores and classes by the class row's 序号, 学校 and 班级, in that

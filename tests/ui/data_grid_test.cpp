@@ -121,8 +121,8 @@ TEST(ScriptedServices, AnswerFromTheQueueThenWithTheAnswerThatChangesNothing) {
 
   ScriptedFileChooser files;
   files.Give("/tmp/a.xlsx");
-  EXPECT_EQ(files.SaveFile("保存", "a.xlsx", "Excel (*.xlsx)"), "/tmp/a.xlsx");
-  EXPECT_EQ(files.OpenFile("打开", "", ""), "");  // cancelled
+  EXPECT_EQ(files.SaveFile(FilePurpose::Export, "保存", "a.xlsx", "Excel (*.xlsx)"), "/tmp/a.xlsx");
+  EXPECT_EQ(files.OpenFile(FilePurpose::Import, "打开", "", ""), "");  // cancelled
   EXPECT_EQ(files.requests[0].kind, "save");
 }
 
