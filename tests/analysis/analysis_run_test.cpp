@@ -312,11 +312,15 @@ TEST_F(RunTest, ARunOverEarlierResultsKeepsTheNamesAndReusesThePages) {
     return names;
   };
   auto pages = [&] { return store().Scalar("PRAGMA page_count").toLongLong(); };
+  // Every item that needs no settings of its own (no score lines are set here).
+  AnalysisItems items = AnalysisItems::All();
+  items.lines = false;
   auto runAll = [&] {
-    EXPECT_TRUE(
-        RunStages(store(), session(), prompter, "参评人数", AnalysisItems::All()).isEmpty());
+    EXPECT_TRUE(RunStages(store(), session(), prompter, "参评人数", items).isEmpty());
   };
 
+  // The first run also creates the table that records what the results were made from.
+  runAll();
   runAll();
   const QStringList tables = store().Tables();
   const auto rows = contents();

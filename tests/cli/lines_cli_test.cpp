@@ -138,12 +138,13 @@ TEST_F(LinesCli, ExportsAndChart) {
   auto book = WorkbookReader::Open(folder + "/上线分析表.xlsx");
   EXPECT_EQ(book->SheetNames(), QStringList({"重点", "本科", "名次段分布"}));
   const SheetCells first = book->ReadSheet("重点");
-  ASSERT_GE(first.RowCount(), 2);
-  EXPECT_EQ(CellText(first.rows[0][0]), "档次");
-  EXPECT_EQ(CellText(first.rows[1][0]), "重点");
+  // A title row above the header.
+  ASSERT_GE(first.RowCount(), 3);
+  EXPECT_EQ(CellText(first.rows[1][0]), "档次");
+  EXPECT_EQ(CellText(first.rows[2][0]), "重点");
   // 总分 and 2 subjects for 全片, 2 schools and 3 classes, and the 5 teachers of the subjects.
-  EXPECT_EQ(first.RowCount() - 1, 3 + 6 + 9 + 5);
-  EXPECT_EQ(book->ReadSheet("名次段分布").RowCount(), 1 + 2 + 3);
+  EXPECT_EQ(first.RowCount() - 2, 3 + 6 + 9 + 5);
+  EXPECT_EQ(book->ReadSheet("名次段分布").RowCount(), 2 + 2 + 3);
   r = Cli({"export", "Sxfxb", TempPath("s.xlsx")});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(WorkbookReader::Open(TempPath("s.xlsx"))->SheetNames(), QStringList({"重点", "本科"}));

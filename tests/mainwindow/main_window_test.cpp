@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, TitleCaptionsAndBottomLine) {
   }
   // One numbering only: the guide's; the pages are listed by name.
   EXPECT_EQ(PageCaptions(w), (QStringList{"开始", "考试科目", "班级信息", "学生成绩", "数据导入",
-                                          "数据分析", "数据查询", "图表"}));
+                                          "数据分析", "数据查询", "图表", "考试档案", "报告"}));
   EXPECT_EQ(w->CurrentPage(), "start");
   EXPECT_EQ(w->findChild<QListWidget*>("pageList")->currentRow(), 0);
 }

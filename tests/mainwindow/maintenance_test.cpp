@@ -398,13 +398,13 @@ TEST_F(MaintenanceTest, RestoreRefusesWhatIsNotOurStore) {
   prompter.Clear();
   chooser.Give(otherKey);
   prompter.AnswerSecret(QStringLiteral("not its key"));
-  Trigger("bakcopymdb");
+  Trigger("restore");
   ASSERT_EQ(prompter.messages.size(), 2);
   EXPECT_EQ(prompter.messages[0].buttons, Buttons::OkCancel);
   EXPECT_EQ(prompter.messages[1], refused);
   prompter.Clear();
   chooser.Give(otherKey);
-  Trigger("bakcopymdb");
+  Trigger("restore");
   EXPECT_EQ(prompter.messages.size(), 1);
   EXPECT_EQ(Bytes(StorePath()), before);
   EXPECT_EQ(Rows("Fszb").size(), 1);
@@ -419,8 +419,10 @@ TEST_F(MaintenanceTest, RestoreOfABackupMadeBeforeAKeyChangeAsksForItsKey) {
   store().Exec("DELETE FROM Fszb");
   chooser.Give(backup);
   prompter.AnswerSecret(kTestKey);
-  Trigger("bakcopymdb");
-  ASSERT_EQ(prompter.messages.size(), 2);
+  prompter.Answer(Button::Yes);  // replace everything
+  prompter.Answer(Button::No);   // no safety backup first
+  Trigger("restore");
+  ASSERT_EQ(prompter.messages.size(), 4);
   EXPECT_EQ(prompter.messages[0].text,
             QStringLiteral("所选文件不能用当前密钥打开（可能是更改密钥前做的备份），"
                            "请输入做备份时的数据库密钥："));

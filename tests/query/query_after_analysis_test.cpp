@@ -155,6 +155,8 @@ TEST_F(QueryAfterAnalysis, QueryAndChartWindowsShowTheStaleBannerThatOpensTheAna
   QueryWindow query(ctx);
   ChartWindow chart(ctx, ChartRequest{});
   prompter.Clear();
+  AnalysisItems items = AnalysisItems::All();
+  items.lines = false;  // no score lines are set: the run would say so
   for (QWidget* w : {static_cast<QWidget*>(&query), static_cast<QWidget*>(&chart)}) {
     SCOPED_TRACE(w->objectName().toStdString());
     auto* banner = NamedChild<QFrame>(*w, "staleBanner");
@@ -169,7 +171,7 @@ TEST_F(QueryAfterAnalysis, QueryAndChartWindowsShowTheStaleBannerThatOpensTheAna
     navigator.requests.clear();
     QTest::mouseClick(NamedChild<QPushButton>(*banner, "reanalyseButton"), Qt::LeftButton);
     EXPECT_EQ(navigator.requests, QStringList{QStringLiteral("analysis")});
-    RunStages(store(), session(), prompter, kBasisAssessed, AnalysisItems::All());
+    RunStages(store(), session(), prompter, kBasisAssessed, items);
     // A store change told to the open windows (an import, a restore) is seen at once.
     session().NotifyStoreChanged();
     EXPECT_TRUE(banner->isHidden());
