@@ -110,7 +110,8 @@ void ReportWindow::FillSchools() {
 }
 
 void ReportWindow::ChooseFolder() {
-  const QString folder = ctx_.files.Folder(QStringLiteral("选择保存报告的文件夹"));
+  const QString folder =
+      ctx_.files.Folder(FilePurpose::Export, QStringLiteral("选择保存报告的文件夹"));
   if (!folder.isEmpty()) folderEdit_->setText(folder);
 }
 

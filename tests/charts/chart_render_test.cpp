@@ -37,8 +37,9 @@ TEST_F(ChartRenderTest, EachKindDrawsAPictureOfTheAskedSize) {
     if (kind == ChartKind::Trend) continue;
     SCOPED_TRACE(ChartKindName(kind).toStdString());
     const QString path = TempPath(ChartKindName(kind) + QStringLiteral(".png"));
-    SaveChart(ReadChart(store(), {kind, QStringLiteral("语文"), QStringLiteral("一中"), {}}), path,
-              QSize(640, 400));
+    SaveChart(
+        ReadChart(store(), {kind, QStringLiteral("语文"), QStringLiteral("一中"), {}, {}, {}}),
+        path, QSize(640, 400));
     const QImage image(path);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 400));
@@ -47,7 +48,7 @@ TEST_F(ChartRenderTest, EachKindDrawsAPictureOfTheAskedSize) {
 }
 
 TEST_F(ChartRenderTest, SvgAndPdfFollowTheExtension) {
-  const ChartContent content = ReadChart(store(), {ChartKind::Schools, {}, {}, {}});
+  const ChartContent content = ReadChart(store(), {ChartKind::Schools, {}, {}, {}, {}, {}});
   struct Case {
     QString name;
     QByteArray start;
@@ -68,7 +69,7 @@ TEST_F(ChartRenderTest, SvgAndPdfFollowTheExtension) {
 }
 
 TEST_F(ChartRenderTest, ATargetThatCannotBeWrittenIsNamedAndLeavesNoFile) {
-  const ChartContent content = ReadChart(store(), {ChartKind::Boxplot, {}, {}, {}});
+  const ChartContent content = ReadChart(store(), {ChartKind::Boxplot, {}, {}, {}, {}, {}});
   const QString missingFolder = TempPath(QStringLiteral("无此文件夹/图.png"));
   const QString wrongType = TempPath(QStringLiteral("图.bmp"));
   const QStringList before = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);

@@ -40,8 +40,12 @@ class ChartWindowTest : public ChartFixture {
 
 TEST_F(ChartWindowTest, OpensOnTheAskedChartAndFollowsTheBoxes) {
   Analyse();
-  ChartWindow& w = Open({ChartKind::Distribution, QStringLiteral("数学"), QStringLiteral("一中"),
-                         QStringLiteral("1")});
+  ChartWindow& w = Open({ChartKind::Distribution,
+                         QStringLiteral("数学"),
+                         QStringLiteral("一中"),
+                         QStringLiteral("1"),
+                         {},
+                         {}});
   EXPECT_TRUE(prompter.messages.isEmpty());
   EXPECT_TRUE(w.HasChart());
   EXPECT_EQ(NamedChild<QComboBox>(w, "subjectBox")->currentText(), QStringLiteral("数学"));
@@ -80,7 +84,7 @@ TEST_F(ChartWindowTest, NoAnalysisShowsNoChartAndSaysSo) {
 
 TEST_F(ChartWindowTest, SavesTheShownChartWhereTheUserChose) {
   Analyse();
-  ChartWindow& w = Open({ChartKind::Boxplot, QStringLiteral("语文"), {}, {}});
+  ChartWindow& w = Open({ChartKind::Boxplot, QStringLiteral("语文"), {}, {}, {}, {}});
   const QString path = TempPath(QStringLiteral("箱线图.png"));
   chooser.Give(path);
   QTest::mouseClick(NamedChild<QPushButton>(w, "saveButton"), Qt::LeftButton);

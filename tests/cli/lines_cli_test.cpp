@@ -112,7 +112,9 @@ TEST_F(LinesCli, RefusalsAndUsage) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     const auto r = Cli(QStringList{"lines"} + c.args);
     EXPECT_EQ(r.code, c.code);
-    if (!c.err.isEmpty()) EXPECT_EQ(r.err, c.err);
+    if (!c.err.isEmpty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
   }
   EXPECT_EQ(
       Cli({"lines", "show"}).out,
