@@ -45,9 +45,8 @@ struct SourceSql {
   }
   QString PerSubject(const QString& currentColumn, const char* archiveColumn, size_t j) const {
     return exam == 0 ? QuoteName(currentColumn)
-                     : QStringLiteral("json_extract(%1, '$[%2]')")
-                           .arg(QString::fromUtf8(archiveColumn))
-                           .arg(j);
+                     // An integer on the right of ->> is an array index: no path text.
+                     : QStringLiteral("%1 ->> %2").arg(QString::fromUtf8(archiveColumn)).arg(j);
   }
   void Bind(Statement& st) const {
     if (exam != 0) st.BindInt(1, exam);

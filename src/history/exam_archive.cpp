@@ -124,7 +124,7 @@ void LoadSettings(Store& store, qint64 id) {
     for (int i = 0; i < columns.size(); ++i) {
       const QJsonArray c = columns[i].toArray();
       def.columns << ColumnDef{c.at(0).toString(), c.at(1).toString()};
-      values << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
+      values << QStringLiteral("value ->> %1").arg(i);
     }
     CreateTable(store, def);
     store.Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM json_each(?1) ORDER BY key")
@@ -321,9 +321,9 @@ void LoadArchive(Store& store, const QString& name) {
   QStringList teacherColumns, teachers, scoreColumns, scores;
   for (int j = 0; j < names.size(); ++j) {
     teacherColumns << QuoteName(TeacherColumn(names[j]));
-    teachers << QStringLiteral("json_extract(任课教师, '$[%1]')").arg(j);
+    teachers << QStringLiteral("任课教师 ->> %1").arg(j);
     scoreColumns << QuoteName(names[j]);
-    scores << QStringLiteral("json_extract(分数, '$[%1]')").arg(j);
+    scores << QStringLiteral("分数 ->> %1").arg(j);
   }
   auto joined = [](QStringList a, const QStringList& b) {
     a += b;
