@@ -8,6 +8,16 @@ namespace kv {
 namespace {
 
 // The results are printed anyway (a script may want them), with the warning beside them.
+// The rows of a query on standard output, or its refusal on standard error (exit 1).
+int PrintOutcome(CliContext& ctx, const QueryOutcome& outcome) {
+  if (!outcome.Shown()) {
+    if (outcome.message) ctx.err << outcome.message->text << "\n";
+    return 1;
+  }
+  PrintTable(ctx.out, *outcome.rows);
+  return 0;
+}
+
 void WarnIfStale(CliContext& ctx, Store& store) {
   if (ResultsStale(store)) ctx.err << kStaleResultsText << "\n";
 }
@@ -55,12 +65,7 @@ int Lines(CliContext& ctx, const QStringList& args) {
   }
   auto store = ctx.OpenStore();
   const QueryOutcome outcome = RunLinesQuery(*store, q);
-  if (!outcome.Shown()) {
-    if (outcome.message) ctx.err << outcome.message->text << "\n";
-    return 1;
-  }
-  PrintTable(ctx.out, *outcome.rows);
-  return 0;
+  return PrintOutcome(ctx, outcome);
 }
 
 // The borderline list of a score line: no subject, and a line that is not excellent or pass.
@@ -107,12 +112,7 @@ int Quality(CliContext& ctx, const QStringList& args) {
   }
   WarnIfStale(ctx, *store);
   const QueryOutcome outcome = RunQualityQuery(*store, q);
-  if (!outcome.Shown()) {
-    if (outcome.message) ctx.err << outcome.message->text << "\n";
-    return 1;
-  }
-  PrintTable(ctx.out, *outcome.rows);
-  return 0;
+  return PrintOutcome(ctx, outcome);
 }
 
 // The progress items: 学生进退步, 进退步统计, 进步最大, 退步最大.
@@ -139,12 +139,7 @@ int Progress(CliContext& ctx, const QStringList& args) {
   }
   auto store = ctx.OpenStore();
   const QueryOutcome outcome = RunProgressQuery(*store, q);
-  if (!outcome.Shown()) {
-    if (outcome.message) ctx.err << outcome.message->text << "\n";
-    return 1;
-  }
-  PrintTable(ctx.out, *outcome.rows);
-  return 0;
+  return PrintOutcome(ctx, outcome);
 }
 
 int Query(CliContext& ctx, const QStringList& args) {
@@ -178,13 +173,7 @@ int Query(CliContext& ctx, const QStringList& args) {
   const QueryOutcome outcome =
       subjectItem ? RunSubjectQuery(*store, subject, item)
                   : RunTotalQuery(*store, int(LoadSubjects(*store).size()), item, school, clazz);
-  if (!outcome.Shown()) {
-    if (outcome.message) ctx.err << outcome.message->text << "\n";
-    return 1;
-  }
-  const RowSet& rs = *outcome.rows;
-  PrintTable(ctx.out, rs);
-  return 0;
+  return PrintOutcome(ctx, outcome);
 }
 
 }  // namespace
